@@ -1,0 +1,614 @@
+#include "document/testreader.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace quillet {
+
+namespace {
+
+// The text being read together with its capitalised copy. The copy maps each
+// UTF-16 unit on its own, so it has the text's length and positions agree.
+class Scanner {
+public:
+    struct Block {
+        qsizetype tagStart; // where the start tag begins
+        qsizetype begin;    // first character of the content
+        qsizetype end;      // one past the content (where the end tag begins)
+        qsizetype next;     // one past the end tag
+        bool empty() const { return begin == end; }
+    };
+
+    explicit Scanner(const QString& text) : text_(text), upper_(capitalise(text)) {}
+
+    static QString capitalise(const QString& text) {
+        QString upper(text.size(), Qt::Uninitialized);
+        const QChar* in = text.constData();
+        QChar* out = upper.data();
+        for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+            const char16_t c = in[i].unicode();
+            if (c < 0x80) {
+                out[i] = (c >= 'a' && c <= 'z') ? QChar(char16_t(c - 32)) : QChar(c);
+            } else if (QChar::isSurrogate(c)) {
+                out[i] = QChar(c);
+            } else {
+                out[i] = QChar(static_cast<char16_t>(QChar::toUpper(char32_t(c))));
+            }
+        }
+        return upper;
+    }
+
+    qsizetype size() const { return text_.size(); }
+
+    // Index of an upper-case needle in [from, limit), or -1.
+    qsizetype indexOf(QStringView needle, qsizetype from, qsizetype limit) const {
+        if (from < 0 || from > limit) {
+            return -1;
+        }
+        const qsizetype at = QStringView(upper_).left(limit).indexOf(needle, from);
+        return at;
+    }
+
+    // The first block `upperName` whose start tag lies in [from, limit).
+    // Throws FileFormatError when its end tag is missing before limit.
+    std::optional<Block> find(QStringView upperName, qsizetype from, qsizetype limit) const {
+        QString startTag = QStringLiteral("[");
+        startTag += upperName;
+        startTag += u']';
+        const qsizetype tagStart = indexOf(startTag, from, limit);
+        if (tagStart < 0) {
+            return std::nullopt;
+        }
+        QString endTag = QStringLiteral("[/");
+        endTag += upperName;
+        endTag += u']';
+        const qsizetype begin = tagStart + startTag.size();
+        const qsizetype end = indexOf(endTag, begin, limit);
+        if (end < 0) {
+            throw FileFormatError(QStringLiteral("I can't find the ") + endTag + QStringLiteral("tag"), tagStart);
+        }
+        return Block{tagStart, begin, end, end + endTag.size()};
+    }
+
+    QString mid(qsizetype begin, qsizetype end) const { return text_.mid(begin, end - begin); }
+    QStringView view(qsizetype begin, qsizetype end) const { return QStringView(text_).mid(begin, end - begin); }
+    bool containsUpper(QStringView needle) const { return upper_.contains(needle); }
+
+private:
+    const QString& text_;
+    const QString upper_;
+};
+
+// Counts "[Q]" tags, going on 3 characters after each find.
+int countQuestionTags(const Scanner& scan, qsizetype* firstBeyondCapacity) {
+    int count = 0;
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype at = scan.indexOf(u"[Q]", pos, scan.size());
+        if (at < 0) {
+            return count;
+        }
+        ++count;
+        if (count == QuestionCapacity + 1 && firstBeyondCapacity) {
+            *firstBeyondCapacity = at;
+        }
+        pos = at + 3;
+    }
+}
+
+// Thrown to end one section reader quietly; ParseTest goes on with the next.
+struct SilentFailure {};
+
+class Reader {
+public:
+    Reader(TestDocument& doc, ReadObserver* observer) : doc(doc), scan(doc.TestFileText), observer(observer) {}
+
+    TestDocument& doc;
+    Scanner scan;
+    ReadObserver* observer;
+
+    qsizetype end() const { return scan.size(); }
+
+    void note(ReadProblem::Kind kind, qsizetype position, QString message) {
+        if (observer) {
+            observer->problem(ReadProblem{kind, position, std::move(message)});
+        }
+    }
+
+    // A silent failure: heard by the observer, and the end of this reader
+    // unless the observer wants every problem found.
+    void fail(ReadProblem::Kind kind, qsizetype position, QString message) {
+        note(kind, position, std::move(message));
+        if (!observer || !observer->continueAfterFailure()) {
+            throw SilentFailure{};
+        }
+    }
+
+    Number number(qsizetype begin, qsizetype endPos) {
+        const QStringView field = scan.view(begin, endPos);
+        if (const auto value = ParseNumberField(field)) {
+            return *value;
+        }
+        fail(ReadProblem::BadNumber, begin,
+             QStringLiteral("\"%1\" is not a whole number from -32768 to 32767").arg(field.toString()));
+        return 0;
+    }
+
+    // The number after a value tag such as "[V=" at `tagAt`, up to the next "]".
+    Number taggedNumber(qsizetype tagAt, qsizetype tagLength, qsizetype limit) {
+        const qsizetype close = scan.indexOf(u"]", tagAt + tagLength, limit);
+        if (close < 0) {
+            fail(ReadProblem::ValueWithoutEnd, tagAt,
+                 QStringLiteral("the value tag \"%1\" has no closing \"]\"").arg(scan.mid(tagAt, tagAt + tagLength)));
+            return 0;
+        }
+        return number(tagAt + tagLength, close);
+    }
+
+    void raiseMaxAnswerLength(const Scanner::Block& block) {
+        const qsizetype length = std::min<qsizetype>(block.end - block.begin, 32767);
+        if (length > doc.MaxAnswerLength) {
+            doc.MaxAnswerLength = static_cast<Number>(length);
+        }
+    }
+
+    // Reads the low and high scores of a range block whose "=" is at `equals`.
+    void readRange(const Scanner::Block& block, qsizetype equals, Number& low, Number& high) {
+        const qsizetype to = scan.indexOf(u"TO", block.begin, block.end);
+        if (to < 0 || to > equals) {
+            fail(ReadProblem::RangeWithoutTo, block.tagStart,
+                 QStringLiteral("the score range \"%1\" has no \"to\" before its \"=\"")
+                     .arg(scan.mid(block.begin, block.end)));
+            return;
+        }
+        low = number(block.begin, to);
+        high = number(to + 2, equals);
+    }
+
+    void beyondCapacity(const Scanner::Block& block, const QString& what) {
+        note(ReadProblem::BeyondCapacity, block.tagStart,
+             QStringLiteral("more than %1: this entry and the ones after it are ignored").arg(what));
+    }
+
+    void readSubscales() {
+        doc.SubscaleCount = 0;
+        const auto outer = scan.find(u"SUBSCALES", 0, end());
+        if (!outer || outer->empty()) {
+            return;
+        }
+        qsizetype pos = outer->begin;
+        while (const auto block = scan.find(u"S", pos, outer->end)) {
+            pos = block->next;
+            if (doc.SubscaleCount == SubscaleCapacity) {
+                beyondCapacity(*block, QStringLiteral("50 sub-scales"));
+                break;
+            }
+            const int s = ++doc.SubscaleCount;
+            doc.SubscaleAnalysisCount(s) = 0;
+            const qsizetype bracket = scan.indexOf(u"[", block->begin, block->end);
+            if (bracket < 0) {
+                doc.SubscaleName(s) = scan.mid(block->begin, block->end);
+                continue;
+            }
+            doc.SubscaleName(s) = scan.mid(block->begin, bracket);
+            qsizetype rangePos = block->begin;
+            while (const auto range = scan.find(u"SIG", rangePos, block->end)) {
+                rangePos = range->next;
+                if (doc.SubscaleAnalysisCount(s) == RangeCapacity) {
+                    beyondCapacity(*range, QStringLiteral("50 score ranges in a sub-scale"));
+                    break;
+                }
+                const int k = ++doc.SubscaleAnalysisCount(s);
+                doc.SubscaleAnalysisLow(s, k) = 0;
+                doc.SubscaleAnalysisHigh(s, k) = 0;
+                const qsizetype equals = scan.indexOf(u"=", range->begin, range->end);
+                if (equals < 0) {
+                    throw FileFormatError(QStringLiteral("I can't find a range in subscale significance values"),
+                                          range->tagStart);
+                }
+                doc.SubscaleAnalysisText(s, k) = scan.mid(equals + 1, range->end);
+                readRange(*range, equals, doc.SubscaleAnalysisLow(s, k), doc.SubscaleAnalysisHigh(s, k));
+            }
+        }
+    }
+
+    void readTemplate() {
+        doc.TemplateCount = 0;
+        const auto outer = scan.find(u"TEMPLATE", 0, end());
+        if (!outer || outer->empty()) {
+            return;
+        }
+        qsizetype pos = outer->begin;
+        while (const auto block = scan.find(u"A", pos, outer->end)) {
+            pos = block->next;
+            if (doc.TemplateCount == OptionCapacity) {
+                beyondCapacity(*block, QStringLiteral("10 template options"));
+                break;
+            }
+            raiseMaxAnswerLength(*block);
+            const int k = ++doc.TemplateCount;
+            doc.TemplateAnswerText(k).clear();
+            doc.TemplateAnswerValue(k) = 0;
+            const qsizetype valueTag = scan.indexOf(u"[V=", block->begin, block->end);
+            if (valueTag < 0) {
+                throw FileFormatError(QStringLiteral("I can't find a template value"), block->tagStart);
+            }
+            doc.TemplateAnswerText(k) = scan.mid(block->begin, valueTag);
+            doc.TemplateAnswerValue(k) = taggedNumber(valueTag, 3, block->end);
+        }
+        doc.MaxAnswerCount = doc.TemplateCount;
+    }
+
+    void readTotalAnalysis() {
+        const auto outer = scan.find(u"TOTAL", 0, end());
+        if (!outer || outer->empty()) {
+            return;
+        }
+        qsizetype pos = outer->begin;
+        while (const auto range = scan.find(u"SIG", pos, outer->end)) {
+            pos = range->next;
+            if (doc.TotalAnalysisCount == RangeCapacity) {
+                beyondCapacity(*range, QStringLiteral("50 total score ranges"));
+                break;
+            }
+            const int k = ++doc.TotalAnalysisCount;
+            doc.TotalAnalysisLow(k) = 0;
+            doc.TotalAnalysisHigh(k) = 0;
+            const qsizetype equals = scan.indexOf(u"=", range->begin, range->end);
+            if (equals < 0) {
+                throw FileFormatError(QStringLiteral("I can't find a range in total significance values"),
+                                      range->tagStart);
+            }
+            doc.TotalAnalysisText(k) = scan.mid(equals + 1, range->end);
+            readRange(*range, equals, doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k));
+        }
+    }
+
+    void readQuestions() {
+        qsizetype firstBeyond = -1;
+        int count = countQuestionTags(scan, &firstBeyond);
+        if (count > QuestionCapacity) {
+            note(ReadProblem::BeyondCapacity, firstBeyond,
+                 QStringLiteral("more than 500 questions: this question and the ones after it are ignored"));
+            count = QuestionCapacity;
+        }
+        doc.QuestionCount = static_cast<Number>(count);
+        // Every counted question starts out empty, so that a reader stopped by a
+        // silent failure leaves no question of an earlier test behind.
+        for (int q = 1; q <= count; ++q) {
+            doc.QuestionText(q).clear();
+            doc.QuestionType(q) = 0;
+            doc.QuestionSubscale(q) = 0;
+            doc.AnswerCount(q) = 0;
+        }
+        qsizetype pos = 0;
+        for (int q = 1; q <= count; ++q) {
+            const auto block = scan.find(u"Q", pos, end());
+            if (block) {
+                pos = block->next;
+                readQuestion(q, *block);
+            }
+            if (doc.AnswerCount(q) == 0 && doc.TemplateCount > 0) {
+                for (int k = 1; k <= doc.TemplateCount; ++k) {
+                    doc.AnswerText(q, k) = doc.TemplateAnswerText(k);
+                    doc.AnswerValue(q, k) = doc.TemplateAnswerValue(k);
+                }
+            }
+            switch (doc.QuestionType(q)) {
+            case TemplateChoice:
+            case OwnChoice:
+                doc.HasMultichoice = true;
+                break;
+            case ShortAnswer:
+                doc.HasShortAnswer = true;
+                break;
+            case LongAnswer:
+                doc.HasLongAnswer = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    void readQuestion(int q, const Scanner::Block& block) {
+        const qsizetype bracket = scan.indexOf(u"[", block.begin, block.end);
+        if (bracket < 0) {
+            doc.QuestionText(q) = scan.mid(block.begin, block.end);
+            return;
+        }
+        doc.QuestionText(q) = scan.mid(block.begin, bracket);
+        if (const auto type = scan.find(u"QT", block.begin, block.end)) {
+            doc.QuestionType(q) = number(type->begin, type->end);
+            if (doc.QuestionType(q) == LongAnswer) {
+                doc.LongAnswerDeclared = true;
+            }
+            if (doc.QuestionType(q) < 0 || doc.QuestionType(q) > 3) {
+                note(ReadProblem::UnknownType, type->tagStart,
+                     QStringLiteral("question %1 has the type %2; the types are 0 to 3").arg(q).arg(doc.QuestionType(q)));
+            }
+        }
+        qsizetype pos = block.begin;
+        while (const auto answer = scan.find(u"A", pos, block.end)) {
+            pos = answer->next;
+            if (doc.AnswerCount(q) == OptionCapacity) {
+                beyondCapacity(*answer, QStringLiteral("10 answer options in question %1").arg(q));
+                break;
+            }
+            raiseMaxAnswerLength(*answer);
+            const int a = ++doc.AnswerCount(q);
+            doc.AnswerText(q, a).clear();
+            doc.AnswerValue(q, a) = 0;
+            const qsizetype valueTag = scan.indexOf(u"[V=", answer->begin, answer->end);
+            if (valueTag < 0) {
+                throw FileFormatError(QStringLiteral("I can't find a value assigned to question ") +
+                                          scan.mid(block.begin, block.end),
+                                      answer->tagStart);
+            }
+            doc.AnswerText(q, a) = scan.mid(answer->begin, valueTag);
+            doc.AnswerValue(q, a) = taggedNumber(valueTag, 3, answer->end);
+            if (a > doc.MaxAnswerCount) {
+                doc.MaxAnswerCount = static_cast<Number>(a);
+            }
+            doc.QuestionType(q) = OwnChoice;
+        }
+        const qsizetype subscaleTag = scan.indexOf(u"[SS=", block.begin, block.end);
+        if (subscaleTag >= 0) {
+            doc.QuestionSubscale(q) = taggedNumber(subscaleTag, 4, block.end);
+            const Number s = doc.QuestionSubscale(q);
+            if (s != 0 && (s < 0 || s > doc.SubscaleCount)) {
+                note(ReadProblem::UnknownSubscale, subscaleTag,
+                     QStringLiteral("question %1 counts toward sub-scale %2, but the test has %3 sub-scale(s)")
+                         .arg(q)
+                         .arg(s)
+                         .arg(doc.SubscaleCount));
+            }
+        }
+    }
+
+    void readOptions() {
+        for (int i = 1; i <= TestOptionCount; ++i) {
+            doc.TestOptions(i) = scan.containsUpper(TestOptionTag(i));
+        }
+        for (int i = 1; i <= ReportOptionCount; ++i) {
+            doc.ReportOptions(i) = scan.containsUpper(ReportOptionTag(i));
+        }
+        doc.ReportDirectory = content(u"REPORT DIR");
+        doc.ExcelFileName = content(u"EXCEL FILE NAME");
+        doc.ExcelDirectory = content(u"EXCEL DIR");
+        doc.AutosaveFileName = content(u"AUTOSAVE FILENAME");
+    }
+
+    QString content(QStringView upperName) const {
+        const auto block = scan.find(upperName, 0, end());
+        return block ? scan.mid(block->begin, block->end) : QString();
+    }
+
+    template <typename Step> void run(Step step) {
+        try {
+            (this->*step)();
+        } catch (const SilentFailure&) {
+            // What the reader stored so far stays.
+        }
+    }
+};
+
+} // namespace
+
+TagContent ExtractTag(QStringView name, const QString& text, qsizetype start) {
+    const Scanner scan(text);
+    const QString upperName = Scanner::capitalise(name.toString());
+    const auto block = scan.find(upperName, std::max<qsizetype>(start, 1) - 1, scan.size());
+    if (!block) {
+        return {};
+    }
+    return TagContent{scan.mid(block->begin, block->end), block->begin + 1};
+}
+
+QString DecodeTestFileBytes(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (text.startsWith(QChar(0xFEFF))) {
+            text.remove(0, 1);
+        }
+        return text;
+    }
+    // Windows-1252: Latin-1 except for the block 0x80..0x9F.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    text = QString(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        out[i] = (b >= 0x80 && b < 0xA0) ? QChar(high[b - 0x80]) : QChar(char16_t(b));
+    }
+    return text;
+}
+
+QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) {
+    // Join the lines: drop every line end.
+    QString joined;
+    joined.reserve(decoded.size());
+    std::vector<qsizetype> joinedOrigins;
+    if (origins) {
+        joinedOrigins.reserve(static_cast<std::size_t>(decoded.size()));
+    }
+    for (qsizetype i = 0; i < decoded.size(); ++i) {
+        const QChar c = decoded[i];
+        if (c == u'\r' || c == u'\n') {
+            continue;
+        }
+        joined.append(c);
+        if (origins) {
+            joinedOrigins.push_back(i);
+        }
+    }
+    // Turn paragraph marks into line breaks. A replacement holds no "<", so
+    // one pass gives what replacing "<P>" and then "<p>" gives.
+    if (!joined.contains(u'<')) {
+        if (origins) {
+            *origins = std::move(joinedOrigins);
+        }
+        return joined;
+    }
+    QString result;
+    result.reserve(joined.size());
+    if (origins) {
+        origins->clear();
+        origins->reserve(joinedOrigins.size());
+    }
+    const qsizetype n = joined.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (joined[i] == u'<' && i + 2 < n && (joined[i + 1] == u'P' || joined[i + 1] == u'p') &&
+            joined[i + 2] == u'>') {
+            result.append(LineBreak);
+            if (origins) {
+                origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
+                origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
+            }
+            i += 2;
+            continue;
+        }
+        result.append(joined[i]);
+        if (origins) {
+            origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
+        }
+    }
+    return result;
+}
+
+bool LoadTestFile(TestDocument& doc, const QString& path) {
+    doc.TestFileName = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        doc.TestFileText.clear();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        doc.TestFileText.clear();
+        return false;
+    }
+    doc.TestFileText = JoinTestFileLines(DecodeTestFileBytes(bytes));
+    return true;
+}
+
+void ParseTest(TestDocument& doc, ReadObserver* observer) {
+    doc.TestBaseName = BaseNameOf(doc.TestFileName);
+    doc.QuestionCount = 0;
+    doc.TemplateCount = 0;
+    doc.SubscaleCount = 0;
+    doc.TotalAnalysisCount = 0;
+    for (int s = 1; s <= SubscaleCapacity; ++s) {
+        doc.SubscaleAnalysisCount(s) = 0;
+    }
+    doc.MaxAnswerLength = 0;
+    doc.MaxAnswerCount = 0;
+    doc.HasMultichoice = false;
+    doc.HasShortAnswer = false;
+    doc.HasLongAnswer = false;
+    doc.LongAnswerDeclared = false;
+
+    ReadTitle(doc);
+    ReadIntroduction(doc);
+    ReadInstructions(doc);
+    Reader reader(doc, observer);
+    reader.run(&Reader::readSubscales);
+    reader.run(&Reader::readTemplate);
+    reader.run(&Reader::readTotalAnalysis);
+    reader.run(&Reader::readQuestions);
+    reader.run(&Reader::readOptions);
+}
+
+void ReadTitle(TestDocument& doc) {
+    const Scanner scan(doc.TestFileText);
+    const auto block = scan.find(u"TITLE", 0, scan.size());
+    doc.TestTitle = block ? scan.mid(block->begin, block->end) : QString();
+    if (doc.TestTitle.isEmpty()) {
+        doc.TestTitle = QStringLiteral("Untitled");
+    }
+}
+
+void ReadIntroduction(TestDocument& doc) {
+    const Scanner scan(doc.TestFileText);
+    const auto intro = scan.find(u"INTRODUCTION", 0, scan.size());
+    doc.TestIntroduction = intro ? scan.mid(intro->begin, intro->end) : QString();
+    const auto completion = scan.find(u"COMPLETION MESSAGE", 0, scan.size());
+    doc.TestCompletionMessage = completion ? scan.mid(completion->begin, completion->end) : QString();
+}
+
+void ReadInstructions(TestDocument& doc) {
+    const Scanner scan(doc.TestFileText);
+    const auto block = scan.find(u"INSTRUCTIONS", 0, scan.size());
+    doc.TestInstructions = block ? scan.mid(block->begin, block->end) : QString();
+}
+
+int CountQuestionTags(const TestDocument& doc) {
+    return countQuestionTags(Scanner(doc.TestFileText), nullptr);
+}
+
+std::optional<Number> ParseNumberField(QStringView field) {
+    auto isSpace = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype b = 0;
+    qsizetype e = field.size();
+    while (b < e && isSpace(field[b])) {
+        ++b;
+    }
+    while (e > b && isSpace(field[e - 1])) {
+        --e;
+    }
+    bool negative = false;
+    if (b < e && (field[b] == u'-' || field[b] == u'+')) {
+        negative = field[b] == u'-';
+        ++b;
+    }
+    // Integer digits, then an optional fraction.
+    long long magnitude = 0;
+    bool anyDigit = false;
+    qsizetype i = b;
+    for (; i < e && field[i].isDigit() && field[i].unicode() < 0x80; ++i) {
+        anyDigit = true;
+        if (magnitude <= 1000000) {
+            magnitude = magnitude * 10 + (field[i].unicode() - '0');
+        }
+    }
+    int firstFraction = -1; // first digit after the point
+    bool restNonZero = false;
+    if (i < e && field[i] == u'.') {
+        ++i;
+        for (; i < e && field[i].isDigit() && field[i].unicode() < 0x80; ++i) {
+            anyDigit = true;
+            const int d = field[i].unicode() - '0';
+            if (firstFraction < 0) {
+                firstFraction = d;
+            } else if (d != 0) {
+                restNonZero = true;
+            }
+        }
+    }
+    if (!anyDigit || i != e) {
+        return std::nullopt;
+    }
+    if (firstFraction > 5 || (firstFraction == 5 && (restNonZero || magnitude % 2 == 1))) {
+        ++magnitude;
+    }
+    const long long value = negative ? -magnitude : magnitude;
+    if (value < -32768 || value > 32767) {
+        return std::nullopt;
+    }
+    return static_cast<Number>(value);
+}
+
+QString BaseNameOf(const QString& path) {
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+} // namespace quillet

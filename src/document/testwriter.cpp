@@ -1,0 +1,145 @@
+#include "document/testwriter.h"
+
+#include <QSaveFile>
+
+namespace quillet {
+
+namespace {
+
+// The three long texts keep their line breaks as "<P>". A lone CR or LF that
+// slipped into memory would split the line and be lost on reading, so it is
+// written as a paragraph mark too.
+QString paragraphs(const QString& text) {
+    QString out = text;
+    out.replace(LineBreak, QStringLiteral("<P>"));
+    out.replace(u'\r', QStringLiteral("<P>"));
+    out.replace(u'\n', QStringLiteral("<P>"));
+    return out;
+}
+
+class Lines {
+public:
+    void line(const QString& text) {
+        out += text;
+        out += LineBreak;
+    }
+    void empty() { out += LineBreak; }
+    QString out;
+};
+
+QString range(Number low, Number high, const QString& text) {
+    return QStringLiteral("[SIG]") + QString::number(low) + QStringLiteral(" to ") + QString::number(high) +
+           QStringLiteral(" =") + text + QStringLiteral("[/SIG]");
+}
+
+QString answer(const QString& text, Number value) {
+    return QStringLiteral("[A]") + text + QStringLiteral("[v=") + QString::number(value) + QStringLiteral("][/A]");
+}
+
+void block(Lines& lines, const QString& name, const QString& content) {
+    if (!content.isEmpty()) {
+        lines.line(QLatin1Char('[') + name + QLatin1Char(']') + content + QStringLiteral("[/") + name +
+                   QLatin1Char(']'));
+    }
+}
+
+} // namespace
+
+QString TestFileContent(const TestDocument& doc) {
+    Lines lines;
+    auto text = [&](const QString& name, const QString& content) {
+        if (!content.isEmpty()) {
+            block(lines, name, content);
+            lines.empty();
+        }
+    };
+    text(QStringLiteral("TITLE"), doc.TestTitle);
+    text(QStringLiteral("INTRODUCTION"), paragraphs(doc.TestIntroduction));
+    text(QStringLiteral("INSTRUCTIONS"), paragraphs(doc.TestInstructions));
+    text(QStringLiteral("COMPLETION MESSAGE"), paragraphs(doc.TestCompletionMessage));
+
+    if (doc.SubscaleCount > 0) {
+        lines.line(QStringLiteral("[SUBSCALES]"));
+        for (int s = 1; s <= doc.SubscaleCount; ++s) {
+            lines.line(QStringLiteral("[S]") + doc.SubscaleName(s));
+            for (int k = 1; k <= doc.SubscaleAnalysisCount(s); ++k) {
+                lines.line(range(doc.SubscaleAnalysisLow(s, k), doc.SubscaleAnalysisHigh(s, k),
+                                 doc.SubscaleAnalysisText(s, k)));
+            }
+            lines.line(QStringLiteral("[/S]"));
+        }
+        lines.line(QStringLiteral("[/SUBSCALES]"));
+        lines.empty();
+    }
+    if (doc.TotalAnalysisCount > 0) {
+        lines.line(QStringLiteral("[TOTAL]"));
+        for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
+            lines.line(range(doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k), doc.TotalAnalysisText(k)));
+        }
+        lines.line(QStringLiteral("[/TOTAL]"));
+        lines.empty();
+    }
+    if (doc.TemplateCount > 0) {
+        lines.line(QStringLiteral("[TEMPLATE]"));
+        for (int k = 1; k <= doc.TemplateCount; ++k) {
+            lines.line(answer(doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k)));
+        }
+        lines.line(QStringLiteral("[/TEMPLATE]"));
+        lines.empty();
+    }
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        lines.line(QStringLiteral("[Q]") + doc.QuestionText(q));
+        const Number type = doc.QuestionType(q);
+        if (type == OwnChoice) {
+            for (int a = 1; a <= doc.AnswerCount(q); ++a) {
+                lines.line(answer(doc.AnswerText(q, a), doc.AnswerValue(q, a)));
+            }
+        } else if (type == ShortAnswer || type == LongAnswer) {
+            lines.line(QStringLiteral("[QT]") + QString::number(type) + QStringLiteral("[/QT]"));
+        }
+        if (doc.QuestionSubscale(q) != 0) {
+            lines.line(QStringLiteral("[SS=") + QString::number(doc.QuestionSubscale(q)) + QLatin1Char(']'));
+        }
+        lines.line(QStringLiteral("[/Q]"));
+    }
+    for (int i = 1; i <= TestOptionCount; ++i) {
+        if (doc.TestOptions(i)) {
+            lines.line(TestOptionTag(i));
+        }
+    }
+    for (int i = 1; i <= ReportOptionCount; ++i) {
+        if (doc.ReportOptions(i)) {
+            lines.line(ReportOptionTag(i));
+        }
+    }
+    block(lines, QStringLiteral("REPORT DIR"), doc.ReportDirectory);
+    block(lines, QStringLiteral("EXCEL DIR"), doc.ExcelDirectory);
+    block(lines, QStringLiteral("EXCEL FILE NAME"), doc.ExcelFileName);
+    block(lines, QStringLiteral("AUTOSAVE FILENAME"), doc.AutosaveFileName);
+    return lines.out;
+}
+
+QByteArray TestFileBytes(const TestDocument& doc) {
+    return TestFileContent(doc).toUtf8();
+}
+
+bool WriteTestFile(const TestDocument& doc, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    const QByteArray bytes = TestFileBytes(doc);
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error) {
+            *error = file.errorString();
+        }
+        file.cancelWriting();
+        return false;
+    }
+    return true;
+}
+
+} // namespace quillet

@@ -1,0 +1,45 @@
+// The application state: created once in main() (and once per test case),
+// passed by reference to every window. It holds the one test document, the
+// program settings and the values that windows hand to each other.
+#pragma once
+
+#include "document/testdocument.h"
+#include "shell/settings.h"
+
+#include <QString>
+
+namespace quillet {
+
+class Platform;
+
+struct AppState {
+    explicit AppState(Platform& platform) : platform(platform) {}
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
+
+    Platform& platform;
+    TestDocument document;
+    ProgramSettings settings;
+
+    // Where things are: the shipped data (samples, template, help pages) and
+    // the application's own per-user folder.
+    QString dataDirectory;
+    QString applicationFolder;
+    // The whole command-line text, arguments joined with single spaces.
+    QString commandLineText;
+
+    // Shared between the main menu and the client dialog.
+    QString ClientName;
+    QString ClientPromptCaption;
+    bool ClientDialogCancelled = false;
+    bool CommandLineHandled = false;
+
+    // Shared between the session, its report and its export.
+    bool AlreadyReported = false;
+    bool AlreadyExported = false;
+    bool AutoReportPending = false;
+    QString AutoReportFilePath;
+    QString ExportFilePath;
+};
+
+} // namespace quillet

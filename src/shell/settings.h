@@ -1,0 +1,69 @@
+// The program settings: per-user preferences kept in the settings store under
+// the application "Quillet Creator", section "Settings", one text per key.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace quillet {
+
+class SettingsStore;
+
+struct ProgramSettings {
+    QString QuestionPrefix;
+    QString QuestionSuffix;
+    QString DefaultEditor;
+    QString DefaultDirectory;
+    bool NamePersist = true;
+    QString AdministratorName;
+    bool CarriageReturn = false;
+    QString DefaultHTMLTemplate;
+    QString DefaultBrowser;
+    QString DefaultEmail;
+    QString DefaultNextPage;
+    QString HtmlDirectory;
+    QString HtmlTemplateDirectory;
+};
+
+// The stored keys.
+namespace SettingsKey {
+inline const QString QuestionPrefix = QStringLiteral("globaloptionQuestionPrefix");
+inline const QString QuestionSuffix = QStringLiteral("globaloptionQuestionSuffix");
+inline const QString DefaultEditor = QStringLiteral("defaulteditor");
+inline const QString DefaultDirectory = QStringLiteral("defaultdirectory");
+inline const QString NamePersist = QStringLiteral("NamePersist");
+inline const QString AdministratorName = QStringLiteral("AdministratorName");
+inline const QString CarriageReturn = QStringLiteral("CarriageReturn");
+inline const QString DefaultHTMLTemplate = QStringLiteral("defaultHTMLTemplate");
+inline const QString DefaultBrowser = QStringLiteral("defaultBrowser");
+inline const QString DefaultEmail = QStringLiteral("defaultEmail");
+inline const QString DefaultNextPage = QStringLiteral("defaultNextPage");
+inline const QString HtmlDirectory = QStringLiteral("dirhtml");
+inline const QString HtmlTemplateDirectory = QStringLiteral("dirtemphtml");
+} // namespace SettingsKey
+
+// The default e-mail address and next-page address of generated web pages.
+inline const QString DefaultEmailAddress = QStringLiteral("administrator@example.org");
+inline const QString DefaultNextPageAddress = QStringLiteral("https://www.example.org/");
+// The program that opens reports and web addresses: the desktop's opener.
+inline const QString DesktopOpener = QStringLiteral("xdg-open");
+
+// Puts the defaults into every field except AdministratorName.
+// applicationFolder is the application's own folder (the default test folder).
+void SetDefaultSettings(ProgramSettings& settings, const QString& applicationFolder);
+
+// Loads the settings: the defaults, then the stored values. On first use, or
+// when a flag key is missing or holds no boolean, writes the fields back.
+void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString& applicationFolder);
+
+// Writes all thirteen keys, flags as True or False.
+void SaveSettings(const ProgramSettings& settings, SettingsStore& store);
+
+// A flag as stored.
+QString FlagText(bool value);
+// A stored flag: True or False in any case, or a number (0 is false).
+// Empty when the text is neither.
+std::optional<bool> ParseFlag(const QString& text);
+
+} // namespace quillet
