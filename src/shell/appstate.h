@@ -6,7 +6,10 @@
 #include "document/testdocument.h"
 #include "shell/settings.h"
 
+#include <QPointer>
 #include <QString>
+
+class QWidget;
 
 namespace quillet {
 
@@ -33,6 +36,10 @@ struct AppState {
     QString ClientPromptCaption;
     bool ClientDialogCancelled = false;
     bool CommandLineHandled = false;
+
+    // The main menu while it is loaded (null once it has been unloaded), so
+    // that the windows returning to it find it without a global.
+    QPointer<QWidget> mainMenu;
 
     // Shared between the session, its report and its export.
     bool AlreadyReported = false;

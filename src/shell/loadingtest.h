@@ -1,0 +1,67 @@
+// The main menu, the start-up window: lists the tests of the default folder
+// by title, previews them and leads to every other window.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+
+namespace quillet {
+
+struct AppState;
+class GradientWidget;
+
+class Loading_Test : public QWidget {
+    Q_OBJECT
+public:
+    explicit Loading_Test(AppState& app, QWidget* parent = nullptr);
+    ~Loading_Test() override;
+
+    // The start-up sequence: settings reloaded, the default folder made
+    // current, the tests listed, and the command-line test begun once per run.
+    void Form_Load();
+    // Fills the list from the current folder's *.qvr files, by file name.
+    void ListTests();
+
+    void Listselect_Click();
+    void cmdBeginTest_Click();
+    void CmdIntro_Click(int index);
+    void CmdEditTest_Click();
+    void Label1_Click(int index);
+    void Label2_Click();
+    void Label3_Click();
+    void Label5_Click();
+    void Label7_Click();
+    void Picture1_Click(int index);
+
+    // The test to begin or edit, and the file names behind the list's rows.
+    QString SelectedTestPath;
+    QStringList TestFiles;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void showSessionWindow();
+    void showTestEditorUnavailable();
+    void setPreviewEntriesVisible(bool introduction, bool instructions, bool questions);
+
+    AppState& app;
+    GradientWidget* background = nullptr;
+    QListWidget* Listselect = nullptr;
+    QLabel* Lblinstruct = nullptr;
+    QLabel* lblalt = nullptr;
+    QLabel* cmdBeginTest = nullptr;
+    QLabel* CmdIntro[3] = {};
+    QLabel* CmdEditTest = nullptr;
+};
+
+// Shows the main menu: the loaded one when there is one, otherwise a new one
+// whose start-up sequence runs again (the command line is not begun again).
+void ShowMainMenu(AppState& app);
+
+} // namespace quillet
