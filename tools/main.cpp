@@ -1,0 +1,56 @@
+// quillet-tool: the command line over the core, for test authors and scripts.
+#include "toolcommands.h"
+
+#include <QCoreApplication>
+
+using namespace quillet::tool;
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(const QStringList& args);
+};
+
+// One line per command.
+const Command commands[] = {
+    {"json", "print a test file's parsed document as one JSON object", RunJson},
+    {"check", "report every problem in test files that the application passes over", RunCheck},
+    {"format", "read a test file and write it again as the editor saves it", RunFormat},
+};
+
+QString usage() {
+    QString text = QStringLiteral("usage: quillet-tool COMMAND [ARGS]\n"
+                                  "       quillet-tool COMMAND --help\n\n"
+                                  "commands:\n");
+    for (const Command& command : commands) {
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(command.name), -8)
+                    .arg(QString::fromLatin1(command.summary));
+    }
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty()) {
+        PrintErr(usage());
+        return ExitUsage;
+    }
+    const QString name = args.takeFirst();
+    if (name == QStringLiteral("--help") || name == QStringLiteral("-h") || name == QStringLiteral("help")) {
+        PrintOut(usage());
+        return ExitOk;
+    }
+    for (const Command& command : commands) {
+        if (name == QLatin1String(command.name)) {
+            return command.run(args);
+        }
+    }
+    PrintErr(QStringLiteral("quillet-tool: unknown command \"%1\"\n").arg(name) + usage());
+    return ExitUsage;
+}

@@ -1,0 +1,43 @@
+// The commands of quillet-tool. Each takes the arguments that follow its name
+// on the command line and returns the process's exit status. Every command
+// answers --help with its usage on stdout.
+//
+// The tool never touches the user's settings: a command that needs program
+// settings uses a MemorySettingsStore.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quillet::tool {
+
+int RunJson(const QStringList& args);
+int RunCheck(const QStringList& args);
+int RunFormat(const QStringList& args);
+int RunReport(const QStringList& args); // cmd_report.cpp
+int RunExport(const QStringList& args); // cmd_export.cpp
+
+// Exit statuses shared by the commands.
+constexpr int ExitOk = 0;
+constexpr int ExitFailure = 1;   // e.g. a file that cannot be read
+constexpr int ExitUsage = 2;     // bad arguments
+constexpr int ExitMalformed = 2; // a test file the application refuses
+
+// Text to stdout and stderr, UTF-8.
+void PrintOut(const QString& text);
+void PrintErr(const QString& text);
+
+// True when the arguments ask for help ("--help" or "-h").
+bool WantsHelp(const QStringList& args);
+
+// Prints "quillet-tool COMMAND: problem" and the usage to stderr; returns ExitUsage.
+int UsageError(const QString& command, const QString& problem, const QString& usage);
+
+// Reads a file's bytes. On failure returns false and sets *error to a
+// sentence naming the file and the reason.
+bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error);
+
+// The text the application's message box shows for a malformed test file.
+QString FatalMessageText(const QString& message, const QString& testFileName);
+
+} // namespace quillet::tool
