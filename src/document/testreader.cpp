@@ -67,13 +67,16 @@ public:
         const qsizetype begin = tagStart + startTag.size();
         const qsizetype end = indexOf(endTag, begin, limit);
         if (end < 0) {
-            throw FileFormatError(QStringLiteral("I can't find the ") + endTag + QStringLiteral("tag"), tagStart);
+            throw FileFormatError(QStringLiteral("I can't find the ") + endTag + QStringLiteral("tag"),
+                                  tagStart);
         }
         return Block{tagStart, begin, end, end + endTag.size()};
     }
 
     QString mid(qsizetype begin, qsizetype end) const { return text_.mid(begin, end - begin); }
-    QStringView view(qsizetype begin, qsizetype end) const { return QStringView(text_).mid(begin, end - begin); }
+    QStringView view(qsizetype begin, qsizetype end) const {
+        return QStringView(text_).mid(begin, end - begin);
+    }
     bool containsUpper(QStringView needle) const { return upper_.contains(needle); }
 
 private:
@@ -103,7 +106,8 @@ struct SilentFailure {};
 
 class Reader {
 public:
-    Reader(TestDocument& doc, ReadObserver* observer) : doc(doc), scan(doc.TestFileText), observer(observer) {}
+    Reader(TestDocument& doc, ReadObserver* observer)
+        : doc(doc), scan(doc.TestFileText), observer(observer) {}
 
     TestDocument& doc;
     Scanner scan;
@@ -141,7 +145,8 @@ public:
         const qsizetype close = scan.indexOf(u"]", tagAt + tagLength, limit);
         if (close < 0) {
             fail(ReadProblem::ValueWithoutEnd, tagAt,
-                 QStringLiteral("the value tag \"%1\" has no closing \"]\"").arg(scan.mid(tagAt, tagAt + tagLength)));
+                 QStringLiteral("the value tag \"%1\" has no closing \"]\"")
+                     .arg(scan.mid(tagAt, tagAt + tagLength)));
             return 0;
         }
         return number(tagAt + tagLength, close);
@@ -205,8 +210,9 @@ public:
                 doc.SubscaleAnalysisHigh(s, k) = 0;
                 const qsizetype equals = scan.indexOf(u"=", range->begin, range->end);
                 if (equals < 0) {
-                    throw FileFormatError(QStringLiteral("I can't find a range in subscale significance values"),
-                                          range->tagStart);
+                    throw FileFormatError(
+                        QStringLiteral("I can't find a range in subscale significance values"),
+                        range->tagStart);
                 }
                 doc.SubscaleAnalysisText(s, k) = scan.mid(equals + 1, range->end);
                 readRange(*range, equals, doc.SubscaleAnalysisLow(s, k), doc.SubscaleAnalysisHigh(s, k));
@@ -220,6 +226,12 @@ public:
         if (!outer || outer->empty()) {
             return;
         }
+        // Every question without options of its own shows the template, so the
+        // widest answer list covers it even when a failure ends this reader.
+        struct CoverTemplate {
+            TestDocument& doc;
+            ~CoverTemplate() { doc.MaxAnswerCount = std::max(doc.MaxAnswerCount, doc.TemplateCount); }
+        } cover{doc};
         qsizetype pos = outer->begin;
         while (const auto block = scan.find(u"A", pos, outer->end)) {
             pos = block->next;
@@ -238,7 +250,6 @@ public:
             doc.TemplateAnswerText(k) = scan.mid(block->begin, valueTag);
             doc.TemplateAnswerValue(k) = taggedNumber(valueTag, 3, block->end);
         }
-        doc.MaxAnswerCount = doc.TemplateCount;
     }
 
     void readTotalAnalysis() {
@@ -283,33 +294,48 @@ public:
             doc.QuestionSubscale(q) = 0;
             doc.AnswerCount(q) = 0;
         }
+        // The questions that a failure leaves unread are still shown: they get
+        // the template and count toward the derived facts like the others.
+        struct Complete {
+            TestDocument& doc;
+            int count;
+            ~Complete() {
+                for (int q = 1; q <= count; ++q) {
+                    completeQuestion(doc, q);
+                }
+            }
+        } complete{doc, count};
         qsizetype pos = 0;
         for (int q = 1; q <= count; ++q) {
             const auto block = scan.find(u"Q", pos, end());
-            if (block) {
-                pos = block->next;
-                readQuestion(q, *block);
-            }
-            if (doc.AnswerCount(q) == 0 && doc.TemplateCount > 0) {
-                for (int k = 1; k <= doc.TemplateCount; ++k) {
-                    doc.AnswerText(q, k) = doc.TemplateAnswerText(k);
-                    doc.AnswerValue(q, k) = doc.TemplateAnswerValue(k);
-                }
-            }
-            switch (doc.QuestionType(q)) {
-            case TemplateChoice:
-            case OwnChoice:
-                doc.HasMultichoice = true;
-                break;
-            case ShortAnswer:
-                doc.HasShortAnswer = true;
-                break;
-            case LongAnswer:
-                doc.HasLongAnswer = true;
-                break;
-            default:
+            if (!block) {
                 break;
             }
+            pos = block->next;
+            readQuestion(q, *block);
+        }
+    }
+
+    static void completeQuestion(TestDocument& doc, int q) {
+        if (doc.AnswerCount(q) == 0 && doc.TemplateCount > 0) {
+            for (int k = 1; k <= doc.TemplateCount; ++k) {
+                doc.AnswerText(q, k) = doc.TemplateAnswerText(k);
+                doc.AnswerValue(q, k) = doc.TemplateAnswerValue(k);
+            }
+        }
+        switch (doc.QuestionType(q)) {
+        case TemplateChoice:
+        case OwnChoice:
+            doc.HasMultichoice = true;
+            break;
+        case ShortAnswer:
+            doc.HasShortAnswer = true;
+            break;
+        case LongAnswer:
+            doc.HasLongAnswer = true;
+            break;
+        default:
+            break;
         }
     }
 
@@ -327,7 +353,9 @@ public:
             }
             if (doc.QuestionType(q) < 0 || doc.QuestionType(q) > 3) {
                 note(ReadProblem::UnknownType, type->tagStart,
-                     QStringLiteral("question %1 has the type %2; the types are 0 to 3").arg(q).arg(doc.QuestionType(q)));
+                     QStringLiteral("question %1 has the type %2; the types are 0 to 3")
+                         .arg(q)
+                         .arg(doc.QuestionType(q)));
             }
         }
         qsizetype pos = block.begin;
@@ -341,6 +369,13 @@ public:
             const int a = ++doc.AnswerCount(q);
             doc.AnswerText(q, a).clear();
             doc.AnswerValue(q, a) = 0;
+            // A question with options of its own is type 1 and widens the
+            // answer list from the moment the option is counted, also when its
+            // value then fails to read.
+            doc.QuestionType(q) = OwnChoice;
+            if (a > doc.MaxAnswerCount) {
+                doc.MaxAnswerCount = static_cast<Number>(a);
+            }
             const qsizetype valueTag = scan.indexOf(u"[V=", answer->begin, answer->end);
             if (valueTag < 0) {
                 throw FileFormatError(QStringLiteral("I can't find a value assigned to question ") +
@@ -349,21 +384,18 @@ public:
             }
             doc.AnswerText(q, a) = scan.mid(answer->begin, valueTag);
             doc.AnswerValue(q, a) = taggedNumber(valueTag, 3, answer->end);
-            if (a > doc.MaxAnswerCount) {
-                doc.MaxAnswerCount = static_cast<Number>(a);
-            }
-            doc.QuestionType(q) = OwnChoice;
         }
         const qsizetype subscaleTag = scan.indexOf(u"[SS=", block.begin, block.end);
         if (subscaleTag >= 0) {
             doc.QuestionSubscale(q) = taggedNumber(subscaleTag, 4, block.end);
             const Number s = doc.QuestionSubscale(q);
             if (s != 0 && (s < 0 || s > doc.SubscaleCount)) {
-                note(ReadProblem::UnknownSubscale, subscaleTag,
-                     QStringLiteral("question %1 counts toward sub-scale %2, but the test has %3 sub-scale(s)")
-                         .arg(q)
-                         .arg(s)
-                         .arg(doc.SubscaleCount));
+                note(
+                    ReadProblem::UnknownSubscale, subscaleTag,
+                    QStringLiteral("question %1 counts toward sub-scale %2, but the test has %3 sub-scale(s)")
+                        .arg(q)
+                        .arg(s)
+                        .arg(doc.SubscaleCount));
             }
         }
     }

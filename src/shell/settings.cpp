@@ -2,6 +2,8 @@
 
 #include "platform/settingsstore.h"
 
+#include <cmath>
+
 namespace quillet {
 
 void SetDefaultSettings(ProgramSettings& settings, const QString& applicationFolder) {
@@ -33,7 +35,8 @@ std::optional<bool> ParseFlag(const QString& text) {
     }
     bool isNumber = false;
     const double number = t.toDouble(&isNumber);
-    if (isNumber) {
+    // "nan" and "inf" are words, not numbers, in a stored flag.
+    if (isNumber && std::isfinite(number)) {
         return number != 0.0;
     }
     return std::nullopt;
