@@ -18,6 +18,7 @@ const Command commands[] = {
     {"json", "print a test file's parsed document as one JSON object", RunJson},
     {"check", "report every problem in test files that the application passes over", RunCheck},
     {"format", "read a test file and write it again as the editor saves it", RunFormat},
+    {"report", "print the report of a test given on paper, answers on the command line", RunReport},
 };
 
 QString usage() {

@@ -66,6 +66,8 @@ private Q_SLOTS:
     void answerOptions();
     void answerOptionErrors_data();
     void answerOptionErrors();
+    void commandLine_data();
+    void commandLine();
 };
 
 void TestReport::workedExample() {
@@ -330,6 +332,52 @@ void TestReport::answerOptionErrors() {
         QVERIFY(!ResolveAnswerOptions(*taken, doc, ProgramSettings{}, QDateTime(), &message));
     }
     QCOMPARE(message, error);
+}
+
+// The command prints what the builder builds, in the system locale's format.
+void TestReport::commandLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QList<Number>>("chosen");
+    QTest::addColumn<int>("furthest");
+    QTest::newRow("worked example")
+        << QStringList{QStringLiteral("--answer"),        QStringLiteral("1=2"),
+                       QStringLiteral("--answer"),        QStringLiteral("2="),
+                       QStringLiteral("--answer"),        QStringLiteral("3=1"),
+                       QStringLiteral("--client"),        QStringLiteral("Client 7"),
+                       QStringLiteral("--administrator"), QStringLiteral("Clinic Desk")}
+        << QStringLiteral("Client 7") << QList<Number>{0, 2, 0, 1} << 3;
+    QTest::newRow("only question 1, changed once")
+        << QStringList{QStringLiteral("--answer=1=1"), QStringLiteral("--answer=1=2")} << QString()
+        << QList<Number>{0, 2, 0, 0} << 1;
+    QTest::newRow("nothing answered") << QStringList{} << QString() << QList<Number>{0, 0, 0, 0} << 0;
+}
+
+void TestReport::commandLine() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, client);
+    QFETCH(QList<Number>, chosen);
+    QFETCH(int, furthest);
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US"));
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(QUILLET_TOOL),
+               QStringList{QStringLiteral("report"),
+                           QStringLiteral(QUILLET_FIXTURES "/session/stress-check.qvr"),
+                           QStringLiteral("--at"), QStringLiteral("2026-03-14 09:26:53")} +
+                   args);
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.readAllStandardError(), QByteArray());
+    QCOMPARE(tool.exitCode(), 0);
+
+    SessionAnswers answers(3);
+    answers.ChosenOption = chosen;
+    answers.FurthestAnswered = Number(furthest);
+    const QString expected = BuildReport(
+        stressCheck(), answers, {client, client.isEmpty() ? QString() : QStringLiteral("Clinic Desk")},
+        ReportFormat{}, Moment);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestReport)

@@ -1,0 +1,84 @@
+// quillet-tool report TEST.qvr: the report of a test given on paper, exactly
+// as the session window builds it.
+#include "answeroptions.h"
+#include "toolcommands.h"
+
+#include "document/testreader.h"
+#include "platform/clock.h"
+#include "session/report.h"
+#include "shell/settings.h"
+
+namespace quillet::tool {
+
+namespace {
+
+const QString reportUsage =
+    QStringLiteral("usage: quillet-tool report TEST.qvr [--answer N=VALUE]... [--client NAME]\n"
+                   "                           [--administrator NAME] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
+                   "                           [--carriage-return] [--prefix TEXT] [--suffix TEXT]\n\n"
+                   "Prints the report of a session whose answers are given on the command line,\n"
+                   "with the test's report options, as the session window builds it (CR LF line\n"
+                   "breaks, the system locale's time and short date).\n\n"
+                   "  --answer N=VALUE   the answer to question N; repeatable. VALUE is the number\n"
+                   "                     of the chosen option of a multiple-choice question, the\n"
+                   "                     typed text (possibly empty) of a short or long answer\n"
+                   "  --client NAME, --administrator NAME   the names of the title block\n"
+                   "  --at TIME          when the test was completed (default: now)\n"
+                   "  --carriage-return  each answer on the line after its question label\n"
+                   "  --prefix TEXT, --suffix TEXT   the question label (default \"Q.\" and \" \")\n\n"
+                   "exit status: 0 printed, 1 the file cannot be read, 2 a malformed file or bad\n"
+                   "arguments (an option number the question does not have, for one)\n");
+
+} // namespace
+
+int RunReport(const QStringList& args) {
+    const QString command = QStringLiteral("report");
+    if (WantsHelp(args)) {
+        PrintOut(reportUsage);
+        return ExitOk;
+    }
+    QStringList rest = args;
+    QString error;
+    const std::optional<AnswerArguments> options = TakeAnswerOptions(rest, &error);
+    if (!options) {
+        return UsageError(command, error, reportUsage);
+    }
+    for (const QString& arg : rest) {
+        if (arg.startsWith(u'-')) {
+            return UsageError(command, QStringLiteral("unknown option \"%1\"").arg(arg), reportUsage);
+        }
+    }
+    if (rest.size() != 1) {
+        return UsageError(command, QStringLiteral("expects exactly one TEST.qvr"), reportUsage);
+    }
+    const QString& path = rest.first();
+    QByteArray bytes;
+    if (!ReadFileBytes(path, &bytes, &error)) {
+        PrintErr(QStringLiteral("quillet-tool report: ") + error + u'\n');
+        return ExitFailure;
+    }
+    TestDocument doc;
+    if (!LoadTestFile(doc, path)) {
+        PrintErr(QStringLiteral("quillet-tool report: cannot read %1\n").arg(path));
+        return ExitFailure;
+    }
+    try {
+        ParseTest(doc);
+    } catch (const FileFormatError& fatal) {
+        PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
+        return ExitMalformed;
+    }
+    // The user's settings are not read: the defaults stand in for them.
+    ProgramSettings settings;
+    SetDefaultSettings(settings, QString());
+    const std::optional<AnswerOptions> session =
+        ResolveAnswerOptions(*options, doc, settings, SystemClock().now(), &error);
+    if (!session) {
+        return UsageError(command, error, reportUsage);
+    }
+    PrintOut(
+        BuildReport(doc, session->answers, session->names, session->format, ReportMomentAt(session->at)));
+    return ExitOk;
+}
+
+} // namespace quillet::tool
