@@ -21,6 +21,8 @@ class QFont;
 
 namespace quillet {
 
+class WorkbookEngine;
+
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class MessageIcon { None, Information, Question, Exclamation, Critical };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
@@ -66,6 +68,8 @@ public:
     virtual int runModal(QDialog& dialog) = 0;
 
     virtual SettingsStore& settings() = 0;
+    // The spreadsheet application the export drives (platform/workbook.h).
+    virtual WorkbookEngine& workbooks() = 0;
     virtual const Clock& clock() = 0;
 
     // Starts a program with its arguments, detached; no shell runs. False when

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/workbookooxml.h"
 
 #include <functional>
 
@@ -21,6 +22,7 @@ public:
     bool chooseFont(QFont& font, QWidget* parent) override;
     int runModal(QDialog& dialog) override;
     SettingsStore& settings() override { return store; }
+    WorkbookEngine& workbooks() override { return workbookEngine; }
     const Clock& clock() override { return systemClock; }
     bool launch(const QString& program, const QStringList& arguments) override;
     bool openDocument(const QString& path) override;
@@ -37,6 +39,7 @@ public:
 private:
     QString dataDirectory;
     QtSettingsStore store;
+    OoxmlWorkbookEngine workbookEngine;
     SystemClock systemClock;
     bool isEnding = false;
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "platform/workbookrecorder.h"
 
 #include <QFont>
 #include <QList>
@@ -40,6 +41,8 @@ public:
     QList<std::function<void(QDialog&)>> modalSteps;
 
     MemorySettingsStore store;
+    // The real workbook engine, recorded; tests may inject failures.
+    WorkbookRecorder workbookRecorder;
     FixedClock fixedClock;
 
     struct Launch {
@@ -68,6 +71,7 @@ public:
     bool chooseFont(QFont& font, QWidget* parent) override;
     int runModal(QDialog& dialog) override;
     SettingsStore& settings() override { return store; }
+    WorkbookEngine& workbooks() override { return workbookRecorder; }
     const Clock& clock() override { return fixedClock; }
     bool launch(const QString& program, const QStringList& arguments) override;
     bool openDocument(const QString& path) override;

@@ -1,0 +1,72 @@
+#include "platform/workbookrecorder.h"
+
+#include <QDir>
+
+namespace quillet {
+
+WorkbookRecorder::WorkbookRecorder() {
+    // Copies for the user go beside the test's own temporary files, never into
+    // the shared temporary folder.
+    engine.userCopyFolder = QDir::current().filePath(QStringLiteral("unsaved-workbooks"));
+}
+
+bool WorkbookRecorder::injected(const QString& operation, WorkbookFailure& failure) {
+    const auto it = failNext.find(operation);
+    if (it == failNext.end()) {
+        return false;
+    }
+    failure = it.value();
+    failNext.erase(it);
+    return true;
+}
+
+WorkbookFailure WorkbookRecorder::open(const QString& path) {
+    operations.append(QStringLiteral("open ") + path);
+    WorkbookFailure failure;
+    return injected(QStringLiteral("open"), failure) ? failure : engine.open(path);
+}
+
+WorkbookFailure WorkbookRecorder::add() {
+    operations.append(QStringLiteral("add"));
+    WorkbookFailure failure;
+    return injected(QStringLiteral("add"), failure) ? failure : engine.add();
+}
+
+CellValue WorkbookRecorder::cell(int row, int column) const {
+    return engine.cell(row, column);
+}
+
+WorkbookFailure WorkbookRecorder::setCell(int row, int column, const CellValue& value) {
+    return engine.setCell(row, column, value);
+}
+
+WorkbookFailure WorkbookRecorder::save() {
+    operations.append(QStringLiteral("save"));
+    WorkbookFailure failure;
+    return injected(QStringLiteral("save"), failure) ? failure : engine.save();
+}
+
+WorkbookFailure WorkbookRecorder::saveAs(const QString& path) {
+    operations.append(QStringLiteral("saveAs ") + path);
+    WorkbookFailure failure;
+    return injected(QStringLiteral("saveAs"), failure) ? failure : engine.saveAs(path);
+}
+
+QString WorkbookRecorder::fileForUser(WorkbookFailure* failure) {
+    operations.append(QStringLiteral("fileForUser"));
+    WorkbookFailure f;
+    if (injected(QStringLiteral("fileForUser"), f)) {
+        if (failure) {
+            *failure = f;
+        }
+        return {};
+    }
+    return engine.fileForUser(failure);
+}
+
+void WorkbookRecorder::quit() {
+    operations.append(QStringLiteral("quit"));
+    engine.quit();
+}
+
+} // namespace quillet

@@ -1,0 +1,39 @@
+// The workbook engine tests use: the real engine underneath, every operation
+// recorded, and failures that the test scripts injected in place of chosen
+// operations.
+#pragma once
+
+#include "platform/workbookooxml.h"
+
+#include <QMap>
+#include <QStringList>
+
+namespace quillet {
+
+class WorkbookRecorder : public WorkbookEngine {
+public:
+    WorkbookRecorder();
+
+    // The operations in order: "open PATH", "add", "save", "saveAs PATH",
+    // "fileForUser", "quit". Cell reads and writes are not listed.
+    QStringList operations;
+    // Failures answered in place of doing the operation, by its name ("open",
+    // "add", "save", "saveAs", "fileForUser"); each is used once.
+    QMap<QString, WorkbookFailure> failNext;
+
+    OoxmlWorkbookEngine engine;
+
+    WorkbookFailure open(const QString& path) override;
+    WorkbookFailure add() override;
+    CellValue cell(int row, int column) const override;
+    WorkbookFailure setCell(int row, int column, const CellValue& value) override;
+    WorkbookFailure save() override;
+    WorkbookFailure saveAs(const QString& path) override;
+    QString fileForUser(WorkbookFailure* failure) override;
+    void quit() override;
+
+private:
+    bool injected(const QString& operation, WorkbookFailure& failure);
+};
+
+} // namespace quillet
