@@ -1117,6 +1117,10 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
         return Failure(WorkbookError::NoWorkbook, QStringLiteral("There is no open workbook"));
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (const QString lock = WorkbookLockFile(absolute); !lock.isEmpty()) {
+        return Failure(WorkbookError::FileInUse,
+                       QStringLiteral("The workbook '%1' is open in a spreadsheet application").arg(path));
+    }
     // Replacing a file we could not read (a damaged workbook, a file of
     // another kind) would lose it.
     if (absolute != active->path && QFileInfo::exists(absolute)) {
@@ -1126,10 +1130,6 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
                 "The file '%1' already exists and is not a workbook that can be appended to; it was "
                 "left as it was")
                 .arg(path));
-    }
-    if (const QString lock = WorkbookLockFile(absolute); !lock.isEmpty()) {
-        return Failure(WorkbookError::FileInUse,
-                       QStringLiteral("The workbook '%1' is open in a spreadsheet application").arg(path));
     }
     WorkbookFailure failure;
     const QByteArray bytes = active->packageBytes(&failure);
@@ -1152,6 +1152,9 @@ QString OoxmlWorkbookEngine::fileForUser(WorkbookFailure* failure) {
         return {};
     }
     if (!active->path.isEmpty() && !active->dirty) {
+        if (failure) {
+            *failure = {};
+        }
         return active->path;
     }
     WorkbookFailure f;

@@ -1,0 +1,30 @@
+// Real spreadsheet readers for end-to-end checks: LibreOffice Calc, headless,
+// and Python's openpyxl. Each answers nothing when it is not installed, so
+// that the caller can skip with a reason.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace quillet::testing {
+
+// The soffice program, or "" when LibreOffice is not installed.
+QString LibreOfficeProgram();
+// A python3 that can import openpyxl, or "".
+QString PythonWithOpenpyxl();
+
+// Converts source with LibreOffice into format ("csv", "xlsx") inside
+// outFolder; answers the converted file's path, or "" with *error set.
+QString ConvertWithLibreOffice(const QString& source, const QString& format, const QString& outFolder,
+                               QString* error);
+
+// Runs a python script (argv[1] = path); answers its standard output, or
+// nothing with *error set.
+QString RunPython(const QString& script, const QString& path, QString* error);
+
+// The entries of a zip package by name, uncompressed.
+QMap<QString, QByteArray> ZipEntries(const QString& path);
+
+} // namespace quillet::testing

@@ -1,0 +1,459 @@
+#include "platform/workbookooxml.h"
+#include "spreadsheetapps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace quillet;
+using namespace quillet::testing;
+
+Q_DECLARE_METATYPE(quillet::CellValue)
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QString Fixture(const QString& name) {
+    return QStringLiteral(QUILLET_FIXTURES "/export/") + name;
+}
+
+// The cellXfs list of a styles part, without its count.
+QString CellFormats(const QByteArray& styles) {
+    const QRegularExpression re(QStringLiteral("<cellXfs[^>]*>(.*)</cellXfs>"));
+    return re.match(QString::fromUtf8(styles)).captured(1);
+}
+
+// Makes a folder that even root cannot write into; false when the system
+// offers no way to.
+bool MakeUnwritable(const QString& folder) {
+    ::chmod(QFile::encodeName(folder).constData(), 0555);
+    QFile probe(QDir(folder).filePath(QStringLiteral(".probe")));
+    if (!probe.open(QIODevice::WriteOnly)) {
+        return true;
+    }
+    probe.close();
+    probe.remove();
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+}
+
+void MakeWritable(const QString& folder) {
+    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+} // namespace
+
+class TestWorkbook : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void valuesRoundTrip_data();
+    void valuesRoundTrip();
+    void cellsAreKeptInSheetOrder();
+    void openedWorkbookKeepsEverythingElse();
+    void dateStyleIsAddedOnce();
+    void lockFileRefusesTheWorkbook_data();
+    void lockFileRefusesTheWorkbook();
+    void openFailures_data();
+    void openFailures();
+    void saveAsKeepsAFileItCouldNotRead();
+    void failedSaveLeavesWorkbookAsItWas();
+    void saveAsIntoMissingFolder();
+    void fileForUser();
+    void libreOfficeReadsWhatWeWrite();
+    void openpyxlReadsWhatWeWrite();
+    void libreOfficeWorkbookKeepsSheetAndFormatting();
+
+private:
+    // A new workbook holding a results title, header and one row.
+    static void writeResultsSheet(WorkbookEngine& engine);
+};
+
+void TestWorkbook::valuesRoundTrip_data() {
+    QTest::addColumn<CellValue>("written");
+    QTest::addColumn<CellValue>("read");
+    QTest::newRow("text") << CellValue::Text("Smith") << CellValue::Text("Smith");
+    QTest::newRow("surrounding spaces") << CellValue::Text(" Q.4 ") << CellValue::Text(" Q.4 ");
+    QTest::newRow("CR LF becomes a cell line break")
+        << CellValue::Text("first\r\nsecond") << CellValue::Text("first\nsecond");
+    QTest::newRow("markup characters") << CellValue::Text("<b> & \"x\"") << CellValue::Text("<b> & \"x\"");
+    QTest::newRow("control character")
+        << CellValue::Text(QStringLiteral("a\x01z")) << CellValue::Text(QStringLiteral("a\x01z"));
+    QTest::newRow("text that looks like an escape")
+        << CellValue::Text("_x0041_") << CellValue::Text("_x0041_");
+    QTest::newRow("non-Latin text") << CellValue::Text(QStringLiteral("Zoë Ωmega 日本"))
+                                    << CellValue::Text(QStringLiteral("Zoë Ωmega 日本"));
+    QTest::newRow("over the cell limit is cut")
+        << CellValue::Text(QString(40000, u'x'))
+        << CellValue::Text(QString(OoxmlWorkbookEngine::MaxTextLength, u'x'));
+    QTest::newRow("integer") << CellValue::Number(42) << CellValue::Number(42);
+    QTest::newRow("beyond 16 bits") << CellValue::Number(500.0 * 32767) << CellValue::Number(500.0 * 32767);
+    QTest::newRow("negative fraction") << CellValue::Number(-3.25) << CellValue::Number(-3.25);
+    QTest::newRow("boolean") << CellValue::Boolean(true) << CellValue::Boolean(true);
+    QTest::newRow("date") << CellValue::Date(QDate(2026, 3, 14)) << CellValue::Date(QDate(2026, 3, 14));
+    QTest::newRow("empty text") << CellValue::Text("") << CellValue::Text("");
+}
+
+void TestWorkbook::valuesRoundTrip() {
+    QFETCH(CellValue, written);
+    QFETCH(CellValue, read);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("values.exl");
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.add().number, 0);
+    QCOMPARE(engine.setCell(2, 3, written).number, 0);
+    QCOMPARE(engine.cell(2, 3), read);
+    QCOMPARE(engine.saveAs(path).number, 0);
+    engine.quit();
+    QVERIFY(engine.cell(2, 3).isEmpty());
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(2, 3), read);
+    QVERIFY(engine.cell(2, 2).isEmpty());
+    QVERIFY(engine.cell(1, 3).isEmpty());
+}
+
+void TestWorkbook::cellsAreKeptInSheetOrder() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("order.exl");
+    OoxmlWorkbookEngine engine;
+    engine.add();
+    engine.setCell(5, 4, CellValue::Number(54));
+    engine.setCell(3, 2, CellValue::Number(32));
+    engine.setCell(5, 1, CellValue::Number(51));
+    engine.setCell(3, 28, CellValue::Number(328));
+    engine.setCell(5, 4, CellValue::Text("replaced"));
+    QCOMPARE(engine.saveAs(path).number, 0);
+    const QString sheet = QString::fromUtf8(ZipEntries(path).value("xl/worksheets/sheet1.xml"));
+    // Spreadsheet applications need rows and cells in ascending order.
+    const QStringList refs = [&] {
+        QStringList out;
+        for (const auto& m :
+             QRegularExpression(QStringLiteral("<(?:row|c) r=\"([A-Z]*[0-9]+)\"")).globalMatch(sheet)) {
+            out << m.captured(1);
+        }
+        return out;
+    }();
+    QCOMPARE(refs, QStringList({"3", "B3", "AB3", "5", "A5", "D5"}));
+    engine.quit();
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(5, 4), CellValue::Text("replaced"));
+    QCOMPARE(engine.cell(3, 28), CellValue::Number(328));
+}
+
+void TestWorkbook::openedWorkbookKeepsEverythingElse() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QVERIFY(QFile::copy(Fixture("libreoffice-results.xlsx"), path));
+    const QMap<QString, QByteArray> before = ZipEntries(path);
+    QVERIFY(!before.isEmpty());
+
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    // Shared strings and numbers as LibreOffice saved them.
+    QCOMPARE(engine.cell(1, 1), CellValue::Text("Anxiety Scale"));
+    QCOMPARE(engine.cell(3, 3), CellValue::Text("Q.1 "));
+    QCOMPARE(engine.cell(4, 1), CellValue::Text("Jones"));
+    QCOMPARE(engine.cell(4, 2), CellValue::Number(12));
+    QVERIFY(engine.cell(2, 1).isEmpty());
+    QVERIFY(engine.cell(5, 1).isEmpty());
+
+    engine.setCell(5, 1, CellValue::Text("Smith"));
+    engine.setCell(5, 2, CellValue::Date(QDate(2026, 3, 14)));
+    engine.setCell(5, 3, CellValue::Number(0));
+    QCOMPARE(engine.save().number, 0);
+
+    const QMap<QString, QByteArray> after = ZipEntries(path);
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key() != "xl/worksheets/sheet1.xml" && it.key() != "xl/styles.xml") {
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+    }
+    // Existing styles keep their numbers; ours comes after them.
+    const QString formatsBefore = CellFormats(before.value("xl/styles.xml"));
+    QVERIFY(!formatsBefore.isEmpty());
+    QVERIFY(CellFormats(after.value("xl/styles.xml")).startsWith(formatsBefore));
+    const QString sheet = QString::fromUtf8(after.value("xl/worksheets/sheet1.xml"));
+    QVERIFY(sheet.contains(R"(<c r="A1" s="1" t="s"><v>0</v></c>)"));
+    QVERIFY(sheet.contains(R"(<col collapsed="false" customWidth="true")"));
+    QVERIFY(sheet.contains(R"(<dimension ref="A1:C5"/>)"));
+
+    engine.quit();
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(4, 1), CellValue::Text("Jones"));
+    QCOMPARE(engine.cell(5, 1), CellValue::Text("Smith"));
+    QCOMPARE(engine.cell(5, 2), CellValue::Date(QDate(2026, 3, 14)));
+}
+
+void TestWorkbook::dateStyleIsAddedOnce() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("dates.exl");
+    QVERIFY(QFile::copy(Fixture("libreoffice-results.xlsx"), path));
+    OoxmlWorkbookEngine engine;
+    for (int row = 5; row <= 7; ++row) {
+        QCOMPARE(engine.open(path).number, 0);
+        engine.setCell(row, 2, CellValue::Date(QDate(2026, 3, row)));
+        QCOMPARE(engine.save().number, 0);
+        engine.quit();
+    }
+    const QByteArray styles = ZipEntries(path).value("xl/styles.xml");
+    QCOMPARE(styles.count("formatCode=\"yyyy-mm-dd\""), 1);
+    const QByteArray original = ZipEntries(Fixture("libreoffice-results.xlsx")).value("xl/styles.xml");
+    QCOMPARE(CellFormats(styles).count("<xf "), CellFormats(original).count("<xf ") + 1);
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(7, 2), CellValue::Date(QDate(2026, 3, 7)));
+}
+
+void TestWorkbook::lockFileRefusesTheWorkbook_data() {
+    QTest::addColumn<QString>("lockName");
+    QTest::newRow("LibreOffice") << ".~lock.results.exl#";
+    QTest::newRow("Excel") << "~$results.exl";
+}
+
+void TestWorkbook::lockFileRefusesTheWorkbook() {
+    QFETCH(QString, lockName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QVERIFY(QFile::copy(Fixture("libreoffice-results.xlsx"), path));
+    WriteBytes(dir.filePath(lockName), "locked");
+    const QByteArray bytes = ReadBytes(path);
+
+    OoxmlWorkbookEngine engine;
+    const WorkbookFailure failure = engine.open(path);
+    QCOMPARE(failure.number, WorkbookError::FileInUse);
+    QVERIFY(failure.description.contains(path));
+    QVERIFY(engine.cell(1, 1).isEmpty());
+    engine.add();
+    QCOMPARE(engine.saveAs(path).number, WorkbookError::FileInUse);
+    QCOMPARE(ReadBytes(path), bytes);
+}
+
+void TestWorkbook::openFailures_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("number");
+    QTest::newRow("missing") << QByteArray() << false << WorkbookError::FileNotFound;
+    QTest::newRow("not a zip") << QByteArray("Client,Date\nSmith,2026-03-14\n") << true
+                               << WorkbookError::DamagedWorkbook;
+    QTest::newRow("empty file") << QByteArray() << true << WorkbookError::DamagedWorkbook;
+    QTest::newRow("truncated workbook") << ReadBytes(Fixture("libreoffice-results.xlsx")).left(2000) << true
+                                        << WorkbookError::DamagedWorkbook;
+}
+
+void TestWorkbook::openFailures() {
+    QFETCH(QByteArray, content);
+    QFETCH(bool, exists);
+    QFETCH(int, number);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    if (exists) {
+        WriteBytes(path, content);
+    }
+    OoxmlWorkbookEngine engine;
+    const WorkbookFailure failure = engine.open(path);
+    QCOMPARE(failure.number, number);
+    QVERIFY(failure.description.contains(path));
+}
+
+void TestWorkbook::saveAsKeepsAFileItCouldNotRead() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    WriteBytes(path, "not a workbook");
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, WorkbookError::DamagedWorkbook);
+    engine.add();
+    engine.setCell(1, 1, CellValue::Text("Title"));
+    const WorkbookFailure failure = engine.saveAs(path);
+    QCOMPARE(failure.number, WorkbookError::FileAlreadyExists);
+    QVERIFY(failure.description.contains(path));
+    QCOMPARE(ReadBytes(path), QByteArray("not a workbook"));
+}
+
+void TestWorkbook::failedSaveLeavesWorkbookAsItWas() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("locked");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/results.exl";
+    QVERIFY(QFile::copy(Fixture("libreoffice-results.xlsx"), path));
+    const QByteArray bytes = ReadBytes(path);
+
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    engine.setCell(5, 1, CellValue::Text("Smith"));
+    if (!MakeUnwritable(folder)) {
+        MakeWritable(folder);
+        QSKIP("This system offers no way to make a folder unwritable for this user");
+    }
+    const WorkbookFailure failure = engine.save();
+    MakeWritable(folder);
+    QCOMPARE(failure.number, WorkbookError::PermissionDenied);
+    QVERIFY2(failure.description.contains(folder), qPrintable(failure.description));
+    QCOMPARE(ReadBytes(path), bytes);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"results.exl"});
+    // Once the folder can be written again, the same workbook saves.
+    QCOMPARE(engine.save().number, 0);
+    engine.quit();
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(5, 1), CellValue::Text("Smith"));
+}
+
+void TestWorkbook::saveAsIntoMissingFolder() {
+    QTemporaryDir dir;
+    OoxmlWorkbookEngine engine;
+    engine.add();
+    const QString path = dir.filePath("no such folder/results.exl");
+    const WorkbookFailure failure = engine.saveAs(path);
+    QCOMPARE(failure.number, WorkbookError::PathAccess);
+    QVERIFY(failure.description.contains(dir.filePath("no such folder")));
+    QCOMPARE(engine.save().number, WorkbookError::PathAccess); // still no file of its own
+}
+
+void TestWorkbook::fileForUser() {
+    QTemporaryDir dir;
+    OoxmlWorkbookEngine engine;
+    engine.userCopyFolder = dir.filePath("copies");
+    WorkbookFailure failure;
+    QVERIFY(engine.fileForUser(&failure).isEmpty());
+    QCOMPARE(failure.number, WorkbookError::NoWorkbook);
+
+    const QString path = dir.filePath("results.exl");
+    engine.add();
+    engine.setCell(1, 1, CellValue::Text("Title"));
+    QCOMPARE(engine.saveAs(path).number, 0);
+    QCOMPARE(engine.fileForUser(&failure), path);
+    QCOMPARE(failure.number, 0);
+
+    // Unsaved changes go to a copy; the workbook's own file is left alone.
+    const QByteArray saved = ReadBytes(path);
+    engine.setCell(4, 1, CellValue::Text("unsaved"));
+    const QString copy = engine.fileForUser(&failure);
+    QCOMPARE(failure.number, 0);
+    QCOMPARE(copy, dir.filePath("copies/results.exl"));
+    QCOMPARE(ReadBytes(path), saved);
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(copy).number, 0);
+    QCOMPARE(reader.cell(4, 1), CellValue::Text("unsaved"));
+}
+
+void TestWorkbook::writeResultsSheet(WorkbookEngine& engine) {
+    engine.add();
+    engine.setCell(1, 1, CellValue::Text("Anxiety Scale"));
+    const QStringList headers{"Client", "Date", "Total Score", "Worry", "Q.1 ", "Q.2 "};
+    for (int c = 0; c < headers.size(); ++c) {
+        engine.setCell(3, c + 1, CellValue::Text(headers[c]));
+    }
+    engine.setCell(4, 1, CellValue::Text("Smith"));
+    engine.setCell(4, 2, CellValue::Date(QDate(2026, 3, 14)));
+    engine.setCell(4, 3, CellValue::Number(17));
+    engine.setCell(4, 4, CellValue::Number(9));
+    engine.setCell(4, 5, CellValue::Number(3));
+    engine.setCell(4, 6, CellValue::Text("felt, fine"));
+}
+
+void TestWorkbook::libreOfficeReadsWhatWeWrite() {
+    if (LibreOfficeProgram().isEmpty()) {
+        QSKIP("LibreOffice (soffice) is not installed; scripts/install-deps --ci installs it");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    OoxmlWorkbookEngine engine;
+    writeResultsSheet(engine);
+    QCOMPARE(engine.saveAs(path).number, 0);
+    QString error;
+    const QString csv = ConvertWithLibreOffice(path, "csv", dir.path(), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    QCOMPARE(QString::fromUtf8(ReadBytes(csv)), QStringLiteral("Anxiety Scale,,,,,\n"
+                                                               ",,,,,\n"
+                                                               "Client,Date,Total Score,Worry,Q.1 ,Q.2 \n"
+                                                               "Smith,2026-03-14,17,9,3,\"felt, fine\"\n"));
+}
+
+void TestWorkbook::openpyxlReadsWhatWeWrite() {
+    if (PythonWithOpenpyxl().isEmpty()) {
+        QSKIP("Python's openpyxl is not installed; scripts/install-deps --ci installs python3-openpyxl");
+    }
+    QTemporaryDir dir;
+    // openpyxl insists on a known extension; the content is the same.
+    const QString path = dir.filePath("results.xlsx");
+    OoxmlWorkbookEngine engine;
+    writeResultsSheet(engine);
+    QCOMPARE(engine.saveAs(path).number, 0);
+    const QString script = QStringLiteral("import sys, openpyxl\n"
+                                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                          "for ref in ['A1', 'A2', 'A3', 'E3', 'A4', 'B4', 'C4', 'F4']:\n"
+                                          "    v = ws[ref].value\n"
+                                          "    print(ref, type(v).__name__, v, ws[ref].is_date)\n");
+    QString error;
+    const QString out = RunPython(script, path, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    QCOMPARE(out, QStringLiteral("A1 str Anxiety Scale False\n"
+                                 "A2 NoneType None False\n"
+                                 "A3 str Client False\n"
+                                 "E3 str Q.1  False\n"
+                                 "A4 str Smith False\n"
+                                 "B4 datetime 2026-03-14 00:00:00 True\n"
+                                 "C4 int 17 False\n"
+                                 "F4 str felt, fine False\n"));
+}
+
+void TestWorkbook::libreOfficeWorkbookKeepsSheetAndFormatting() {
+    if (LibreOfficeProgram().isEmpty() || PythonWithOpenpyxl().isEmpty()) {
+        QSKIP("Needs LibreOffice (soffice) and Python's openpyxl; scripts/install-deps --ci installs both");
+    }
+    QTemporaryDir dir;
+    // LibreOffice itself saves the workbook: two sheets, a bold yellow title
+    // cell, a column width and a formula on the second sheet.
+    QVERIFY(QFile::copy(Fixture("libreoffice-results.fods"), dir.filePath("results.fods")));
+    QString error;
+    const QString saved = ConvertWithLibreOffice(dir.filePath("results.fods"), "xlsx", dir.path(), &error);
+    QVERIFY2(!saved.isEmpty(), qPrintable(error));
+
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(saved).number, 0);
+    QCOMPARE(engine.cell(4, 1), CellValue::Text("Jones"));
+    engine.setCell(5, 1, CellValue::Text("Smith"));
+    engine.setCell(5, 2, CellValue::Number(21));
+    engine.setCell(5, 3, CellValue::Date(QDate(2026, 3, 14)));
+    QCOMPARE(engine.save().number, 0);
+
+    const QString script = QStringLiteral(
+        "import sys, openpyxl\n"
+        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+        "print(wb.sheetnames)\n"
+        "ws, notes = wb.worksheets\n"
+        "print(ws['A1'].value, ws['A1'].font.b, ws['A1'].fill.fgColor.rgb)\n"
+        "print(round(ws.column_dimensions['A'].width, 2))\n"
+        "print(ws['A4'].value, ws['B4'].value, ws['A5'].value, ws['B5'].value, ws['C5'].value.date())\n"
+        "print(notes['A1'].value, notes['B1'].value)\n");
+    const QString out = RunPython(script, saved, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    QCOMPARE(out, QStringLiteral("['Results', 'Notes']\n"
+                                 "Anxiety Scale True FFFFFF00\n"
+                                 "19.46\n"
+                                 "Jones 12 Smith 21 2026-03-14\n"
+                                 "Kept by hand =1+2\n"));
+
+    // And LibreOffice reads our row back from the workbook it saved.
+    QDir().mkpath(dir.filePath("csv"));
+    const QString csv = ConvertWithLibreOffice(saved, "csv", dir.filePath("csv"), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    QVERIFY2(QString::fromUtf8(ReadBytes(csv)).endsWith("Jones,12,3\nSmith,21,2026-03-14\n"),
+             ReadBytes(csv).constData());
+}
+
+QTEST_GUILESS_MAIN(TestWorkbook)
+#include "test_workbook.moc"
