@@ -1,19 +1,22 @@
 // Quillet Creator: builds the real platform and the application state, then
-// shows the first window.
+// shows the main menu.
 #include "platform/qtplatform.h"
 #include "shell/applicationfolder.h"
 #include "shell/appstate.h"
-#include "shell/placeholderwindow.h"
-#include "shell/settings.h"
+#include "shell/loadingtest.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPointer>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet Creator"));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(QUILLET_VERSION_MAJOR).arg(QUILLET_VERSION_MINOR));
+    QApplication::setDesktopFileName(QStringLiteral("quillet-creator"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillet-creator")));
 
     const QString dataDirectory = quillet::ShippedDataDirectory(QApplication::applicationDirPath());
     quillet::QtPlatform platform(dataDirectory);
@@ -27,11 +30,26 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     app.commandLineText = arguments.join(QLatin1Char(' '));
+    // The main menu makes the test folder current before it begins the test,
+    // so a path relative to where the program was started is made whole here.
+    if (!app.commandLineText.isEmpty() && QFileInfo(app.commandLineText).isRelative() &&
+        QFileInfo::exists(app.commandLineText)) {
+        app.commandLineText = QFileInfo(app.commandLineText).absoluteFilePath();
+    }
 
-    quillet::LoadSettings(app.settings, platform.settings(), app.applicationFolder);
-    QDir::setCurrent(app.settings.DefaultDirectory);
+    quillet::ShowMainMenu(app);
+    // A malformed test in the folder ends the application during start-up.
+    const int result = platform.ending() ? 0 : QApplication::exec();
 
-    quillet::PlaceholderWindow window(app);
-    window.show();
-    return QApplication::exec();
+    // Quit ends at once: windows still open are destroyed without questions.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget()) {
+            windows.append(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        delete window.data();
+    }
+    return result;
 }

@@ -5,14 +5,18 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTextDocument>
+#include <QToolBar>
 #include <QUrl>
 
 namespace quillet {
@@ -72,8 +76,9 @@ QStringList QtFileFilters(const QString& filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         const QString description = parts[i].trimmed();
         const QString patterns = parts[i + 1].trimmed().replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters.append(description.contains(QLatin1Char('(')) ? description
-                                                              : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        filters.append(description.contains(QLatin1Char('('))
+                           ? description
+                           : description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
     return filters;
 }
@@ -115,7 +120,8 @@ std::optional<QString> QtPlatform::chooseFileToSave(const FileChooserRequest& re
     return runFileDialog(request, parent, true);
 }
 
-std::optional<QString> QtPlatform::chooseFolder(const QString& title, const QString& folder, QWidget* parent) {
+std::optional<QString> QtPlatform::chooseFolder(const QString& title, const QString& folder,
+                                                QWidget* parent) {
     const QString chosen = QFileDialog::getExistingDirectory(parent, title, folder);
     if (chosen.isEmpty()) {
         return std::nullopt;
@@ -203,7 +209,8 @@ bool QtPlatform::pasteIntoWordProcessor(const QString& text) {
     // The word processor opens the text as a new, untitled document based on
     // a temporary file (-n), which it no longer needs once it has read it.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString path = QDir(folder).filePath(QStringLiteral("quillet-text-%1.txt").arg(QCoreApplication::applicationPid()));
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("quillet-text-%1.txt").arg(QCoreApplication::applicationPid()));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         return false;
@@ -218,7 +225,51 @@ void QtPlatform::showHelp(const QString& topic, QWidget* parent) {
         helpViewer(topic, parent);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(dataDirectory).filePath(QStringLiteral("help/") + topic + QStringLiteral(".html"))));
+    const QString folder = QDir(dataDirectory).filePath(QStringLiteral("help"));
+    if (!helpWindow) {
+        // One help window for the whole application, kept across F1 presses.
+        auto* window = new QMainWindow;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setObjectName(QStringLiteral("helpWindow"));
+        auto* browser = new QTextBrowser(window);
+        browser->setObjectName(QStringLiteral("helpBrowser"));
+        browser->setSearchPaths({folder});
+        browser->setOpenExternalLinks(true);
+        window->setCentralWidget(browser);
+        QToolBar* bar = window->addToolBar(QStringLiteral("Navigation"));
+        bar->setMovable(false);
+        QAction* back = bar->addAction(QStringLiteral("Back"), browser, &QTextBrowser::backward);
+        QAction* forward = bar->addAction(QStringLiteral("Forward"), browser, &QTextBrowser::forward);
+        bar->addAction(QStringLiteral("Contents"), browser,
+                       [browser] { browser->setSource(QUrl(QStringLiteral("index.html"))); });
+        back->setEnabled(false);
+        forward->setEnabled(false);
+        QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
+        QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+        QObject::connect(browser, &QTextBrowser::sourceChanged, window, [window, browser] {
+            const QString title = browser->documentTitle();
+            window->setWindowTitle(title.isEmpty() ? ApplicationTitle + QStringLiteral(" Help") : title);
+        });
+        window->setWindowTitle(ApplicationTitle + QStringLiteral(" Help"));
+        window->resize(760, 600);
+        helpWindow = window;
+    }
+    auto* browser = helpWindow->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+    const QString page = topic + QStringLiteral(".html");
+    if (QFileInfo::exists(QDir(folder).filePath(page))) {
+        browser->setSource(QUrl(page));
+    } else {
+        browser->setHtml(QStringLiteral("<h2>No help page</h2><p>There is no help page on &ldquo;%1&rdquo;. "
+                                        "The <a href=\"index.html\">contents</a> list every topic.</p>")
+                             .arg(topic.toHtmlEscaped()));
+    }
+    if (parent && !helpWindow->isVisible()) {
+        const QRect area = parent->window()->frameGeometry();
+        helpWindow->move(area.center() - QPoint(helpWindow->width() / 2, helpWindow->height() / 2));
+    }
+    helpWindow->show();
+    helpWindow->raise();
+    helpWindow->activateWindow();
 }
 
 void QtPlatform::endApplication() {

@@ -5,6 +5,9 @@
 #include "platform/platform.h"
 #include "platform/workbookooxml.h"
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 
 namespace quillet {
@@ -18,7 +21,8 @@ public:
     using Platform::message;
     std::optional<QString> chooseFileToOpen(const FileChooserRequest& request, QWidget* parent) override;
     std::optional<QString> chooseFileToSave(const FileChooserRequest& request, QWidget* parent) override;
-    std::optional<QString> chooseFolder(const QString& title, const QString& folder, QWidget* parent) override;
+    std::optional<QString> chooseFolder(const QString& title, const QString& folder,
+                                        QWidget* parent) override;
     bool chooseFont(QFont& font, QWidget* parent) override;
     int runModal(QDialog& dialog) override;
     SettingsStore& settings() override { return store; }
@@ -42,6 +46,7 @@ private:
     OoxmlWorkbookEngine workbookEngine;
     SystemClock systemClock;
     bool isEnding = false;
+    QPointer<QWidget> helpWindow;
 };
 
 // Turns "Description|pattern|Description|pattern" into Qt's filter list.

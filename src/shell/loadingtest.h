@@ -7,17 +7,18 @@
 
 class QLabel;
 class QListWidget;
+class QToolButton;
 
 namespace quillet {
 
 struct AppState;
 class GradientWidget;
+class MenuLabel;
 
 class Loading_Test : public QWidget {
     Q_OBJECT
 public:
     explicit Loading_Test(AppState& app, QWidget* parent = nullptr);
-    ~Loading_Test() override;
 
     // The start-up sequence: settings reloaded, the default folder made
     // current, the tests listed, and the command-line test begun once per run.
@@ -40,24 +41,19 @@ public:
     QString SelectedTestPath;
     QStringList TestFiles;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void buildControls();
     void showSessionWindow();
     void showTestEditorUnavailable();
-    void setPreviewEntriesVisible(bool introduction, bool instructions, bool questions);
+    void hidePreviewEntries();
 
     AppState& app;
     GradientWidget* background = nullptr;
     QListWidget* Listselect = nullptr;
     QLabel* Lblinstruct = nullptr;
     QLabel* lblalt = nullptr;
-    QLabel* cmdBeginTest = nullptr;
-    QLabel* CmdIntro[3] = {};
-    QLabel* CmdEditTest = nullptr;
+    MenuLabel* cmdBeginTest = nullptr;
+    MenuLabel* CmdIntro[3] = {};
+    MenuLabel* CmdEditTest = nullptr;
 };
 
 // Shows the main menu: the loaded one when there is one, otherwise a new one

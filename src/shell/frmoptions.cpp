@@ -1,0 +1,333 @@
+#include "shell/frmoptions.h"
+
+#include "document/testreader.h"
+#include "platform/platform.h"
+#include "platform/twips.h"
+#include "shell/appstate.h"
+#include "shell/centre.h"
+#include "shell/help.h"
+#include "shell/registryandoffice.h"
+#include "shell/reportfileerror.h"
+#include "shell/settings.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+
+QPushButton* chooserButton(const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(name);
+    button->setFixedWidth(TwipsToPixels(480));
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLineEdit* lineEdit(const QString& name, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMinimumWidth(TwipsToPixels(3600));
+    return edit;
+}
+
+// A row of a form: the box and its chooser button.
+QWidget* withButton(QLineEdit* edit, QPushButton* button, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    edit->setParent(row);
+    button->setParent(row);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    return row;
+}
+
+} // namespace
+
+frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(app) {
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+
+    auto* layout = new QVBoxLayout(this);
+    tbsOptions = new QTabBar(this);
+    tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
+    tbsOptions->addTab(QStringLiteral("General Options"));
+    tbsOptions->addTab(QStringLiteral("HTML Export Options"));
+    tbsOptions->setDrawBase(true);
+    tbsOptions->setExpanding(false);
+    layout->addWidget(tbsOptions);
+
+    // General Options
+    picOptions[0] = new QWidget(this);
+    picOptions[0]->setObjectName(QStringLiteral("picOptions_0"));
+    auto* general = new QVBoxLayout(picOptions[0]);
+    general->setContentsMargins(0, 0, 0, 0);
+
+    auto* administrator = new QGroupBox(QStringLiteral("Test Administrator"), picOptions[0]);
+    auto* administratorLayout = new QHBoxLayout(administrator);
+    TxtTestAdministrator = lineEdit(QStringLiteral("TxtTestAdministrator"), administrator);
+    Chkpersist = new QCheckBox(QStringLiteral("Persist Between Tests"), administrator);
+    Chkpersist->setObjectName(QStringLiteral("Chkpersist"));
+    administratorLayout->addWidget(TxtTestAdministrator, 1);
+    administratorLayout->addWidget(Chkpersist);
+    general->addWidget(administrator);
+
+    auto* reporting = new QGroupBox(QStringLiteral("Reporting Questions"), picOptions[0]);
+    auto* reportingLayout = new QHBoxLayout(reporting);
+    const QString suffixLabels[2] = {QStringLiteral("Question Prefix"), QStringLiteral("Question Suffix")};
+    for (int i = 0; i < 2; ++i) {
+        auto* label = new QLabel(suffixLabels[i], reporting);
+        txtsuffix[i] = new QLineEdit(reporting);
+        txtsuffix[i]->setObjectName(QStringLiteral("txtsuffix_%1").arg(i));
+        txtsuffix[i]->setFixedWidth(TwipsToPixels(900));
+        label->setBuddy(txtsuffix[i]);
+        reportingLayout->addWidget(label);
+        reportingLayout->addWidget(txtsuffix[i]);
+        reportingLayout->addSpacing(TwipsToPixels(240));
+    }
+    ChkCarriageReturn = new QCheckBox(QStringLiteral("Carriage Return after"), reporting);
+    ChkCarriageReturn->setObjectName(QStringLiteral("ChkCarriageReturn"));
+    reportingLayout->addWidget(ChkCarriageReturn);
+    reportingLayout->addStretch();
+    general->addWidget(reporting);
+
+    auto* files = new QGroupBox(QStringLiteral("Files"), picOptions[0]);
+    auto* filesLayout = new QFormLayout(files);
+    txteditor[0] = lineEdit(QStringLiteral("txteditor_0"), files);
+    txteditor[1] = lineEdit(QStringLiteral("txteditor_1"), files);
+    Txtdirectory = lineEdit(QStringLiteral("Txtdirectory"), files);
+    auto* editorButton = chooserButton(QStringLiteral("Command2_0"), files);
+    auto* browserButton = chooserButton(QStringLiteral("Command2_1"), files);
+    auto* folderButton = chooserButton(QStringLiteral("CmddefaultDir"), files);
+    filesLayout->addRow(QStringLiteral("Default Text Editor"), withButton(txteditor[0], editorButton, files));
+    filesLayout->addRow(QStringLiteral("Working Directory"), withButton(Txtdirectory, folderButton, files));
+    filesLayout->addRow(QStringLiteral("Default Web Browser"),
+                        withButton(txteditor[1], browserButton, files));
+    general->addWidget(files);
+    general->addStretch();
+    layout->addWidget(picOptions[0], 1);
+
+    // HTML Export Options
+    picOptions[1] = new QWidget(this);
+    picOptions[1]->setObjectName(QStringLiteral("picOptions_1"));
+    auto* html = new QVBoxLayout(picOptions[1]);
+    html->setContentsMargins(0, 0, 0, 0);
+    auto* cgi = new QGroupBox(QStringLiteral("Required by CGI scripts"), picOptions[1]);
+    auto* cgiLayout = new QFormLayout(cgi);
+    txtNextPage = lineEdit(QStringLiteral("txtNextPage"), cgi);
+    txtEmail = lineEdit(QStringLiteral("txtEmail"), cgi);
+    cgiLayout->addRow(QStringLiteral("Next Page"), txtNextPage);
+    cgiLayout->addRow(QStringLiteral("E-mail Address"), txtEmail);
+    html->addWidget(cgi);
+    auto* templateFrame = new QGroupBox(QStringLiteral("HTML Template File"), picOptions[1]);
+    auto* templateLayout = new QFormLayout(templateFrame);
+    txteditor[2] = lineEdit(QStringLiteral("txteditor_2"), templateFrame);
+    auto* templateButton = chooserButton(QStringLiteral("Command2_2"), templateFrame);
+    templateLayout->addRow(QStringLiteral("Template File"),
+                           withButton(txteditor[2], templateButton, templateFrame));
+    txttempdesc = new QPlainTextEdit(templateFrame);
+    txttempdesc->setObjectName(QStringLiteral("txttempdesc"));
+    txttempdesc->setReadOnly(true);
+    txttempdesc->setMinimumHeight(TwipsToPixels(1200));
+    templateLayout->addRow(QStringLiteral("Description"), txttempdesc);
+    html->addWidget(templateFrame, 1);
+    layout->addWidget(picOptions[1], 1);
+
+    auto* buttons = new QHBoxLayout;
+    auto* CmdDefault = new QPushButton(QStringLiteral("Restore Defaults"), this);
+    CmdDefault->setObjectName(QStringLiteral("CmdDefault"));
+    auto* OkButton = new QPushButton(QStringLiteral("Apply"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    auto* SaveButton = new QPushButton(QStringLiteral("Save"), this);
+    SaveButton->setObjectName(QStringLiteral("SaveButton"));
+    auto* CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    for (QPushButton* button : {CmdDefault, OkButton, SaveButton, CancelButton}) {
+        button->setAutoDefault(false);
+    }
+    buttons->addWidget(CmdDefault);
+    buttons->addStretch();
+    buttons->addWidget(OkButton);
+    buttons->addWidget(SaveButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+
+    connect(OkButton, &QPushButton::clicked, this, &frmOptions::OKButton_Click);
+    connect(SaveButton, &QPushButton::clicked, this, &frmOptions::SaveButton_Click);
+    connect(CancelButton, &QPushButton::clicked, this, &frmOptions::CancelButton_Click);
+    connect(CmdDefault, &QPushButton::clicked, this, &frmOptions::CmdDefault_Click);
+    connect(editorButton, &QPushButton::clicked, this, [this] { Command2_Click(0); });
+    connect(browserButton, &QPushButton::clicked, this, [this] { Command2_Click(1); });
+    connect(templateButton, &QPushButton::clicked, this, [this] { Command2_Click(2); });
+    connect(folderButton, &QPushButton::clicked, this, &frmOptions::CmddefaultDir_Click);
+    connect(tbsOptions, &QTabBar::currentChanged, this, &frmOptions::tbsOptions_Click);
+
+    // The dialog sees key strokes before its controls (Ctrl+Tab switches pages).
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->installEventFilter(this);
+    }
+    InstallHelpKey(*this, app.platform, HelpTopic::Options);
+
+    // Form_Load
+    tbsOptions_Click();
+    // Both pages share the space: size the dialog for the larger one.
+    picOptions[1]->show();
+    const QSize larger = picOptions[0]->sizeHint().expandedTo(picOptions[1]->sizeHint());
+    picOptions[0]->setMinimumSize(larger);
+    picOptions[1]->setMinimumSize(larger);
+    tbsOptions_Click();
+    adjustSize();
+    CentreOnScreen(*this);
+    ShowSettings();
+}
+
+void frmOptions::ShowSettings() {
+    const ProgramSettings& s = app.settings;
+    TxtTestAdministrator->setText(s.AdministratorName);
+    TxtTestAdministrator->setEnabled(s.AdministratorName.toUpper() != QStringLiteral("<DISABLED>"));
+    Chkpersist->setChecked(s.NamePersist);
+    txtsuffix[0]->setText(s.QuestionPrefix);
+    txtsuffix[1]->setText(s.QuestionSuffix);
+    ChkCarriageReturn->setChecked(s.CarriageReturn);
+    txteditor[0]->setText(s.DefaultEditor);
+    Txtdirectory->setText(s.DefaultDirectory);
+    txteditor[1]->setText(s.DefaultBrowser);
+    txtNextPage->setText(s.DefaultNextPage);
+    txtEmail->setText(s.DefaultEmail);
+    txteditor[2]->setText(s.DefaultHTMLTemplate);
+    ShowTemplateDescription();
+}
+
+void frmOptions::TakeSettings() {
+    ProgramSettings& s = app.settings;
+    s.AdministratorName = TxtTestAdministrator->text();
+    s.NamePersist = Chkpersist->isChecked();
+    s.QuestionPrefix = txtsuffix[0]->text();
+    s.QuestionSuffix = txtsuffix[1]->text();
+    s.CarriageReturn = ChkCarriageReturn->isChecked();
+    s.DefaultEditor = txteditor[0]->text();
+    s.DefaultDirectory = Txtdirectory->text();
+    s.DefaultBrowser = txteditor[1]->text();
+    s.DefaultNextPage = txtNextPage->text();
+    s.DefaultEmail = txtEmail->text();
+    s.DefaultHTMLTemplate = txteditor[2]->text();
+}
+
+void frmOptions::ShowTemplateDescription() {
+    QFile file(txteditor[2]->text());
+    if (txteditor[2]->text().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        txttempdesc->setPlainText(QStringLiteral("Description can't be found or file not valid"));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        txttempdesc->setPlainText(QStringLiteral("Description can't be found or file not valid"));
+        return;
+    }
+    QString decoded = DecodeTestFileBytes(bytes);
+    decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = decoded.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.constLast().isEmpty()) {
+        lines.removeLast(); // the line break that ends the last line
+    }
+    QString text;
+    for (const QString& line : std::as_const(lines)) {
+        text += line + LineBreak;
+    }
+    try {
+        const TagContent description = ExtractTag(u"DESCRIPTION", text, 1);
+        txttempdesc->setPlainText(QString(description.content).replace(LineBreak, QStringLiteral("\n")));
+    } catch (const FileFormatError& error) {
+        ReportFileError(app, error);
+    }
+}
+
+void frmOptions::OKButton_Click() {
+    TakeSettings();
+    accept();
+}
+
+void frmOptions::SaveButton_Click() {
+    TakeSettings();
+    SaveSettings(app.settings, app.platform.settings());
+    accept();
+}
+
+void frmOptions::CancelButton_Click() {
+    reject();
+}
+
+void frmOptions::CmdDefault_Click() {
+    SetDefaultSettings(app.settings, app.applicationFolder);
+    ShowSettings();
+}
+
+void frmOptions::Command2_Click(int index) {
+    static const QString titles[3] = {QStringLiteral("Find Default Editor"),
+                                      QStringLiteral("Find Default Browser"),
+                                      QStringLiteral("Find Template File")};
+    static const QString filters[3] = {QStringLiteral("Program Files (*.exe)|*.exe| All Files (*.*)|*.*"),
+                                       QStringLiteral("Program Files (*.exe)|*.exe| All Files (*.*)|*.*"),
+                                       QStringLiteral("Program Files (*.qvm)|*.qvm")};
+    if (index < 0 || index > 2) {
+        return;
+    }
+    FileChooserRequest request;
+    request.title = titles[index];
+    request.filter = filters[index];
+    request.filterIndex = 1;
+    request.folder = app.settings.DefaultDirectory;
+    const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
+    if (chosen) {
+        txteditor[index]->setText(*chosen);
+        if (index == 2) {
+            ShowTemplateDescription();
+        }
+    }
+    TryChangeDirectory(app.settings.DefaultDirectory);
+}
+
+void frmOptions::CmddefaultDir_Click() {
+    const std::optional<QString> chosen =
+        app.platform.chooseFolder(QStringLiteral("Select a directory"), app.settings.DefaultDirectory, this);
+    if (!chosen) {
+        return;
+    }
+    Txtdirectory->setText(*chosen);
+    TryChangeDirectory(app.settings.DefaultDirectory);
+}
+
+void frmOptions::tbsOptions_Click() {
+    const int selected = tbsOptions->currentIndex();
+    for (int i = 0; i < 2; ++i) {
+        picOptions[i]->setVisible(i == selected);
+    }
+}
+
+bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            tbsOptions->setCurrentIndex((tbsOptions->currentIndex() + 1) % tbsOptions->count());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace quillet

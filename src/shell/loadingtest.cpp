@@ -1,0 +1,413 @@
+#include "shell/loadingtest.h"
+
+#include "document/testreader.h"
+#include "platform/platform.h"
+#include "platform/twips.h"
+#include "session/frmtest.h"
+#include "shell/appstate.h"
+#include "shell/centre.h"
+#include "shell/frmabout.h"
+#include "shell/frmclient.h"
+#include "shell/frmoptions.h"
+#include "shell/gradientwidget.h"
+#include "shell/help.h"
+#include "shell/listtests.h"
+#include "shell/menulabel.h"
+#include "shell/questionlisting.h"
+#include "shell/registryandoffice.h"
+#include "shell/reportfileerror.h"
+#include "shell/settings.h"
+#include "textedit/frmedit.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quillet {
+
+namespace {
+
+const QString NoTestsText = QStringLiteral(
+    "There are no valid 'Quillet' files in the 'Quillet' default directory. Select 'Browse' to look in "
+    "another "
+    "directory or select 'Edit Test' to create a test. Move valid files into the 'Quillet' directory in "
+    "order for "
+    "them to appear in the start up list. The default directory may be changed by selecting 'options'.");
+
+const QString TestFilter = QStringLiteral("Test Files (*.qvr)|*.qvr| All Files (*.*)|*.*");
+
+} // namespace
+
+Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), app(app) {
+    setObjectName(QStringLiteral("Loading_Test"));
+    setWindowTitle(ApplicationTitle);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    background = new GradientWidget(this);
+    background->setObjectName(QStringLiteral("background"));
+    outer->addWidget(background);
+
+    auto* grid = new QGridLayout(background);
+    const int margin = TwipsToPixels(300);
+    grid->setContentsMargins(margin, margin, margin, margin);
+    grid->setHorizontalSpacing(TwipsToPixels(360));
+    grid->setVerticalSpacing(TwipsToPixels(60));
+
+    QFont headingFont = font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.3);
+    QFont entryFont = font();
+    entryFont.setBold(true);
+
+    auto* Label10 = new QLabel(QStringLiteral("Menu"), background);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    Label10->setFont(headingFont);
+    grid->addWidget(Label10, 0, 1, 1, 2);
+    auto* listHeading = new QLabel(QStringLiteral("Tests"), background);
+    listHeading->setObjectName(QStringLiteral("listHeading"));
+    listHeading->setFont(headingFont);
+    grid->addWidget(listHeading, 0, 0);
+
+    Listselect = new QListWidget(background);
+    Listselect->setObjectName(QStringLiteral("Listselect"));
+    Listselect->setMinimumWidth(TwipsToPixels(4200));
+    Listselect->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(Listselect, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) {
+            Listselect_Click();
+        }
+    });
+    connect(Listselect, &QListWidget::itemActivated, this, [this] { cmdBeginTest_Click(); });
+
+    lblalt = new QLabel(NoTestsText, background);
+    lblalt->setObjectName(QStringLiteral("lblalt"));
+    lblalt->setWordWrap(true);
+    lblalt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblalt->setMinimumWidth(TwipsToPixels(4200));
+    lblalt->hide();
+
+    Lblinstruct = new QLabel(QStringLiteral("Press [F1] for help"), background);
+    Lblinstruct->setObjectName(QStringLiteral("Lblinstruct"));
+
+    auto* listColumn = new QVBoxLayout;
+    listColumn->addWidget(Listselect, 1);
+    listColumn->addWidget(lblalt, 1);
+    listColumn->addWidget(Lblinstruct);
+    grid->addLayout(listColumn, 1, 0, 12, 1);
+
+    int row = 1;
+    auto addEntry = [&](const QString& name, const QString& caption) {
+        auto* entry = new MenuLabel(caption, background);
+        entry->setObjectName(name);
+        entry->setFont(entryFont);
+        // Rows are as tall as the icons beside some of them, so all are even.
+        entry->setMinimumHeight(TwipsToPixels(390));
+        grid->addWidget(entry, row++, 1);
+        return entry;
+    };
+    cmdBeginTest = addEntry(QStringLiteral("cmdBeginTest"), QStringLiteral("Begin Test"));
+    connect(cmdBeginTest, &MenuLabel::clicked, this, &Loading_Test::cmdBeginTest_Click);
+    const QString introCaptions[3] = {QStringLiteral("Test Introduction"),
+                                      QStringLiteral("Test Instructions"), QStringLiteral("Test Questions")};
+    for (int i = 0; i < 3; ++i) {
+        CmdIntro[i] = addEntry(QStringLiteral("CmdIntro_%1").arg(i), introCaptions[i]);
+        connect(CmdIntro[i], &MenuLabel::clicked, this, [this, i] { CmdIntro_Click(i); });
+    }
+    CmdEditTest = addEntry(QStringLiteral("CmdEditTest"), QStringLiteral("Edit Test"));
+    connect(CmdEditTest, &MenuLabel::clicked, this, &Loading_Test::CmdEditTest_Click);
+
+    // Rows of the entries that the icon column repeats, by icon index.
+    int iconRow[5] = {};
+    iconRow[1] = row;
+    auto* Label3 = addEntry(QStringLiteral("Label3"), QStringLiteral("Browse"));
+    connect(Label3, &MenuLabel::clicked, this, &Loading_Test::Label3_Click);
+    iconRow[0] = row;
+    auto* Label7 = addEntry(QStringLiteral("Label7"), QStringLiteral("Editor"));
+    connect(Label7, &MenuLabel::clicked, this, &Loading_Test::Label7_Click);
+    iconRow[2] = row;
+    auto* Label5 = addEntry(QStringLiteral("Label5"), QStringLiteral("Options"));
+    connect(Label5, &MenuLabel::clicked, this, &Loading_Test::Label5_Click);
+    iconRow[3] = row;
+    auto* about = addEntry(QStringLiteral("Label1_0"), QStringLiteral("About"));
+    connect(about, &MenuLabel::clicked, this, [this] { Label1_Click(0); });
+    iconRow[4] = row;
+    auto* client = addEntry(QStringLiteral("Label1_1"), QStringLiteral("Client && Tester"));
+    connect(client, &MenuLabel::clicked, this, [this] { Label1_Click(1); });
+    auto* Label2 = addEntry(QStringLiteral("Label2"), QStringLiteral("Quit"));
+    connect(Label2, &MenuLabel::clicked, this, &Loading_Test::Label2_Click);
+    grid->setRowStretch(row, 1);
+
+    const QStyle::StandardPixmap icons[5] = {QStyle::SP_FileDialogContentsView, QStyle::SP_DialogOpenButton,
+                                             QStyle::SP_FileDialogDetailedView,
+                                             QStyle::SP_MessageBoxInformation, QStyle::SP_DirHomeIcon};
+    const QString iconTips[5] = {QStringLiteral("Editor"), QStringLiteral("Browse"),
+                                 QStringLiteral("Options"), QStringLiteral("About"),
+                                 QStringLiteral("Client & Tester")};
+    for (int i = 0; i < 5; ++i) {
+        auto* picture = new QToolButton(background);
+        picture->setObjectName(QStringLiteral("Picture1_%1").arg(i));
+        picture->setIcon(style()->standardIcon(icons[i]));
+        picture->setAutoRaise(true);
+        picture->setToolTip(iconTips[i]);
+        picture->setFocusPolicy(Qt::NoFocus);
+        connect(picture, &QToolButton::clicked, this, [this, i] { Picture1_Click(i); });
+        grid->addWidget(picture, iconRow[i], 2);
+    }
+    grid->setColumnStretch(0, 1);
+
+    for (MenuLabel* entry : CmdIntro) {
+        entry->hide();
+    }
+    CmdEditTest->hide();
+
+    InstallHelpKey(*this, app.platform, HelpTopic::MainMenu);
+    resize(TwipsToPixels(8400), TwipsToPixels(6300));
+}
+
+void Loading_Test::Form_Load() {
+    LoadSettings(app.settings, app.platform.settings(), app.applicationFolder);
+    TryChangeDirectory(app.settings.DefaultDirectory);
+    CentreOnScreen(*this);
+    PaintGradient(*background, MainMenuGradient());
+    setWindowTitle(ApplicationTitle +
+                   QStringLiteral(" - Version %1.%2").arg(QUILLET_VERSION_MAJOR).arg(QUILLET_VERSION_MINOR));
+    ListTests();
+    if (app.platform.ending()) {
+        return;
+    }
+    if (!app.CommandLineHandled && !app.commandLineText.isEmpty()) {
+        SelectedTestPath = app.commandLineText;
+        app.CommandLineHandled = true;
+        cmdBeginTest_Click();
+    }
+}
+
+void Loading_Test::hidePreviewEntries() {
+    for (MenuLabel* entry : CmdIntro) {
+        entry->hide();
+    }
+}
+
+void Loading_Test::ListTests() {
+    {
+        const QSignalBlocker quiet(Listselect);
+        Listselect->clear();
+    }
+    TestFiles.clear();
+    try {
+        const QList<ListedTest> tests = ListTestsInFolder(app.document, QStringLiteral("."));
+        for (const ListedTest& test : tests) {
+            TestFiles.append(test.fileName);
+            Listselect->addItem(test.title);
+        }
+    } catch (const FileFormatError& error) {
+        ReportFileError(app, error);
+        return;
+    }
+    if (TestFiles.isEmpty()) {
+        Listselect->hide();
+        Lblinstruct->hide();
+        cmdBeginTest->hide();
+        hidePreviewEntries();
+        CmdEditTest->hide();
+        lblalt->show();
+        return;
+    }
+    Listselect->show();
+    Lblinstruct->show();
+    cmdBeginTest->show();
+    lblalt->hide();
+    if (Listselect->currentRow() == 0) {
+        Listselect_Click();
+    } else {
+        Listselect->setCurrentRow(0);
+    }
+}
+
+void Loading_Test::Listselect_Click() {
+    const int row = Listselect->currentRow();
+    if (row < 0 || row >= TestFiles.size()) {
+        return;
+    }
+    SelectedTestPath = TestFiles[row];
+    cmdBeginTest->show();
+    CmdEditTest->show();
+    TestDocument& doc = app.document;
+    if (!LoadTestFile(doc, SelectedTestPath)) {
+        hidePreviewEntries();
+        return;
+    }
+    try {
+        ReadIntroduction(doc);
+        ReadInstructions(doc);
+        ReadTitle(doc);
+    } catch (const FileFormatError& error) {
+        hidePreviewEntries();
+        ReportFileError(app, error);
+        return;
+    }
+    CmdIntro[0]->setVisible(!doc.TestIntroduction.isEmpty());
+    CmdIntro[1]->setVisible(!doc.TestInstructions.isEmpty());
+    CmdIntro[2]->show();
+}
+
+void Loading_Test::showSessionWindow() {
+    auto* session = new FrmTest(app);
+    session->setAttribute(Qt::WA_DeleteOnClose);
+    session->show();
+}
+
+void Loading_Test::cmdBeginTest_Click() {
+    TestDocument& doc = app.document;
+    LoadTestFile(doc, SelectedTestPath);
+    try {
+        ParseTest(doc);
+    } catch (const FileFormatError& error) {
+        ReportFileError(app, error);
+        return;
+    }
+    const bool askClient = doc.ReportOptions(10);
+    const bool askAdministrator = doc.ReportOptions(11);
+    if (askClient || askAdministrator) {
+        app.ClientPromptCaption = QStringLiteral("Commencing '") + doc.TestTitle + QStringLiteral("'");
+        frmClient dialog(app, this);
+        dialog.setName(0, app.ClientName, askClient);
+        dialog.setName(1, app.settings.AdministratorName, askAdministrator);
+        app.platform.runModal(dialog);
+        if (app.ClientDialogCancelled) {
+            return;
+        }
+    }
+    showSessionWindow();
+}
+
+void Loading_Test::CmdIntro_Click(int index) {
+    TestDocument& doc = app.document;
+    switch (index) {
+    case 0:
+        frmEdit::OpenTextWindow(app, doc.TestTitle + QStringLiteral(" - Introduction"), doc.TestIntroduction);
+        break;
+    case 1:
+        frmEdit::OpenTextWindow(app, doc.TestTitle + QStringLiteral(" - Instructions"), doc.TestInstructions);
+        break;
+    case 2:
+        try {
+            ParseTest(doc);
+        } catch (const FileFormatError& error) {
+            ReportFileError(app, error);
+            return;
+        }
+        frmEdit::OpenTextWindow(app, doc.TestTitle + QStringLiteral(" - Questions"), QuestionListing(doc));
+        break;
+    default:
+        break;
+    }
+}
+
+void Loading_Test::showTestEditorUnavailable() {
+    app.platform.message(
+        MessageRequest{QStringLiteral("The test editor is not available in this version of ") +
+                           ApplicationTitle + QStringLiteral("."),
+                       {},
+                       MessageButtons::Ok,
+                       MessageIcon::Information},
+        this);
+}
+
+void Loading_Test::CmdEditTest_Click() {
+    showTestEditorUnavailable();
+}
+
+void Loading_Test::Label7_Click() {
+    showTestEditorUnavailable();
+}
+
+void Loading_Test::Label3_Click() {
+    TryChangeDirectory(app.settings.DefaultDirectory);
+    FileChooserRequest request;
+    request.filter = TestFilter;
+    request.filterIndex = 1;
+    request.folder = app.settings.DefaultDirectory;
+    const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
+    if (!chosen) {
+        TryChangeDirectory(app.settings.DefaultDirectory);
+        return;
+    }
+    SelectedTestPath = *chosen;
+    LoadTestFile(app.document, SelectedTestPath);
+    try {
+        ParseTest(app.document);
+    } catch (const FileFormatError& error) {
+        ReportFileError(app, error);
+        return;
+    }
+    showSessionWindow();
+    TryChangeDirectory(app.settings.DefaultDirectory);
+    close();
+}
+
+void Loading_Test::Label5_Click() {
+    frmOptions dialog(app, this);
+    app.platform.runModal(dialog);
+    TryChangeDirectory(app.settings.DefaultDirectory);
+    ListTests();
+}
+
+void Loading_Test::Label1_Click(int index) {
+    if (index == 0) {
+        auto* about = new frmAbout(app);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->show();
+        return;
+    }
+    frmClient dialog(app, this);
+    dialog.setName(0, app.ClientName);
+    dialog.setName(1, app.settings.AdministratorName);
+    app.platform.runModal(dialog);
+}
+
+void Loading_Test::Label2_Click() {
+    app.platform.endApplication();
+}
+
+void Loading_Test::Picture1_Click(int index) {
+    switch (index) {
+    case 0:
+        Label7_Click();
+        break;
+    case 1:
+        Label3_Click();
+        break;
+    case 2:
+        Label5_Click();
+        break;
+    case 3:
+        Label1_Click(0);
+        break;
+    case 4:
+        Label1_Click(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void ShowMainMenu(AppState& app) {
+    if (QWidget* loaded = app.mainMenu.data()) {
+        loaded->show();
+        loaded->raise();
+        loaded->activateWindow();
+        return;
+    }
+    auto* menu = new Loading_Test(app);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    app.mainMenu = menu;
+    menu->show();
+    menu->Form_Load();
+}
+
+} // namespace quillet
