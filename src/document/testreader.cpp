@@ -4,6 +4,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 
 namespace quillet {
 
@@ -77,12 +78,35 @@ public:
     QStringView view(qsizetype begin, qsizetype end) const {
         return QStringView(text_).mid(begin, end - begin);
     }
-    bool containsUpper(QStringView needle) const { return upper_.contains(needle); }
+    QStringView upperView(qsizetype begin, qsizetype end) const {
+        return QStringView(upper_).mid(begin, end - begin);
+    }
 
 private:
     const QString& text_;
     const QString upper_;
 };
+
+QString content(const Scanner& scan, QStringView upperName) {
+    const auto block = scan.find(upperName, 0, scan.size());
+    return block ? scan.mid(block->begin, block->end) : QString();
+}
+
+void readTitle(TestDocument& doc, const Scanner& scan) {
+    doc.TestTitle = content(scan, u"TITLE");
+    if (doc.TestTitle.isEmpty()) {
+        doc.TestTitle = QStringLiteral("Untitled");
+    }
+}
+
+void readIntroduction(TestDocument& doc, const Scanner& scan) {
+    doc.TestIntroduction = content(scan, u"INTRODUCTION");
+    doc.TestCompletionMessage = content(scan, u"COMPLETION MESSAGE");
+}
+
+void readInstructions(TestDocument& doc, const Scanner& scan) {
+    doc.TestInstructions = content(scan, u"INSTRUCTIONS");
+}
 
 // Counts "[Q]" tags, going on 3 characters after each find.
 int countQuestionTags(const Scanner& scan, qsizetype* firstBeyondCapacity) {
@@ -401,21 +425,58 @@ public:
     }
 
     void readOptions() {
+        // Every flag tag is "[", capitals and spaces, "]": it occurs in the
+        // text exactly when some "[" starts it, so one pass over the "["s
+        // finds them all.
+        std::array<bool, TestOptionCount + 1> test{};
+        std::array<bool, ReportOptionCount + 1> report{};
+        const FlagTags& tags = flagTags();
+        for (qsizetype open = scan.indexOf(u"[", 0, end()); open >= 0;
+             open = scan.indexOf(u"[", open + 1, end())) {
+            const qsizetype close = scan.indexOf(u"]", open + 1, std::min(end(), open + tags.longest));
+            if (close < 0) {
+                continue;
+            }
+            const QStringView tag = scan.upperView(open, close + 1);
+            for (int i = 1; i <= TestOptionCount; ++i) {
+                test[std::size_t(i)] = test[std::size_t(i)] || tag == tags.test[std::size_t(i)];
+            }
+            for (int i = 1; i <= ReportOptionCount; ++i) {
+                report[std::size_t(i)] = report[std::size_t(i)] || tag == tags.report[std::size_t(i)];
+            }
+        }
         for (int i = 1; i <= TestOptionCount; ++i) {
-            doc.TestOptions(i) = scan.containsUpper(TestOptionTag(i));
+            doc.TestOptions(i) = test[std::size_t(i)];
         }
         for (int i = 1; i <= ReportOptionCount; ++i) {
-            doc.ReportOptions(i) = scan.containsUpper(ReportOptionTag(i));
+            doc.ReportOptions(i) = report[std::size_t(i)];
         }
-        doc.ReportDirectory = content(u"REPORT DIR");
-        doc.ExcelFileName = content(u"EXCEL FILE NAME");
-        doc.ExcelDirectory = content(u"EXCEL DIR");
-        doc.AutosaveFileName = content(u"AUTOSAVE FILENAME");
+        doc.ReportDirectory = content(scan, u"REPORT DIR");
+        doc.ExcelFileName = content(scan, u"EXCEL FILE NAME");
+        doc.ExcelDirectory = content(scan, u"EXCEL DIR");
+        doc.AutosaveFileName = content(scan, u"AUTOSAVE FILENAME");
     }
 
-    QString content(QStringView upperName) const {
-        const auto block = scan.find(upperName, 0, end());
-        return block ? scan.mid(block->begin, block->end) : QString();
+    struct FlagTags {
+        std::array<QString, TestOptionCount + 1> test;
+        std::array<QString, ReportOptionCount + 1> report;
+        qsizetype longest = 0; // the length of the longest tag
+    };
+
+    static const FlagTags& flagTags() {
+        static const FlagTags tags = [] {
+            FlagTags t;
+            for (int i = 1; i <= TestOptionCount; ++i) {
+                t.test[std::size_t(i)] = TestOptionTag(i);
+                t.longest = std::max(t.longest, t.test[std::size_t(i)].size());
+            }
+            for (int i = 1; i <= ReportOptionCount; ++i) {
+                t.report[std::size_t(i)] = ReportOptionTag(i);
+                t.longest = std::max(t.longest, t.report[std::size_t(i)].size());
+            }
+            return t;
+        }();
+        return tags;
     }
 
     template <typename Step> void run(Step step) {
@@ -465,41 +526,52 @@ QString DecodeTestFileBytes(const QByteArray& bytes) {
 
 QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) {
     // Join the lines: drop every line end.
-    QString joined;
-    joined.reserve(decoded.size());
+    const qsizetype n = decoded.size();
+    QString joined(n, Qt::Uninitialized);
     std::vector<qsizetype> joinedOrigins;
     if (origins) {
-        joinedOrigins.reserve(static_cast<std::size_t>(decoded.size()));
+        joinedOrigins.reserve(static_cast<std::size_t>(n));
     }
-    for (qsizetype i = 0; i < decoded.size(); ++i) {
-        const QChar c = decoded[i];
+    const char16_t* in = decoded.utf16();
+    char16_t* out = reinterpret_cast<char16_t*>(joined.data());
+    qsizetype length = 0;
+    bool anyMark = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
         if (c == u'\r' || c == u'\n') {
             continue;
         }
-        joined.append(c);
+        anyMark = anyMark || c == u'<';
+        out[length++] = c;
         if (origins) {
             joinedOrigins.push_back(i);
         }
     }
+    joined.truncate(length);
     // Turn paragraph marks into line breaks. A replacement holds no "<", so
-    // one pass gives what replacing "<P>" and then "<p>" gives.
-    if (!joined.contains(u'<')) {
+    // one pass gives what replacing "<P>" and then "<p>" gives. A mark may
+    // span lines: it is looked for in the joined text.
+    if (!anyMark) {
         if (origins) {
             *origins = std::move(joinedOrigins);
         }
         return joined;
     }
-    QString result;
-    result.reserve(joined.size());
     if (origins) {
         origins->clear();
         origins->reserve(joinedOrigins.size());
     }
-    const qsizetype n = joined.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (joined[i] == u'<' && i + 2 < n && (joined[i + 1] == u'P' || joined[i + 1] == u'p') &&
-            joined[i + 2] == u'>') {
-            result.append(LineBreak);
+    // The result is never longer than the joined text: three characters become two.
+    QString result(length, Qt::Uninitialized);
+    const char16_t* from = reinterpret_cast<const char16_t*>(joined.constData());
+    char16_t* to = reinterpret_cast<char16_t*>(result.data());
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t c = from[i];
+        if (c == u'<' && i + 2 < length && (from[i + 1] == u'P' || from[i + 1] == u'p') &&
+            from[i + 2] == u'>') {
+            to[size++] = u'\r';
+            to[size++] = u'\n';
             if (origins) {
                 origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
                 origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
@@ -507,11 +579,12 @@ QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) 
             i += 2;
             continue;
         }
-        result.append(joined[i]);
+        to[size++] = c;
         if (origins) {
             origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
         }
     }
+    result.truncate(size);
     return result;
 }
 
@@ -547,10 +620,10 @@ void ParseTest(TestDocument& doc, ReadObserver* observer) {
     doc.HasLongAnswer = false;
     doc.LongAnswerDeclared = false;
 
-    ReadTitle(doc);
-    ReadIntroduction(doc);
-    ReadInstructions(doc);
     Reader reader(doc, observer);
+    readTitle(doc, reader.scan);
+    readIntroduction(doc, reader.scan);
+    readInstructions(doc, reader.scan);
     reader.run(&Reader::readSubscales);
     reader.run(&Reader::readTemplate);
     reader.run(&Reader::readTotalAnalysis);
@@ -559,26 +632,15 @@ void ParseTest(TestDocument& doc, ReadObserver* observer) {
 }
 
 void ReadTitle(TestDocument& doc) {
-    const Scanner scan(doc.TestFileText);
-    const auto block = scan.find(u"TITLE", 0, scan.size());
-    doc.TestTitle = block ? scan.mid(block->begin, block->end) : QString();
-    if (doc.TestTitle.isEmpty()) {
-        doc.TestTitle = QStringLiteral("Untitled");
-    }
+    readTitle(doc, Scanner(doc.TestFileText));
 }
 
 void ReadIntroduction(TestDocument& doc) {
-    const Scanner scan(doc.TestFileText);
-    const auto intro = scan.find(u"INTRODUCTION", 0, scan.size());
-    doc.TestIntroduction = intro ? scan.mid(intro->begin, intro->end) : QString();
-    const auto completion = scan.find(u"COMPLETION MESSAGE", 0, scan.size());
-    doc.TestCompletionMessage = completion ? scan.mid(completion->begin, completion->end) : QString();
+    readIntroduction(doc, Scanner(doc.TestFileText));
 }
 
 void ReadInstructions(TestDocument& doc) {
-    const Scanner scan(doc.TestFileText);
-    const auto block = scan.find(u"INSTRUCTIONS", 0, scan.size());
-    doc.TestInstructions = block ? scan.mid(block->begin, block->end) : QString();
+    readInstructions(doc, Scanner(doc.TestFileText));
 }
 
 int CountQuestionTags(const TestDocument& doc) {

@@ -1,21 +1,270 @@
+#include "platform/scriptedplatform.h"
 #include "platform/settingsstore.h"
+#include "shell/registryandoffice.h"
 #include "shell/settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 using namespace quillet;
+
+namespace {
+
+const QString appFolder = QStringLiteral("/home/u/Documents/Quillet Creator");
+
+// The store as written on first use.
+QMap<QString, QString> defaultStore() {
+    return {
+        {"globaloptionQuestionPrefix", "Q."},
+        {"globaloptionQuestionSuffix", " "},
+        {"defaulteditor", "xdg-open"},
+        {"defaultdirectory", appFolder},
+        {"NamePersist", "True"},
+        {"AdministratorName", ""},
+        {"CarriageReturn", "False"},
+        {"defaultHTMLTemplate", "HTML Template.qvm"},
+        {"defaultBrowser", "xdg-open"},
+        {"defaultEmail", DefaultEmailAddress},
+        {"defaultNextPage", DefaultNextPageAddress},
+        {"dirhtml", appFolder},
+        {"dirtemphtml", appFolder},
+    };
+}
+
+// A complete store with values that differ from every default.
+QMap<QString, QString> customStore() {
+    return {
+        {"globaloptionQuestionPrefix", "Item "},
+        {"globaloptionQuestionSuffix", ": "},
+        {"defaulteditor", "kate --new"},
+        {"defaultdirectory", "/srv/tests"},
+        {"NamePersist", "False"},
+        {"AdministratorName", "Dr. Ames"},
+        {"CarriageReturn", "True"},
+        {"defaultHTMLTemplate", "Plain.qvm"},
+        {"defaultBrowser", "firefox"},
+        {"defaultEmail", "ames@example.com"},
+        {"defaultNextPage", "https://example.com/next"},
+        {"dirhtml", "/srv/html"},
+        {"dirtemphtml", "/srv/templates"},
+    };
+}
+
+QMap<QString, QString> fieldsOf(const ProgramSettings& s) {
+    return {
+        {"globaloptionQuestionPrefix", s.QuestionPrefix},
+        {"globaloptionQuestionSuffix", s.QuestionSuffix},
+        {"defaulteditor", s.DefaultEditor},
+        {"defaultdirectory", s.DefaultDirectory},
+        {"NamePersist", FlagText(s.NamePersist)},
+        {"AdministratorName", s.AdministratorName},
+        {"CarriageReturn", FlagText(s.CarriageReturn)},
+        {"defaultHTMLTemplate", s.DefaultHTMLTemplate},
+        {"defaultBrowser", s.DefaultBrowser},
+        {"defaultEmail", s.DefaultEmail},
+        {"defaultNextPage", s.DefaultNextPage},
+        {"dirhtml", s.HtmlDirectory},
+        {"dirtemphtml", s.HtmlTemplateDirectory},
+    };
+}
+
+class CurrentFolderKeeper {
+public:
+    ~CurrentFolderKeeper() { QDir::setCurrent(saved); }
+    const QString saved = QDir::currentPath();
+};
+
+} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void firstUseWritesDefaults();
+    void storedValuesAreRead();
+    void missingTextKeyReadsEmpty();
+    void missingFlagRewritesMixture();
+    void badSecondFlagKeepsEarlierValues();
+    void flagTexts_data();
+    void flagTexts();
+    void setDefaultsLeavesAdministratorName();
+    void changeDirectory();
+    void makeDirectory();
+    void classesRootValueExists();
+    void qtStoreRoundTrip();
 };
 
 void TestSettings::firstUseWritesDefaults() {
     MemorySettingsStore store;
     ProgramSettings settings;
-    LoadSettings(settings, store, "/home/u/Documents/Quillet Creator");
-    QCOMPARE(store.values.size(), 13);
+    LoadSettings(settings, store, appFolder);
+    QCOMPARE(store.values, defaultStore());
+    QCOMPARE(store.writes.size(), 13); // all at once, each key once
+    QCOMPARE(fieldsOf(settings), defaultStore());
+}
+
+void TestSettings::storedValuesAreRead() {
+    MemorySettingsStore store;
+    store.values = customStore();
+    ProgramSettings settings;
+    LoadSettings(settings, store, appFolder);
+    QCOMPARE(fieldsOf(settings), customStore());
+    QVERIFY(store.writes.isEmpty());
+}
+
+void TestSettings::missingTextKeyReadsEmpty() {
+    MemorySettingsStore store;
+    store.values = customStore();
+    store.values.remove("defaultBrowser");
+    ProgramSettings settings;
+    LoadSettings(settings, store, appFolder);
+    QCOMPARE(settings.DefaultBrowser, QString());
+    QCOMPARE(settings.DefaultEmail, QString("ames@example.com"));
+    QVERIFY(store.writes.isEmpty());
+}
+
+void TestSettings::missingFlagRewritesMixture() {
+    MemorySettingsStore store;
+    store.values = customStore();
+    store.values.remove("NamePersist");
+    ProgramSettings settings;
+    settings.AdministratorName = "Before";
+    LoadSettings(settings, store, appFolder);
+
+    // Read before the failure: folder, prefix, suffix, editor. From NamePersist
+    // on: the defaults, and AdministratorName as it was.
+    QMap<QString, QString> expected = defaultStore();
+    for (const char* key :
+         {"defaultdirectory", "globaloptionQuestionPrefix", "globaloptionQuestionSuffix", "defaulteditor"}) {
+        expected[key] = customStore()[key];
+    }
+    expected["AdministratorName"] = "Before";
+    QCOMPARE(fieldsOf(settings), expected);
+    QCOMPARE(store.values, expected);
+    QCOMPARE(store.writes.size(), 13);
+}
+
+void TestSettings::badSecondFlagKeepsEarlierValues() {
+    MemorySettingsStore store;
+    store.values = customStore();
+    store.values["CarriageReturn"] = "yes";
+    ProgramSettings settings;
+    LoadSettings(settings, store, appFolder);
+    QCOMPARE(settings.NamePersist, false);
+    QCOMPARE(settings.AdministratorName, QString("Dr. Ames"));
+    QCOMPARE(settings.CarriageReturn, false);
+    QCOMPARE(settings.DefaultBrowser, QString("xdg-open"));
+    QCOMPARE(store.values["CarriageReturn"], QString("False"));
+    QCOMPARE(store.values["defaultBrowser"], QString("xdg-open"));
+}
+
+void TestSettings::flagTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // -1: not a boolean
+    QTest::newRow("True") << "True" << 1;
+    QTest::newRow("lower case") << "true" << 1;
+    QTest::newRow("capitals") << "FALSE" << 0;
+    QTest::newRow("mixed case") << "fAlSe" << 0;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("one") << "1" << 1;
+    QTest::newRow("negative") << "-1" << 1;
+    QTest::newRow("fraction") << "0.5" << 1;
+    QTest::newRow("zero with fraction") << "0.0" << 0;
+    QTest::newRow("empty") << "" << -1;
+    QTest::newRow("word") << "yes" << -1;
+    QTest::newRow("nan") << "nan" << -1;
+    QTest::newRow("inf") << "inf" << -1;
+}
+
+void TestSettings::flagTexts() {
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    const std::optional<bool> flag = ParseFlag(text);
+    QCOMPARE(flag ? int(*flag) : -1, expected);
+
+    // The same through LoadSettings: a failure resets NamePersist to its default.
+    MemorySettingsStore store;
+    store.values = customStore();
+    store.values["NamePersist"] = text;
+    ProgramSettings settings;
+    LoadSettings(settings, store, appFolder);
+    QCOMPARE(settings.NamePersist, expected == -1 ? true : expected == 1);
+    QCOMPARE(store.writes.isEmpty(), expected != -1);
+}
+
+void TestSettings::setDefaultsLeavesAdministratorName() {
+    ProgramSettings settings;
+    settings.AdministratorName = "Dr. Ames";
+    settings.QuestionPrefix = "x";
+    SetDefaultSettings(settings, appFolder);
+    QCOMPARE(settings.AdministratorName, QString("Dr. Ames"));
+    QCOMPARE(settings.QuestionPrefix, QString("Q."));
+}
+
+void TestSettings::changeDirectory() {
+    CurrentFolderKeeper keeper;
+    QTemporaryDir dir;
+    QCOMPARE(TryChangeDirectory(dir.path() + "/missing"), ENOENT);
+    QFile file(dir.filePath("plain"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(TryChangeDirectory(dir.filePath("plain")), ENOTDIR);
+    QCOMPARE(TryChangeDirectory(QString()), ENOENT);
+    QCOMPARE(QDir::currentPath(), keeper.saved);
+    QCOMPARE(TryChangeDirectory(dir.path()), 0);
+    QCOMPARE(QDir::current().canonicalPath(), QDir(dir.path()).canonicalPath());
+}
+
+void TestSettings::makeDirectory() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QString::fromUtf8("Répertoire client"));
+    QCOMPARE(TryMakeDirectory(folder), 0);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(TryMakeDirectory(folder), EEXIST);
+    QCOMPARE(TryMakeDirectory(dir.filePath("no/such/parent")), ENOENT);
+}
+
+void TestSettings::classesRootValueExists() {
+    ScriptedPlatform platform;
+    platform.classesRoot.insert("Excel.Sheet\\CurVer", "Excel.Sheet.8");
+    platform.classesRoot.insert("Word.Document\\CurVer", "");
+    QVERIFY(ClassesRootValueExists(platform, "Excel.Sheet\\CurVer", ""));
+    QCOMPARE(ReadClassesRootValue(platform, "Excel.Sheet\\CurVer", ""), QString("Excel.Sheet.8"));
+    QVERIFY(!ClassesRootValueExists(platform, "Word.Document\\CurVer", ""));
+    QVERIFY(!ClassesRootValueExists(platform, "Nothing\\CurVer", ""));
+    QVERIFY(platform.messages.isEmpty());
+}
+
+void TestSettings::qtStoreRoundTrip() {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    {
+        QtSettingsStore store;
+        ProgramSettings settings;
+        LoadSettings(settings, store, appFolder);
+        settings.AdministratorName = "Ann, the administrator";
+        settings.QuestionSuffix = " ";
+        SaveSettings(settings, store);
+    }
+    const QString file = config.path() + "/Quillet Creator/Quillet Creator.conf";
+    QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+    QSettings raw(file, QSettings::IniFormat);
+    raw.beginGroup("Settings");
+    QCOMPARE(raw.childKeys().size(), 13);
+    QCOMPARE(raw.value("defaultdirectory").toString(), appFolder);
+    QCOMPARE(raw.value("NamePersist").toString(), QString("True"));
+    raw.endGroup();
+
+    QtSettingsStore store;
+    ProgramSettings back;
+    LoadSettings(back, store, "/elsewhere");
+    QMap<QString, QString> expected = defaultStore();
+    expected["AdministratorName"] = "Ann, the administrator";
+    QCOMPARE(fieldsOf(back), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
