@@ -1,0 +1,64 @@
+// Helpers for the shell's widget tests: a folder of small tests and a fresh
+// application state on the scripted platform.
+#pragma once
+
+#include "platform/scriptedplatform.h"
+#include "shell/appstate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace quillet {
+
+inline void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    file.write(content);
+}
+
+// The top-level windows of type T that are open.
+template <class T> QList<T*> OpenWindows() {
+    QList<T*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* typed = qobject_cast<T*>(window); typed && !window->testAttribute(Qt::WA_WState_Hidden)) {
+            found.append(typed);
+        }
+    }
+    return found;
+}
+
+// Destroys every top-level window without asking anything.
+inline void DestroyAllWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget()) {
+            windows.append(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        delete window.data();
+    }
+}
+
+struct ShellFixture {
+    ShellFixture() : app(platform) {
+        app.applicationFolder = folder.path();
+        app.dataDirectory = QStringLiteral(QUILLET_DATA_DIR);
+    }
+    QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+    void write(const QString& name, const QByteArray& content) const { WriteFile(path(name), content); }
+
+    QTemporaryDir folder;
+    ScriptedPlatform platform;
+    AppState app;
+};
+
+} // namespace quillet
