@@ -1,5 +1,6 @@
 #include "session/frmtest.h"
 
+#include "export/exportresults.h"
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
@@ -623,12 +624,11 @@ void FrmTest::WriteReportFile(const QString& path, int mode) {
 }
 
 bool FrmTest::exportAvailable() const {
-    return false;
+    return ClassesRootValueExists(app.platform, QStringLiteral("Excel.Sheet\\CurVer"), QString());
 }
 
 void FrmTest::CmdExport_Click() {
-    // The spreadsheet export is not part of this build yet; the button stays
-    // hidden and completion exports nothing.
+    ExportSessionResults(app, session, this);
 }
 
 void FrmTest::CmdQuit_Click() {

@@ -91,9 +91,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The spreadsheet export, by its button and at completion. It does
-    // nothing while the export is not part of the application, and the
-    // Export button stays hidden (exportAvailable()).
+    // The spreadsheet export, by its button and at completion. The Export
+    // button shows only when a spreadsheet engine is there (exportAvailable()).
     void CmdExport_Click();
     bool exportAvailable() const;
 
