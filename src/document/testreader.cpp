@@ -159,8 +159,14 @@ public:
         if (const auto value = ParseNumberField(field)) {
             return *value;
         }
-        fail(ReadProblem::BadNumber, begin,
-             QStringLiteral("\"%1\" is not a whole number from -32768 to 32767").arg(field.toString()));
+        // Point at the field's first character that is not a space.
+        qsizetype at = begin;
+        while (at < endPos && (scan.view(at, at + 1) == u" " || scan.view(at, at + 1) == u"\t")) {
+            ++at;
+        }
+        fail(ReadProblem::BadNumber, at,
+             QStringLiteral("\"%1\" is not a whole number from -32768 to 32767")
+                 .arg(field.trimmed().toString()));
         return 0;
     }
 
