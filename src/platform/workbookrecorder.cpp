@@ -1,13 +1,16 @@
 #include "platform/workbookrecorder.h"
 
-#include <QDir>
-
 namespace quillet {
 
 WorkbookRecorder::WorkbookRecorder() {
-    // Copies for the user go beside the test's own temporary files, never into
-    // the shared temporary folder.
-    engine.userCopyFolder = QDir::current().filePath(QStringLiteral("unsaved-workbooks"));
+    engine.userCopyFolder = userCopies.path();
+}
+
+void WorkbookRecorder::record(const QString& operation) {
+    operations.append(operation);
+    if (onOperation) {
+        onOperation(operation);
+    }
 }
 
 bool WorkbookRecorder::injected(const QString& operation, WorkbookFailure& failure) {
@@ -21,13 +24,13 @@ bool WorkbookRecorder::injected(const QString& operation, WorkbookFailure& failu
 }
 
 WorkbookFailure WorkbookRecorder::open(const QString& path) {
-    operations.append(QStringLiteral("open ") + path);
+    record(QStringLiteral("open ") + path);
     WorkbookFailure failure;
     return injected(QStringLiteral("open"), failure) ? failure : engine.open(path);
 }
 
 WorkbookFailure WorkbookRecorder::add() {
-    operations.append(QStringLiteral("add"));
+    record(QStringLiteral("add"));
     WorkbookFailure failure;
     return injected(QStringLiteral("add"), failure) ? failure : engine.add();
 }
@@ -41,19 +44,19 @@ WorkbookFailure WorkbookRecorder::setCell(int row, int column, const CellValue& 
 }
 
 WorkbookFailure WorkbookRecorder::save() {
-    operations.append(QStringLiteral("save"));
+    record(QStringLiteral("save"));
     WorkbookFailure failure;
     return injected(QStringLiteral("save"), failure) ? failure : engine.save();
 }
 
 WorkbookFailure WorkbookRecorder::saveAs(const QString& path) {
-    operations.append(QStringLiteral("saveAs ") + path);
+    record(QStringLiteral("saveAs ") + path);
     WorkbookFailure failure;
     return injected(QStringLiteral("saveAs"), failure) ? failure : engine.saveAs(path);
 }
 
 QString WorkbookRecorder::fileForUser(WorkbookFailure* failure) {
-    operations.append(QStringLiteral("fileForUser"));
+    record(QStringLiteral("fileForUser"));
     WorkbookFailure f;
     if (injected(QStringLiteral("fileForUser"), f)) {
         if (failure) {
@@ -65,7 +68,7 @@ QString WorkbookRecorder::fileForUser(WorkbookFailure* failure) {
 }
 
 void WorkbookRecorder::quit() {
-    operations.append(QStringLiteral("quit"));
+    record(QStringLiteral("quit"));
     engine.quit();
 }
 

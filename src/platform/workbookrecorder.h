@@ -7,6 +7,9 @@
 
 #include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
 
 namespace quillet {
 
@@ -20,8 +23,13 @@ public:
     // Failures answered in place of doing the operation, by its name ("open",
     // "add", "save", "saveAs", "fileForUser"); each is used once.
     QMap<QString, WorkbookFailure> failNext;
+    // Called with each operation's entry before it runs, so that a test can
+    // look at the windows while the workbook is being worked on.
+    std::function<void(const QString& operation)> onOperation;
 
     OoxmlWorkbookEngine engine;
+    // Copies for the user go to a folder of the recorder's own.
+    QTemporaryDir userCopies;
 
     WorkbookFailure open(const QString& path) override;
     WorkbookFailure add() override;
@@ -33,6 +41,7 @@ public:
     void quit() override;
 
 private:
+    void record(const QString& operation);
     bool injected(const QString& operation, WorkbookFailure& failure);
 };
 
