@@ -67,6 +67,7 @@ QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, cons
     const QString answerBreak = format.CarriageReturn ? LB : QString();
 
     QString text;
+    text.reserve(4096 + doc.QuestionCount * 96);
     if (flag(1)) {
         text = (doc.TestTitle + QStringLiteral(" Report")).toUpper();
     }
@@ -98,13 +99,17 @@ QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, cons
     QString unanswered;
     for (int q = 1; q <= doc.QuestionCount; ++q) {
         const Number c = q < answers.ChosenOption.size() ? answers.ChosenOption[q] : Number(0);
-        const QString typed = q < answers.TypedAnswer.size() ? answers.TypedAnswer[q] : QString();
+        static const QString none;
+        const QString& typed = q < answers.TypedAnswer.size() ? answers.TypedAnswer[q] : none;
         const bool chosenHasText = c >= 1 && c <= OptionCapacity && !doc.AnswerText(q, c).isEmpty();
         if (typed.isEmpty() && !chosenHasText) {
-            unanswered += (unanswered.isEmpty() ? QString() : QStringLiteral(", ")) + number(q);
+            if (!unanswered.isEmpty()) {
+                unanswered.append(QLatin1String(", "));
+            }
+            unanswered.append(QString::number(q));
             continue;
         }
-        QString answer;
+        QStringView answer;
         bool reported = false;
         switch (doc.QuestionType(q)) {
         case TemplateChoice:
@@ -112,7 +117,9 @@ QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, cons
             reported = flag(4);
             // A choice question carries no typed text; one given anyway is
             // not an option to print.
-            answer = chosenHasText ? doc.AnswerText(q, c) : QString();
+            if (chosenHasText) {
+                answer = doc.AnswerText(q, c);
+            }
             break;
         case ShortAnswer:
             reported = flag(12);
@@ -128,11 +135,14 @@ QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, cons
         if (!reported) {
             continue;
         }
-        text += format.QuestionPrefix + number(q) + format.QuestionSuffix + answerBreak;
+        text.append(format.QuestionPrefix)
+            .append(QString::number(q))
+            .append(format.QuestionSuffix)
+            .append(answerBreak);
         if (flag(14)) {
-            text += doc.QuestionText(q) + QStringLiteral(" =  ");
+            text.append(doc.QuestionText(q)).append(QLatin1String(" =  "));
         }
-        text += answer + LB;
+        text.append(answer).append(LB);
     }
     if (flag(4) && !unanswered.isEmpty()) {
         text += LB + QStringLiteral("QUESTIONS NOT ANSWERED: ") + unanswered + QStringLiteral(".") + LB + LB;
