@@ -19,6 +19,7 @@ const Command commands[] = {
     {"check", "report every problem in test files that the application passes over", RunCheck},
     {"format", "read a test file and write it again as the editor saves it", RunFormat},
     {"report", "print the report of a test given on paper, answers on the command line", RunReport},
+    {"export", "append the results of a test given on paper to a workbook", RunExport},
 };
 
 QString usage() {

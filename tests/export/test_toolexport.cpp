@@ -1,0 +1,118 @@
+#include "platform/workbookooxml.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillet;
+
+namespace {
+
+const QString StudySkills = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Study Skills Inventory.qvr");
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run Tool(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(QUILLET_TOOL), args);
+    Run run;
+    if (p.waitForFinished(60000)) {
+        run.status = p.exitCode();
+        run.out = QString::fromUtf8(p.readAllStandardOutput());
+        run.err = QString::fromUtf8(p.readAllStandardError());
+    }
+    return run;
+}
+
+QStringList Row(const WorkbookEngine& engine, int row, int columns) {
+    QStringList out;
+    for (int c = 1; c <= columns; ++c) {
+        out << engine.cell(row, c).toString();
+    }
+    return out;
+}
+
+} // namespace
+
+class TestToolExport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void appendsTheSessionsRow();
+    void workbookInUse();
+    void badArguments_data();
+    void badArguments();
+};
+
+void TestToolExport::appendsTheSessionsRow() {
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("study.exl");
+    // Template values -2..2: options 5, 4 and 1 are 2, 1 and -2.
+    const Run first =
+        Tool({"export", StudySkills, "--workbook", workbook, "--client", "Smith", "--answer", "1=5",
+              "--answer", "2=4", "--answer", "4=1", "--answer", "10=Maths", "--at", "2026-03-14 10:00:00"});
+    QCOMPARE(first.err, QString());
+    QCOMPARE(first.status, 0);
+    QCOMPARE(first.out, workbook + ": row 4 appended\n");
+    const Run second = Tool({"export", StudySkills, "--workbook", workbook, "--client", "Jones", "--prefix",
+                             "Item ", "--suffix", "", "--at", "2026-03-15 10:00:00"});
+    QCOMPARE(second.status, 0);
+    QCOMPARE(second.out, workbook + ": row 5 appended\n");
+
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(workbook).number, 0);
+    QCOMPARE(engine.cell(1, 1), CellValue::Text("Study Skills Inventory"));
+    QCOMPARE(Row(engine, 3, 16),
+             QStringList({"Client", "Date", "Total Score", "Planning", "Note-taking", "Exam preparation",
+                          "Q.1 ", "Q.2 ", "Q.3 ", "Q.4 ", "Q.5 ", "Q.6 ", "Q.7 ", "Q.8 ", "Q.9 ", ""}));
+    QCOMPARE(Row(engine, 4, 16), QStringList({"Smith", "2026-03-14", "1", "3", "-2", "0", "5", "4", "0", "1",
+                                              "0", "0", "0", "0", "0", ""}));
+    QCOMPARE(engine.cell(5, 2), CellValue::Date(QDate(2026, 3, 15)));
+    QCOMPARE(Row(engine, 5, 3), QStringList({"Jones", "2026-03-15", "0"}));
+}
+
+void TestToolExport::workbookInUse() {
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("study.exl");
+    QCOMPARE(Tool({"export", StudySkills, "--workbook", workbook}).status, 0);
+    QFile lock(dir.filePath("~$study.exl"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    QFile file(workbook);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const Run run = Tool({"export", StudySkills, "--workbook", workbook});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, "quillet-tool export: Please close Excel. The file '" + workbook +
+                          "' cannot be appended whilst it is open\n");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+}
+
+void TestToolExport::badArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("no workbook") << QStringList{StudySkills} << "--workbook PATH is required";
+    QTest::newRow("workbook without path")
+        << QStringList{StudySkills, "--workbook"} << "--workbook needs a PATH";
+    QTest::newRow("no test") << QStringList{"--workbook", "x.exl"} << "expects exactly one TEST.qvr";
+    QTest::newRow("option the question lacks")
+        << QStringList{StudySkills, "--workbook", "x.exl", "--answer", "1=9"} << "";
+}
+
+void TestToolExport::badArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, problem);
+    const Run run = Tool(QStringList{"export"} + args);
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.startsWith("quillet-tool export: " + problem), qPrintable(run.err));
+    QVERIFY(!QFile::exists("x.exl"));
+}
+
+QTEST_GUILESS_MAIN(TestToolExport)
+#include "test_toolexport.moc"
