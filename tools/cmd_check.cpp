@@ -6,6 +6,7 @@
 #include "document/testreader.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace quillet::tool {
@@ -110,38 +111,30 @@ void findUnknownTags(const QString& text, std::vector<Finding>& findings) {
 }
 
 // Line and column (both from 1, columns in characters) of positions in the
-// decoded file.
-class LineMap {
+// decoded file, asked for in increasing order: each character is walked once.
+class LineCursor {
 public:
-    explicit LineMap(QStringView decoded) : decoded_(decoded) {
-        lineStarts_.push_back(0);
-        for (qsizetype i = 0; i < decoded.size(); ++i) {
-            if (decoded[i] == u'\r') {
-                if (i + 1 < decoded.size() && decoded[i + 1] == u'\n') {
-                    ++i;
-                }
-                lineStarts_.push_back(i + 1);
-            } else if (decoded[i] == u'\n') {
-                lineStarts_.push_back(i + 1);
+    explicit LineCursor(QStringView decoded) : decoded_(decoded) {}
+    QString at(qsizetype index) {
+        index = std::min(index, decoded_.size());
+        for (; next_ < index; ++next_) {
+            const QChar c = decoded_[next_];
+            if (c == u'\n' ||
+                (c == u'\r' && (next_ + 1 >= decoded_.size() || decoded_[next_ + 1] != u'\n'))) {
+                ++line_;
+                column_ = 1;
+            } else if (c != u'\r' && !c.isLowSurrogate()) {
+                ++column_;
             }
         }
-    }
-    QString at(qsizetype index) const {
-        const auto next = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), index);
-        const qsizetype line = next - lineStarts_.begin();
-        const qsizetype start = *(next - 1);
-        qsizetype column = 1;
-        for (qsizetype i = start; i < index && i < decoded_.size(); ++i) {
-            if (!decoded_[i].isLowSurrogate()) {
-                ++column;
-            }
-        }
-        return QStringLiteral("%1:%2").arg(line).arg(column);
+        return QStringLiteral("%1:%2").arg(line_).arg(column_);
     }
 
 private:
     QStringView decoded_;
-    std::vector<qsizetype> lineStarts_;
+    qsizetype next_ = 0;
+    qsizetype line_ = 1;
+    qsizetype column_ = 1;
 };
 
 // Checks one file; prints its findings and returns its exit status.
@@ -158,17 +151,37 @@ int checkFile(const QString& path) {
     doc.TestFileName = path;
     doc.TestFileText = JoinTestFileLines(decoded, &origins);
 
+    // The application's own reading decides whether the file is refused.
+    // Reading on past every silent failure then finds the other problems; a
+    // fatal block that only this second reading reaches is one the
+    // application passes over (it stops reading that list earlier).
+    std::optional<FileFormatError> refused;
+    TestDocument application = doc;
+    try {
+        ParseTest(application);
+    } catch (const FileFormatError& fatal) {
+        refused = fatal;
+    }
     Collector collector;
     try {
         ParseTest(doc, &collector);
     } catch (const FileFormatError& fatal) {
-        collector.findings.push_back(Finding{fatal.position(), true, fatal.message()});
+        if (!refused || refused->position() != fatal.position()) {
+            collector.findings.push_back(
+                Finding{fatal.position(), false,
+                        fatal.message() +
+                            QStringLiteral(" (not seen by the application, which stops reading this list at "
+                                           "an earlier problem)")});
+        }
+    }
+    if (refused) {
+        collector.findings.push_back(Finding{refused->position(), true, refused->message()});
     }
     findUnknownTags(doc.TestFileText, collector.findings);
     std::stable_sort(collector.findings.begin(), collector.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.position < b.position; });
 
-    const LineMap lines(decoded);
+    LineCursor lines(decoded);
     int status = ExitOk;
     QString out;
     for (const Finding& finding : collector.findings) {

@@ -173,6 +173,17 @@ void TestTool::checkFatalAndExitStatus() {
     QCOMPARE(QString::fromUtf8(run.out),
              QString::fromUtf8(fixture("broken.check")) + QString::fromUtf8(fixture("problems.check")));
 
+    // A fatal block behind a silent failure is never reached by the application.
+    QTemporaryDir dir;
+    writeFile(dir.filePath("late.qvr"), "[TEMPLATE][A]a[v=x][/A]\n[A]b[/A][/TEMPLATE]");
+    run = tool({"check", "late.qvr"}, dir.path());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(
+        QString::fromUtf8(run.out),
+        QString("late.qvr:1:18: warning: \"x\" is not a whole number from -32768 to 32767\n"
+                "late.qvr:2:1: warning: I can't find a template value (not seen by the application, which "
+                "stops reading this list at an earlier problem)\n"));
+
     run = tool({"check", "sleep.qvr", "missing.qvr"});
     QCOMPARE(run.status, 2);
     QCOMPARE(run.err, QByteArray("quillet-tool check: cannot read missing.qvr: the file does not exist\n"));
