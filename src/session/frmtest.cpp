@@ -709,7 +709,7 @@ void FrmTest::Form_Resize() {
         return;
     }
     const QSize inner = background->size();
-    if (lastScaleSize.width() == 0) {
+    if (lastScaleSize.width() <= 0) {
         lastScaleSize = inner;
         return;
     }

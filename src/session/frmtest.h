@@ -120,7 +120,7 @@ private:
     int optionButtonHeight = 0;
     int fontPointSize = 12;
     QSize minWindowSize;
-    QSize lastScaleSize; // width 0: nothing recorded yet
+    QSize lastScaleSize; // invalid: nothing recorded yet
     double scaleX = 1.0;
     double scaleY = 1.0;
     bool unloaded = false;

@@ -1,0 +1,575 @@
+// The session window driven through the scripted platform: states, buttons,
+// navigation, completion, automatic reports, the report window, resizing,
+// the keyboard and the test options dialog.
+#include "document/testreader.h"
+#include "platform/scriptedplatform.h"
+#include "platform/twips.h"
+#include "session/frmtest.h"
+#include "shell/appstate.h"
+#include "shell/settings.h"
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+using namespace quillet;
+
+namespace {
+
+const QString Base = QStringLiteral("[TITLE]Mood[/TITLE][INTRODUCTION]Hello[/INTRODUCTION]"
+                                    "[Q]Pick[A]A[v=1][/A][A]B[v=2][/A][A][v=9][/A][A]D & E[v=4][/A][/Q]"
+                                    "[Q]Name[QT]2[/QT][/Q][Q]Last[A]X[v=1][/A][A]Y[v=2][/A][/Q]");
+const QString Instructions = QStringLiteral("[INSTRUCTIONS]Read[/INSTRUCTIONS]");
+
+struct Session {
+    explicit Session(const QString& text, const QString& folder = QString()) {
+        SetDefaultSettings(app.settings, folder.isEmpty() ? QDir::currentPath() : folder);
+        app.document.TestFileName = QStringLiteral("/tests/t.qvr");
+        app.document.TestFileText = text;
+        ParseTest(app.document);
+        app.mainMenu = &mainMenu;
+    }
+    ~Session() {
+        delete window;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("frmEdit")) {
+                w->setAttribute(Qt::WA_DeleteOnClose, false);
+                delete w;
+            }
+        }
+    }
+    FrmTest& open() {
+        window = new FrmTest(app);
+        window->show();
+        return *window;
+    }
+    template <typename T = QWidget> T* find(const QString& name) {
+        T* widget = window->findChild<T*>(name);
+        if (!widget) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return widget;
+    }
+    void click(const QString& name) {
+        auto* button = find<QAbstractButton>(name);
+        QVERIFY2(button->isVisibleTo(window) && button->isEnabled(), qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QString caption() { return find<QLabel>(QStringLiteral("framequest"))->text(); }
+    QString text() { return find<QTextEdit>(QStringLiteral("TxtQuest"))->toPlainText(); }
+    // Runs a script: begin, back, fwd, oN (answer button N), s:TEXT (short
+    // answer), l:TEXT (long answer), mN (Test menu entry N), report, auto.
+    void run(const QString& script) {
+        for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
+            if (step == QLatin1String("begin")) {
+                click(QStringLiteral("CmdBegin"));
+            } else if (step == QLatin1String("back")) {
+                click(QStringLiteral("CmdBack"));
+            } else if (step == QLatin1String("fwd")) {
+                click(QStringLiteral("CmdForward"));
+            } else if (step == QLatin1String("report")) {
+                click(QStringLiteral("CmdReport"));
+            } else if (step == QLatin1String("auto")) {
+                click(QStringLiteral("auto"));
+            } else if (step.startsWith(QLatin1String("s:"))) {
+                find<QLineEdit>(QStringLiteral("txtanswer_0"))->setText(step.mid(2));
+                click(QStringLiteral("Label1_0"));
+            } else if (step.startsWith(QLatin1String("l:"))) {
+                find<QPlainTextEdit>(QStringLiteral("txtanswer_1"))->setPlainText(step.mid(2));
+                click(QStringLiteral("Label1_1"));
+            } else if (step.startsWith(u'o')) {
+                click(QStringLiteral("Opt_") + step.mid(1));
+            } else if (step.startsWith(u'm')) {
+                window->findChild<QAction*>(QStringLiteral("mnutestshow_") + step.mid(1))->trigger();
+            } else {
+                qFatal("bad step %s", qPrintable(step));
+            }
+        }
+    }
+    // Begin, Back, Forward, Report, Auto-Report, Export: 1 shown, 0 hidden.
+    QString buttons() {
+        QString shown;
+        for (const char* name : {"CmdBegin", "CmdBack", "CmdForward", "CmdReport", "auto", "CmdExport"}) {
+            shown += find(QString::fromLatin1(name))->isHidden() ? u'0' : u'1';
+        }
+        return shown;
+    }
+
+    ScriptedPlatform platform;
+    AppState app{platform};
+    QWidget mainMenu;
+    QPointer<FrmTest> window;
+};
+
+QList<QWidget*> reportWindows() {
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("frmEdit") && w->isVisible()) {
+            windows.append(w);
+        }
+    }
+    return windows;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+class TestSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void states_data();
+    void states();
+    void answersReplacedByBack();
+    void completionText_data();
+    void completionText();
+    void layoutValues_data();
+    void layoutValues();
+    void resizing();
+    void keyboard();
+    void autoReports();
+    void autoReportCancelled();
+    void appendThenReplaceAndEditor();
+    void reportWindowAndEnding_data();
+    void reportWindowAndEnding();
+    void disableAllOptions();
+    void helpAndQuit();
+    void testOptionsDialog_data();
+    void testOptionsDialog();
+};
+
+void TestSession::states_data() {
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("buttons");
+    QTest::addColumn<int>("shown");
+    const QString nav = QStringLiteral("[NAVIGATION BUTTONS]");
+    const QString done = QStringLiteral("begin o1 s:x o2");
+    QTest::newRow("instructions at load") << Instructions << ""
+                                          << "INSTRUCTIONS"
+                                          << "100000" << 1;
+    QTest::newRow("no instructions: question 1") << QString() << ""
+                                                 << "Question 1 of 3"
+                                                 << "000110" << 1;
+    QTest::newRow("begin, navigation off") << Instructions << "begin"
+                                           << "Question 1 of 3"
+                                           << "000110" << 1;
+    QTest::newRow("navigation: no Back on 1") << Instructions + nav << "begin"
+                                              << "Question 1 of 3"
+                                              << "000110" << 1;
+    QTest::newRow("navigation: Back on 2") << Instructions + nav << "begin o1"
+                                           << "Question 2 of 3"
+                                           << "010110" << 2;
+    QTest::newRow("Back to 1 keeps Back, shows Forward") << Instructions + nav << "begin o1 back"
+                                                         << "Question 1 of 3"
+                                                         << "011110" << 1;
+    QTest::newRow("report only when done") << nav + "[REPORT ONLY WHEN DONE]"
+                                           << "o1"
+                                           << "Question 2 of 3"
+                                           << "010000" << 2;
+    QTest::newRow("disable all options") << nav + "[DISABLE ALL OPTIONS]"
+                                         << "o1"
+                                         << "Question 2 of 3"
+                                         << "010000" << 2;
+    QTest::newRow("completed, navigation off") << Instructions << done << "Completed"
+                                               << "010110" << 3;
+    QTest::newRow("completed, disable all") << "[DISABLE ALL OPTIONS]"
+                                            << "o1 s:x o2"
+                                            << "Completed"
+                                            << "010100" << 3;
+    QTest::newRow("completed, Back shows the one before the last") << nav << "o1 s:x o2 back"
+                                                                   << "Question 2 of 3"
+                                                                   << "011110" << 2;
+    QTest::newRow("Forward from the last wraps to 1") << nav << "o1 s:x o2 back fwd fwd"
+                                                      << "Question 1 of 3"
+                                                      << "011110" << 1;
+    QTest::newRow("Back from 1 goes to the furthest") << nav << "o1 s:x o2 back back back"
+                                                      << "Question 3 of 3"
+                                                      << "011110" << 3;
+    QTest::newRow("Forward stops at the first unanswered") << nav << "o1 back fwd"
+                                                           << "Question 2 of 3"
+                                                           << "010110" << 2;
+    QTest::newRow("introduction screen shows Begin only") << QString() << "o1 m1"
+                                                          << "INTRODUCTION"
+                                                          << "100110" << 2;
+    QTest::newRow("questions screen") << Instructions << "begin m3"
+                                      << "Mood- Questions"
+                                      << "100110" << 1;
+    QTest::newRow("resume returns to the question") << QString() << "o1 m2 begin"
+                                                    << "Question 2 of 3"
+                                                    << "000110" << 2;
+}
+
+void TestSession::states() {
+    QFETCH(QString, extra);
+    QFETCH(QString, script);
+    QFETCH(QString, caption);
+    QFETCH(QString, buttons);
+    QFETCH(int, shown);
+    Session s(Base + extra);
+    s.open();
+    s.run(script);
+    QCOMPARE(s.caption(), caption);
+    QCOMPARE(s.buttons(), buttons);
+    QVERIFY(!s.find(QStringLiteral("CmdQuit"))->isHidden());
+    QCOMPARE(int(s.window->ShownQuestion()), shown);
+    const bool begun =
+        !Instructions.isEmpty() && (script.contains(QLatin1String("begin")) || !extra.contains(Instructions));
+    QCOMPARE(s.find<QPushButton>(QStringLiteral("CmdBegin"))->text(),
+             begun ? QStringLiteral("&Resume Test") : QStringLiteral("Begin &Test"));
+}
+
+void TestSession::answersReplacedByBack() {
+    Session s(Base + Instructions + "[NAVIGATION BUTTONS]");
+    s.open();
+    s.run(QStringLiteral("begin"));
+    // Option 3 has no text: hidden and disabled, the frame ends below option 4.
+    auto* opt3 = s.find<QPushButton>(QStringLiteral("Opt_3"));
+    QVERIFY(opt3->isHidden() && !opt3->isEnabled());
+    QCOMPARE(s.find<AnswerButton>(QStringLiteral("Opt_4"))->caption(), QStringLiteral("D & E"));
+    QCOMPARE(s.find(QStringLiteral("FrmAnswer_0"))->height(), TwipsToPixels(500 * 4 + 270));
+    s.run(QStringLiteral("o1 s:first back back o4"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 3")); // the next question, not the first unanswered
+    QCOMPARE(s.find<QLineEdit>(QStringLiteral("txtanswer_0"))->text(), QStringLiteral("first"));
+    s.run(QStringLiteral("s:second back back"));
+    QVERIFY(s.find(QStringLiteral("Opt_4"))->font().bold());
+    QVERIFY(!s.find(QStringLiteral("Opt_1"))->font().bold());
+    const SessionAnswers& answers = s.window->answers();
+    QCOMPARE(answers.ChosenOption[1], Number(4));
+    QCOMPARE(answers.TypedAnswer[2], QStringLiteral("second"));
+    QCOMPARE(answers.FurthestAnswered, Number(2));
+}
+
+void TestSession::completionText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+    const QString two =
+        QStringLiteral("You have completed the 'Mood'.\nClick the 'Report' button to create a report, "
+                       "or use the 'Back' and 'Forward' buttons to view and edit your responses.");
+    QTest::newRow("without message") << QString() << two;
+    QTest::newRow("with message") << QStringLiteral("[COMPLETION MESSAGE]Thanks<P>Bye[/COMPLETION MESSAGE]")
+                                  << two + "\nThanks\nBye";
+}
+
+void TestSession::completionText() {
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    Session s(QString(Base + message).replace(QStringLiteral("<P>"), QStringLiteral("\r\n")));
+    s.open();
+    s.run(QStringLiteral("o2 s: o1"));
+    QCOMPARE(s.text(), expected);
+    QVERIFY(s.find(QStringLiteral("FrmAnswer_0"))->isHidden());
+    QVERIFY(s.find(QStringLiteral("FrmAnswer_1"))->isHidden());
+}
+
+void TestSession::layoutValues_data() {
+    QTest::addColumn<int>("maxLength");
+    QTest::addColumn<int>("maxCount");
+    QTest::addColumn<bool>("longDeclared");
+    QTest::addColumn<int>("font");
+    QTest::addColumn<int>("buttonHeight");
+    QTest::addColumn<int>("areaHeight");
+    QTest::newRow("39") << 39 << 4 << false << 12 << 500 << 497 * 4 + 1975;
+    QTest::newRow("40") << 40 << 4 << false << 10 << 500 << 497 * 4 + 1975;
+    QTest::newRow("79, long answer") << 79 << 4 << true << 10 << 500 << 4840;
+    QTest::newRow("80") << 80 << 10 << true << 8 << 600 << 597 * 10 + 1975;
+    QTest::newRow("179") << 179 << 2 << false << 8 << 600 << 597 * 2 + 1975;
+    QTest::newRow("180: at least 675") << 180 << 2 << false << 8 << 675 << 672 * 2 + 1975;
+    QTest::newRow("405 rounds") << 405 << 1 << false << 8 << 891 << 888 + 1975;
+    QTest::newRow("no options") << 0 << 0 << false << 12 << 500 << 4000;
+}
+
+void TestSession::layoutValues() {
+    QFETCH(int, maxLength);
+    QFETCH(int, maxCount);
+    QFETCH(bool, longDeclared);
+    QFETCH(int, font);
+    QFETCH(int, buttonHeight);
+    QFETCH(int, areaHeight);
+    Session s(Base + Instructions);
+    s.app.document.MaxAnswerLength = Number(maxLength);
+    s.app.document.MaxAnswerCount = Number(maxCount);
+    s.app.document.LongAnswerDeclared = longDeclared;
+    FrmTest& w = s.open();
+    QCOMPARE(w.FontPointSize(), font);
+    QCOMPARE(w.OptionButtonHeight(), buttonHeight);
+    QCOMPARE(w.AnswerAreaHeight(), areaHeight);
+    QCOMPARE(s.find(QStringLiteral("CmdQuit"))->y(), TwipsToPixels(areaHeight));
+    QCOMPARE(s.find(QStringLiteral("TxtQuest"))->height(),
+             TwipsToPixels(250 + areaHeight - 340) - TwipsToPixels(250));
+    if (maxCount > 0) {
+        QCOMPARE(s.find(QStringLiteral("Opt_1"))->font().pointSize(), font);
+    }
+}
+
+void TestSession::resizing() {
+    Session s(Base + Instructions);
+    FrmTest& w = s.open();
+    const QSize start = w.size();
+    const QRect quit = s.find(QStringLiteral("CmdQuit"))->geometry();
+    const int fontSize = s.find(QStringLiteral("CmdQuit"))->font().pointSize();
+    w.resize(start.width() - 50, start.height() - 50);
+    QCOMPARE(w.size(), start); // springs back
+    w.resize(start.width() * 2, start.height() + 100);
+    QTRY_COMPARE(w.size(), QSize(start.width() * 2, start.height() + 100));
+    const QRect scaled = s.find(QStringLiteral("CmdQuit"))->geometry();
+    QVERIFY2(qAbs(scaled.x() - quit.x() * 2) <= 2 && qAbs(scaled.width() - quit.width() * 2) <= 2,
+             qPrintable(QStringLiteral("%1 %2").arg(scaled.x()).arg(scaled.width())));
+    QVERIFY(scaled.y() > quit.y());
+    QCOMPARE(s.find(QStringLiteral("CmdQuit"))->font().pointSize(), fontSize);
+    // Controls placed after the resize keep the scale.
+    s.run(QStringLiteral("begin"));
+    QVERIFY(qAbs(s.find(QStringLiteral("FrmAnswer_0"))->width() - TwipsToPixels(8415) * 2) <= 3);
+}
+
+void TestSession::keyboard() {
+    Session s(Base + Instructions);
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    s.run(QStringLiteral("begin"));
+    QTRY_VERIFY(s.find(QStringLiteral("TxtQuest"))->hasFocus()); // no answer button has the focus
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* opt1 = s.find(QStringLiteral("Opt_1"));
+    QVERIFY(opt1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(s.find(QStringLiteral("Opt_2"))->hasFocus());
+    // A held-down Space (repeated events) picks nothing.
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(s.find(QStringLiteral("Opt_2")), &repeatPress);
+    QApplication::sendEvent(s.find(QStringLiteral("Opt_2")), &repeatRelease);
+    QCOMPARE(s.caption(), QStringLiteral("Question 1 of 3"));
+    QTest::keyClick(s.find(QStringLiteral("Opt_2")), Qt::Key_Space);
+    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 3"));
+    QCOMPARE(s.window->answers().ChosenOption[1], Number(2));
+    auto* box = s.find<QLineEdit>(QStringLiteral("txtanswer_0"));
+    QTRY_VERIFY(box->hasFocus());
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QKeyEvent repeatReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(box, &repeatReturn);
+    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 3"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
+    QCOMPARE(s.window->answers().TypedAnswer[2], QStringLiteral("abc"));
+    // "&" in an answer is no access key: Alt+E answers nothing.
+    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
+}
+
+void TestSession::autoReports() {
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[REPORT TITLE][PROMPT CLIENT NAME][AUTOSAVE REPORT AS CLIENT]"
+                                    "[UPDATE FILES WITHOUT PROMPTING][REPORT DIR]%1[/REPORT DIR]")
+                         .arg(dir.path()));
+    s.app.ClientName = QStringLiteral("Ann");
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2"));
+    QCOMPARE(s.platform.modalDialogs, QStringList()); // the first one asks nothing
+    const QString first = dir.path() + QStringLiteral("/t Ann.txt");
+    QCOMPARE(fileBytes(first), (s.window->ReportText() + "\r\n").toUtf8());
+    QVERIFY(s.window->ReportText().startsWith(QLatin1String("MOOD REPORT\r\n FOR ANN\r\n")));
+    QVERIFY(s.app.AlreadyReported);
+    QVERIFY(reportWindows().isEmpty());
+
+    QString proposed;
+    bool noteShown = false;
+    s.platform.modalSteps.append([&](QDialog& dialog) {
+        proposed = dialog.findChild<QLineEdit*>(QStringLiteral("Text1"))->text();
+        noteShown = dialog.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CMDOK")), Qt::LeftButton);
+    });
+    s.run(QStringLiteral("auto"));
+    QCOMPARE(s.platform.modalDialogs, QStringList{QStringLiteral("DialogAutoReport")});
+    const QString second = dir.path() + QStringLiteral("/t Ann(1).txt");
+    QCOMPARE(proposed, second);
+    QVERIFY(noteShown);
+    QCOMPARE(fileBytes(second), (s.window->ReportText() + "\r\n").toUtf8());
+}
+
+void TestSession::autoReportCancelled() {
+    QTemporaryDir dir;
+    Session s(Base +
+              QStringLiteral("[NAVIGATION BUTTONS][AUTOSAVE REPORT AS CLIENT][REPORT DIR]%1[/REPORT DIR]")
+                  .arg(dir.path()));
+    bool noteShown = true;
+    s.platform.modalSteps.append([&](QDialog& dialog) {
+        noteShown = dialog.findChild<QLabel*>(QStringLiteral("Label2"))->isVisible();
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2"));
+    QCOMPARE(s.platform.modalDialogs.size(), 1);
+    QVERIFY(!noteShown);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    QVERIFY(s.app.AlreadyReported); // cancelled still counts as made
+    s.run(QStringLiteral("back fwd o1"));
+    QCOMPARE(s.caption(), QStringLiteral("Completed"));
+    QCOMPARE(s.platform.modalDialogs.size(), 1);
+}
+
+void TestSession::appendThenReplaceAndEditor() {
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[REPORT TITLE][APPEND TO REPORT FILE][OPEN REPORT WHEN COMPLETED]"
+                                    "[UPDATE FILES WITHOUT PROMPTING][REPORT DIR]%1[/REPORT DIR]"
+                                    "[AUTOSAVE FILENAME]week.report[/AUTOSAVE FILENAME]")
+                         .arg(dir.path()));
+    s.app.settings.DefaultEditor = QStringLiteral("kate -n");
+    const QString path = dir.path() + QStringLiteral("/week.txt");
+    QVERIFY(QFile(path).open(QIODevice::WriteOnly)); // an existing, empty file
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2"));
+    const QByteArray one = (s.window->ReportText() + "\r\n").toUtf8();
+    QCOMPARE(fileBytes(path), one);
+    QCOMPARE(s.app.document.AutosaveFileName, QStringLiteral("week"));
+    QCOMPARE(s.platform.launches.size(), 1);
+    QCOMPARE(s.platform.launches[0].program, QStringLiteral("kate"));
+    QCOMPARE(s.platform.launches[0].arguments, QStringList({QStringLiteral("-n"), path}));
+
+    s.run(QStringLiteral("auto")); // no step: the dialog is closed without OK
+    QCOMPARE(fileBytes(path), one);
+    s.platform.modalSteps.append([](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(QStringLiteral("ChkReportOptions_23"))->setChecked(false);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CMDOK")), Qt::LeftButton);
+    });
+    s.run(QStringLiteral("auto"));
+    QCOMPARE(fileBytes(path), one); // replaced, not appended
+    QVERIFY(!s.app.document.ReportOptions(23));
+    QCOMPARE(s.platform.launches.size(), 2);
+}
+
+void TestSession::reportWindowAndEnding_data() {
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QList<MessageAnswer>>("answers");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("ends");
+    const QString ask = QStringLiteral("Report Completed - End Test Now?");
+    QTest::newRow("no option 17") << QString() << QList<MessageAnswer>{} << QStringList{} << 0;
+    QTest::newRow("17 with 16 ends at once")
+        << QStringLiteral("[TERMINATE PROGRAM WHEN TEST COMPLETED][UPDATE FILES WITHOUT PROMPTING]")
+        << QList<MessageAnswer>{} << QStringList{} << 1;
+    QTest::newRow("17 asks, OK ends") << QStringLiteral("[TERMINATE PROGRAM WHEN TEST COMPLETED]")
+                                      << QList<MessageAnswer>{MessageAnswer::Ok} << QStringList{ask} << 1;
+    QTest::newRow("17 asks, Cancel stays")
+        << QStringLiteral("[TERMINATE PROGRAM WHEN TEST COMPLETED]")
+        << QList<MessageAnswer>{MessageAnswer::Cancel} << QStringList{ask} << 0;
+}
+
+void TestSession::reportWindowAndEnding() {
+    QFETCH(QString, flags);
+    QFETCH(QList<MessageAnswer>, answers);
+    QFETCH(QStringList, messages);
+    QFETCH(int, ends);
+    Session s(Base + "[REPORT TITLE][REPORT MULTICHOICE QUESTION ANSWERS]" + flags);
+    s.platform.messageAnswers = answers;
+    s.open();
+    s.run(QStringLiteral("o4 report"));
+    const QList<QWidget*> windows = reportWindows();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows[0]->windowTitle(), QStringLiteral("Report for Mood"));
+    QCOMPARE(
+        windows[0]->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"))->toPlainText(),
+        QStringLiteral("MOOD REPORT\n\nQUESTION RESPONSES:\nQ.1 D & E\n\nQUESTIONS NOT ANSWERED: 2, 3.\n\n"));
+    QCOMPARE(s.platform.messageTexts(), messages);
+    if (!messages.isEmpty()) {
+        QCOMPARE(s.platform.messages[0].buttons, MessageButtons::OkCancel);
+    }
+    QCOMPARE(s.platform.endRequests, ends);
+    QVERIFY(!s.app.AlreadyReported);
+}
+
+void TestSession::disableAllOptions() {
+    Session s(Base + QStringLiteral("[DISABLE ALL OPTIONS]"));
+    FrmTest& w = s.open();
+    QStringList shownMenus;
+    for (QAction* action : w.menuBar()->actions()) {
+        if (action->isVisible()) {
+            shownMenus.append(action->text());
+        }
+    }
+    QCOMPARE(shownMenus, QStringList{QStringLiteral("&Help")});
+    // Their shortcuts are gone with them.
+    QVERIFY(!w.findChild<QAction*>(QStringLiteral("mnuNew"))->isEnabled());
+    QVERIFY(!w.findChild<QAction*>(QStringLiteral("mnutestshow_3"))->isEnabled());
+}
+
+void TestSession::helpAndQuit() {
+    Session s(Base + Instructions);
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F1);
+    w.findChild<QAction*>(QStringLiteral("hlpy"))->trigger();
+    QCOMPARE(s.platform.helpTopics, QStringList({QStringLiteral("session"), QStringLiteral("session")}));
+    s.run(QStringLiteral("begin o1 report"));
+    QCOMPARE(reportWindows().size(), 1);
+    s.platform.messageAnswers = {MessageAnswer::No}; // the report window's save question
+    s.click(QStringLiteral("CmdQuit"));
+    QVERIFY(!w.isVisible());
+    QVERIFY(s.mainMenu.isVisible());
+    QVERIFY(reportWindows().isEmpty());
+    QCOMPARE(s.platform.endRequests, 0);
+}
+
+void TestSession::testOptionsDialog_data() {
+    QTest::addColumn<QString>("questions");
+    QTest::addColumn<QString>("enabled"); // boxes 1..6, 9, 12, 13 and the scoring group
+    QTest::newRow("multiple choice, sub-scale, title only")
+        << QStringLiteral("[SUBSCALES][S]S[/S][/SUBSCALES][Q]a[A]x[v=1][/A][SS=1][/Q]") << "100111100 1";
+    QTest::newRow("multiple choice without sub-scales")
+        << QStringLiteral("[Q]a[A]x[v=1][/A][/Q][Q]b[QT]2[/QT][/Q]") << "100101110 1";
+    QTest::newRow("no multiple choice") << QStringLiteral("[Q]b[QT]3[/QT][/Q]") << "100000001 0";
+}
+
+void TestSession::testOptionsDialog() {
+    QFETCH(QString, questions);
+    QFETCH(QString, enabled);
+    Session s(QStringLiteral("[TITLE]T[/TITLE][REPORT ANALYSIS]") + questions);
+    FrmTest& w = s.open();
+    QString states;
+    s.platform.modalSteps.append([&](QDialog& dialog) {
+        for (int i : {1, 2, 3, 4, 5, 6, 9, 12, 13}) {
+            states += dialog.findChild<QCheckBox*>(QStringLiteral("ChkReportOptions_%1").arg(i))->isEnabled()
+                          ? u'1'
+                          : u'0';
+        }
+        states += u' ';
+        states += dialog.findChild<QGroupBox*>(QStringLiteral("Frame16"))->isEnabled() ? u'1' : u'0';
+        QVERIFY(dialog.findChild<QCheckBox*>(QStringLiteral("ChkReportOptions_9"))->isChecked());
+        dialog.findChild<QCheckBox*>(QStringLiteral("ChkReportOptions_9"))->setChecked(false);
+        dialog.findChild<QCheckBox*>(QStringLiteral("ChkTestOptions_1"))->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    });
+    s.platform.modalSteps.append([](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>(QStringLiteral("ChkReportOptions_9"))->setChecked(false);
+        dialog.findChild<QCheckBox*>(QStringLiteral("ChkTestOptions_1"))->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("OKButton")), Qt::LeftButton);
+    });
+    QAction* mnut = w.findChild<QAction*>(QStringLiteral("mnut"));
+    mnut->trigger();
+    QCOMPARE(states, enabled);
+    QVERIFY(s.app.document.ReportOptions(9));
+    QVERIFY(!s.app.document.TestOptions(1));
+    mnut->trigger();
+    QCOMPARE(s.platform.modalDialogs,
+             QStringList({QStringLiteral("frmOptionsTest"), QStringLiteral("frmOptionsTest")}));
+    QVERIFY(!s.app.document.ReportOptions(9));
+    QVERIFY(s.app.document.TestOptions(1));
+    // The question on screen keeps its report buttons until the next one.
+    QVERIFY(!s.find(QStringLiteral("CmdReport"))->isHidden());
+}
+
+QTEST_MAIN(TestSession)
+#include "test_session.moc"
