@@ -16,9 +16,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2").arg(QUILLET_VERSION_MAJOR).arg(QUILLET_VERSION_MINOR));
     QApplication::setDesktopFileName(QStringLiteral("quillet-creator"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillet-creator")));
 
     const QString dataDirectory = quillet::ShippedDataDirectory(QApplication::applicationDirPath());
+    QIcon icon;
+    for (const char* size : {"48", "128"}) {
+        icon.addFile(dataDirectory +
+                     QStringLiteral("/icons/quillet-creator-%1.png").arg(QLatin1String(size)));
+    }
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("quillet-creator"), icon));
     quillet::QtPlatform platform(dataDirectory);
     quillet::AppState app(platform);
     app.dataDirectory = dataDirectory;

@@ -1,0 +1,110 @@
+// The shipped help pages and the desktop integration files: every topic the
+// windows open has its page, every link between pages leads somewhere, the
+// help window shows the page of a topic, and the desktop entry opens tests.
+#include "platform/qtplatform.h"
+#include "shell/help.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMainWindow>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+
+using namespace quillet;
+
+namespace {
+
+const QString SourceData = QStringLiteral(QUILLET_SOURCE_DATA_DIR);
+
+QString readText(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+QStringList topics() {
+    QStringList all{HelpTopic::MainMenu, HelpTopic::Options,   HelpTopic::Client,  HelpTopic::About,
+                    HelpTopic::Session,  HelpTopic::Editor,    HelpTopic::Reports, HelpTopic::Export,
+                    HelpTopic::WebPages, HelpTopic::FileFormat};
+    for (int context = 4002; context <= 4009; ++context) {
+        all.append(HelpTopic::EditorContext(context));
+    }
+    return all;
+}
+
+} // namespace
+
+class TestHelp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            delete window;
+        }
+    }
+    void everyTopicHasAPage();
+    void linksBetweenPagesResolve();
+    void helpWindowShowsTheTopicsPage();
+    void unknownTopicSaysSo();
+    void desktopEntryOpensTestFiles();
+};
+
+void TestHelp::everyTopicHasAPage() {
+    for (const QString& topic : topics()) {
+        const QString page =
+            readText(SourceData + QStringLiteral("/help/") + topic + QStringLiteral(".html"));
+        QVERIFY2(page.contains(QStringLiteral("<title>")), qPrintable(topic));
+    }
+}
+
+void TestHelp::linksBetweenPagesResolve() {
+    const QDir help(SourceData + QStringLiteral("/help"));
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#:]+)\""));
+    const QStringList pages = help.entryList({QStringLiteral("*.html")}, QDir::Files);
+    QVERIFY(pages.contains(QStringLiteral("index.html")));
+    for (const QString& page : pages) {
+        const QString text = readText(help.filePath(page));
+        for (const QRegularExpressionMatch& match : link.globalMatch(text)) {
+            QVERIFY2(help.exists(match.captured(1)),
+                     qPrintable(page + QStringLiteral(" -> ") + match.captured(1)));
+        }
+    }
+}
+
+void TestHelp::helpWindowShowsTheTopicsPage() {
+    QtPlatform platform(SourceData);
+    platform.showHelp(HelpTopic::EditorContext(4005), nullptr);
+    auto* window = qobject_cast<QMainWindow*>(QApplication::topLevelWidgets().value(0));
+    QVERIFY(window);
+    auto* browser = window->findChild<QTextBrowser*>();
+    QVERIFY(browser);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Test editor: Questions"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Test editor: Questions"));
+    // A second F1 reuses the one help window.
+    platform.showHelp(HelpTopic::MainMenu, nullptr);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("The main menu"));
+}
+
+void TestHelp::unknownTopicSaysSo() {
+    QtPlatform platform(SourceData);
+    platform.showHelp(QStringLiteral("no-such-topic"), nullptr);
+    auto* browser = QApplication::topLevelWidgets().value(0)->findChild<QTextBrowser*>();
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("no-such-topic")));
+}
+
+void TestHelp::desktopEntryOpensTestFiles() {
+    const QString entry = readText(SourceData + QStringLiteral("/quillet-creator.desktop"));
+    const QString mime = readText(SourceData + QStringLiteral("/quillet-creator-mime.xml"));
+    QVERIFY(entry.contains(QStringLiteral("\nExec=quillet-creator %f\n")));
+    QVERIFY(entry.contains(QStringLiteral("\nMimeType=application/x-quillet-test;\n")));
+    QVERIFY(mime.contains(QStringLiteral("<mime-type type=\"application/x-quillet-test\">")));
+    QVERIFY(mime.contains(QStringLiteral("<glob pattern=\"*.qvr\"/>")));
+}
+
+QTEST_MAIN(TestHelp)
+#include "test_help.moc"
