@@ -318,6 +318,14 @@ void FrmTest::Form_Load() {
     windowFont.setPointSize(fontPointSize);
     setFont(windowFont);
     menuBar()->setFont(QApplication::font(menuBar()));
+    // The frames' captions keep the ordinary size: the answer controls sit
+    // 240 twips below a frame's top, which leaves room for nothing larger.
+    for (QGroupBox* frame : FrmAnswer) {
+        frame->setFont(QApplication::font(frame));
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{txtanswer0, txtanswer1, Label1[0], Label1[1]}) {
+        control->setFont(windowFont);
+    }
 
     answerAreaHeight = doc.MaxAnswerCount == 0 ? 4000 : (optionButtonHeight - 3) * doc.MaxAnswerCount + 1975;
     if (answerAreaHeight < 4840 && doc.LongAnswerDeclared) {
