@@ -567,17 +567,15 @@ QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) 
         origins->clear();
         origins->reserve(joinedOrigins.size());
     }
-    // The result is never longer than the joined text: three characters become two.
-    QString result(length, Qt::Uninitialized);
-    const char16_t* from = reinterpret_cast<const char16_t*>(joined.constData());
-    char16_t* to = reinterpret_cast<char16_t*>(result.data());
+    // In place: three characters become two, so writing never overtakes reading.
+    char16_t* text = reinterpret_cast<char16_t*>(joined.data());
     qsizetype size = 0;
     for (qsizetype i = 0; i < length; ++i) {
-        const char16_t c = from[i];
-        if (c == u'<' && i + 2 < length && (from[i + 1] == u'P' || from[i + 1] == u'p') &&
-            from[i + 2] == u'>') {
-            to[size++] = u'\r';
-            to[size++] = u'\n';
+        const char16_t c = text[i];
+        if (c == u'<' && i + 2 < length && (text[i + 1] == u'P' || text[i + 1] == u'p') &&
+            text[i + 2] == u'>') {
+            text[size++] = u'\r';
+            text[size++] = u'\n';
             if (origins) {
                 origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
                 origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
@@ -585,13 +583,13 @@ QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) 
             i += 2;
             continue;
         }
-        to[size++] = c;
+        text[size++] = c;
         if (origins) {
             origins->push_back(joinedOrigins[static_cast<std::size_t>(i)]);
         }
     }
-    result.truncate(size);
-    return result;
+    joined.truncate(size);
+    return joined;
 }
 
 bool LoadTestFile(TestDocument& doc, const QString& path) {
