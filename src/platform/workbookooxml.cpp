@@ -834,7 +834,7 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
                 zip_source_free(source);
             }
             if (index >= 0) {
-                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
+                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
             }
         }
         if (index < 0) {

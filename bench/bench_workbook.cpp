@@ -1,0 +1,170 @@
+// Appending one session's row to a results workbook of 10,000 rows, as the
+// export does (open, find the first empty row, write the row, save), against
+// Python's openpyxl loading, appending and saving the same workbook in the
+// same run. The built-in engine must be at least ten times faster: compare
+// the two times, or read the openpyxl_ms and ratio counters.
+#include "export/exportplan.h"
+#include "platform/workbookooxml.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <chrono>
+
+using namespace quillet;
+
+namespace {
+
+constexpr int ResultRows = 10000;
+constexpr int Columns = 15; // client, date, total, three sub-scales, nine answers
+
+QList<CellValue> ResultRow(int i) {
+    QList<CellValue> row{CellValue::Text(QStringLiteral("Client %1").arg(i)),
+                         CellValue::Date(QDate(2026, 1, 1).addDays(i % 365)), CellValue::Number(i % 40)};
+    for (int c = 4; c <= Columns; ++c) {
+        row.append(CellValue::Number((i + c) % 6));
+    }
+    return row;
+}
+
+// A workbook with the title, the header row and 10,000 result rows.
+const QString& ResultsWorkbook() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath(QStringLiteral("results.xlsx"));
+        OoxmlWorkbookEngine engine;
+        engine.add();
+        engine.setCell(1, 1, CellValue::Text(QStringLiteral("Study Skills Inventory")));
+        for (int c = 1; c <= Columns; ++c) {
+            engine.setCell(3, c, CellValue::Text(QStringLiteral("Column %1").arg(c)));
+        }
+        for (int i = 0; i < ResultRows; ++i) {
+            const QList<CellValue> row = ResultRow(i);
+            for (int c = 0; c < row.size(); ++c) {
+                engine.setCell(4 + i, c + 1, row[c]);
+            }
+        }
+        engine.saveAs(p);
+        return p;
+    }();
+    return path;
+}
+
+QString PythonWithOpenpyxl() {
+    for (const QString& python :
+         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+        if (python.isEmpty()) {
+            continue;
+        }
+        QProcess p;
+        p.start(python, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (p.waitForFinished(60000) && p.exitCode() == 0) {
+            return python;
+        }
+    }
+    return {};
+}
+
+// openpyxl's load, append and save of a fresh copy, timed inside Python so
+// that the interpreter's start is not counted against it. Seconds, or < 0.
+double OpenpyxlSeconds(const QString& python, const QString& copy) {
+    const QString script = QStringLiteral("import sys, time, datetime, openpyxl\n"
+                                          "t = time.perf_counter()\n"
+                                          "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                                          "ws = wb.worksheets[0]\n"
+                                          "r = 3\n"
+                                          "while ws.cell(r, 1).value not in (None, ''):\n"
+                                          "    r += 1\n"
+                                          "values = ['Smith', datetime.date(2026, 3, 14), 17] + [3] * 12\n"
+                                          "for c, v in enumerate(values, 1):\n"
+                                          "    ws.cell(r, c, v)\n"
+                                          "wb.save(sys.argv[1])\n"
+                                          "print(time.perf_counter() - t)\n");
+    QProcess p;
+    p.start(python, {QStringLiteral("-c"), script, copy});
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        return -1;
+    }
+    return p.readAllStandardOutput().trimmed().toDouble();
+}
+
+void FreshCopy(const QString& copy) {
+    QFile::remove(copy);
+    QFile::copy(ResultsWorkbook(), copy);
+}
+
+void BM_AppendRow_BuiltIn(benchmark::State& state) {
+    const QString copy = QFileInfo(ResultsWorkbook()).dir().filePath(QStringLiteral("ours.xlsx"));
+    const QList<CellValue> row = ResultRow(ResultRows);
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshCopy(copy);
+        state.ResumeTiming();
+        OoxmlWorkbookEngine engine;
+        RememberedFailure failure;
+        failure.remember(engine.open(copy));
+        const int r = FirstEmptyExportRow(engine);
+        WriteExportRow(engine, r, row, failure);
+        failure.remember(engine.save());
+        if (failure.remembered() || r != 4 + ResultRows) {
+            state.SkipWithError("the append failed");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_AppendRow_BuiltIn)->Unit(benchmark::kMillisecond);
+
+void BM_AppendRow_Openpyxl(benchmark::State& state) {
+    const QString python = PythonWithOpenpyxl();
+    if (python.isEmpty()) {
+        state.SkipWithError("Python's openpyxl is not installed (python3-openpyxl)");
+        return;
+    }
+    const QString copy = QFileInfo(ResultsWorkbook()).dir().filePath(QStringLiteral("theirs.xlsx"));
+    // Our own time, measured here as well, so that the ratio comes from one run.
+    double ours = 0;
+    {
+        const QString mine = QFileInfo(ResultsWorkbook()).dir().filePath(QStringLiteral("ours-ratio.xlsx"));
+        const QList<CellValue> row = ResultRow(ResultRows);
+        constexpr int Rounds = 5;
+        for (int i = 0; i < Rounds; ++i) {
+            FreshCopy(mine);
+            const auto start = std::chrono::steady_clock::now();
+            OoxmlWorkbookEngine engine;
+            RememberedFailure failure;
+            failure.remember(engine.open(mine));
+            WriteExportRow(engine, FirstEmptyExportRow(engine), row, failure);
+            failure.remember(engine.save());
+            ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        ours /= Rounds;
+    }
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        FreshCopy(copy);
+        const double seconds = OpenpyxlSeconds(python, copy);
+        if (seconds < 0) {
+            state.SkipWithError("openpyxl failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++runs;
+    }
+    if (runs > 0) {
+        state.counters["openpyxl_ms"] = 1000 * total / runs;
+        state.counters["builtin_ms"] = 1000 * ours;
+        state.counters["ratio"] = (total / runs) / ours;
+    }
+}
+BENCHMARK(BM_AppendRow_Openpyxl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
