@@ -76,6 +76,7 @@ private Q_SLOTS:
     void previewEntriesFollowTheSelectedTest_data();
     void previewEntriesFollowTheSelectedTest();
     void emptyFolderShowsTheNoTestsText();
+    void unreadableSelectionHidesOnlyThePreviews();
     void previewsOpenTextWindows();
     void questionListingShowsOnlyTheSecondTestsOptions();
     void beginTestAsksForTheNamesTheTestWants_data();
@@ -174,6 +175,23 @@ void TestMainMenu::emptyFolderShowsTheNoTestsText() {
     for (const char* available : {"Label3", "Label7", "Label5", "Label1_0", "Label1_1", "Label2"}) {
         QVERIFY2(shown(menu, QString::fromLatin1(available)), available);
     }
+}
+
+void TestMainMenu::unreadableSelectionHidesOnlyThePreviews() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    f.write(QStringLiteral("b.qvr"), Alpha);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    QVERIFY(QFile::remove(f.path(QStringLiteral("b.qvr"))));
+    control<QListWidget>(menu, QStringLiteral("Listselect"))->setCurrentRow(1);
+    QCOMPARE(menu->SelectedTestPath, QStringLiteral("b.qvr"));
+    for (const char* preview : {"CmdIntro_0", "CmdIntro_1", "CmdIntro_2"}) {
+        QVERIFY2(!shown(menu, QString::fromLatin1(preview)), preview);
+    }
+    QVERIFY(shown(menu, QStringLiteral("cmdBeginTest")));
+    QVERIFY(shown(menu, QStringLiteral("CmdEditTest")));
+    QVERIFY(f.platform.messages.isEmpty());
 }
 
 void TestMainMenu::previewsOpenTextWindows() {
