@@ -81,7 +81,10 @@ Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), ap
             Listselect_Click();
         }
     });
-    connect(Listselect, &QListWidget::itemActivated, this, [this] { cmdBeginTest_Click(); });
+    // A double click begins the test; plain activation is left alone, since
+    // desktops that activate on a single click would begin a test on every
+    // selection.
+    connect(Listselect, &QListWidget::itemDoubleClicked, this, [this] { cmdBeginTest_Click(); });
 
     lblalt = new QLabel(NoTestsText, background);
     lblalt->setObjectName(QStringLiteral("lblalt"));

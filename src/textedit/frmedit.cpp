@@ -1,5 +1,6 @@
 #include "textedit/frmedit.h"
 
+#include "document/testreader.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
 #include "shell/appstate.h"
@@ -218,7 +219,7 @@ void frmEdit::MnuFileOpen_Click() {
         return;
     }
     EditFileName = *chosen;
-    txtEdit->setPlainText(toWidgetText(QString::fromUtf8(bytes)));
+    txtEdit->setPlainText(toWidgetText(DecodeTestFileBytes(bytes)));
     EditModified = false;
     moveCaretToEnd();
     setCaptionFromPath(*chosen);

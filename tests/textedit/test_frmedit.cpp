@@ -276,6 +276,14 @@ void TestFrmEdit::openReadsTheFileAndNamesTheWindow() {
     QCOMPARE(textBox(window)->textCursor().position(), textBox(window)->toPlainText().size());
     QCOMPARE(f.platform.openRequests[0].filter,
              QStringLiteral("Text Files (*.txt)|*.txt| All Files (*.*)|*.*"));
+    // A file of the older 8-bit code page is read as such, not garbled.
+    const QString legacy = f.path(QStringLiteral("legacy.txt"));
+    writeAll(legacy, "caf\xe9");
+    f.platform.openAnswers.append(legacy);
+    item(window, "MnuFileOpen")->trigger();
+    QCOMPARE(window.text(), QStringLiteral("caf\u00e9"));
+    f.platform.openAnswers.append(file);
+    item(window, "MnuFileOpen")->trigger();
     // A file that cannot be read leaves the window as it was.
     f.platform.openAnswers.append(f.path(QStringLiteral("missing.txt")));
     item(window, "MnuFileOpen")->trigger();
