@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(quillet::GradientArguments)
+
 using namespace quillet;
 
 class TestGradient : public QObject {
@@ -124,7 +126,6 @@ void TestGradient::arithmeticFailuresStopThePainting() {
     }
 }
 
-Q_DECLARE_METATYPE(quillet::GradientArguments)
 
 QTEST_APPLESS_MAIN(TestGradient)
 #include "test_gradient.moc"
