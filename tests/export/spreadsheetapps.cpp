@@ -93,4 +93,21 @@ QMap<QString, QByteArray> ZipEntries(const QString& path) {
     return entries;
 }
 
+bool WriteZip(const QString& path, const QMap<QString, QByteArray>& entries) {
+    int err = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!archive) {
+        return false;
+    }
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        zip_source_t* source = zip_source_buffer(archive, it.value().constData(),
+                                                 static_cast<zip_uint64_t>(it.value().size()), 0);
+        if (!source || zip_file_add(archive, it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
 } // namespace quillet::testing

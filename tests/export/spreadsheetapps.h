@@ -26,5 +26,7 @@ QString RunPython(const QString& script, const QString& path, QString* error);
 
 // The entries of a zip package by name, uncompressed.
 QMap<QString, QByteArray> ZipEntries(const QString& path);
+// Writes a zip package with these entries; false when it could not.
+bool WriteZip(const QString& path, const QMap<QString, QByteArray>& entries);
 
 } // namespace quillet::testing

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void valuesRoundTrip();
     void cellsAreKeptInSheetOrder();
     void openedWorkbookKeepsEverythingElse();
+    void cellsInEveryFormTheyAreSaved();
     void dateStyleIsAddedOnce();
     void lockFileRefusesTheWorkbook_data();
     void lockFileRefusesTheWorkbook();
@@ -197,6 +198,66 @@ void TestWorkbook::openedWorkbookKeepsEverythingElse() {
     QCOMPARE(engine.cell(4, 1), CellValue::Text("Jones"));
     QCOMPARE(engine.cell(5, 1), CellValue::Text("Smith"));
     QCOMPARE(engine.cell(5, 2), CellValue::Date(QDate(2026, 3, 14)));
+}
+
+void TestWorkbook::cellsInEveryFormTheyAreSaved() {
+    // A workbook as other writers save it: a namespace prefix, rows and cells
+    // without numbers, formula results, rich and inline text, ISO dates, a
+    // sheet that is not the first part of the package.
+    const QMap<QString, QByteArray> package{
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Default Extension="xml" ContentType="application/xml"/></Types>)"},
+        {"_rels/.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship )"
+         R"(Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" )"
+         R"(Target="/book/main.xml"/></Relationships>)"},
+        {"book/main.xml",
+         R"(<x:workbook xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" )"
+         R"(xmlns:rel="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><x:sheets>)"
+         R"(<x:sheet name="Data" sheetId="7" rel:id="s7"/></x:sheets></x:workbook>)"},
+        {"book/_rels/main.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship )"
+         R"(Id="s7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" )"
+         R"(Target="sheets/../sheets/data.xml"/></Relationships>)"},
+        {"book/sheets/data.xml",
+         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+         R"(<x:row><x:c t="str"><x:f>"a"&amp;"b"</x:f><x:v>ab</x:v></x:c><x:c><x:f>1+2</x:f><x:v>3</x:v></x:c>)"
+         R"(<x:c t="b"><x:v>1</x:v></x:c><x:c t="e"><x:v>#DIV/0!</x:v></x:c></x:row>)"
+         R"(<x:row><x:c t="inlineStr"><x:is><x:r><x:t xml:space="preserve">rich </x:t></x:r><x:r><x:t>text</x:t>)"
+         R"(</x:r></x:is></x:c><x:c t="d"><x:v>2026-03-14T00:00:00</x:v></x:c><x:c t="inlineStr"><x:is>)"
+         R"(<x:t>line_x000D_</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)"}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("foreign.exl");
+    QVERIFY(WriteZip(path, package));
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(1, 1), CellValue::Text("ab"));
+    QCOMPARE(engine.cell(1, 2), CellValue::Number(3));
+    QCOMPARE(engine.cell(1, 3), CellValue::Boolean(true));
+    QCOMPARE(engine.cell(1, 4), (CellValue{CellValue::Kind::Error, "#DIV/0!", 0, {}}));
+    QCOMPARE(engine.cell(2, 1), CellValue::Text("rich text"));
+    QCOMPARE(engine.cell(2, 2), CellValue::Date(QDate(2026, 3, 14)));
+    QCOMPARE(engine.cell(2, 3), CellValue::Text("line\r"));
+    QVERIFY(engine.cell(3, 1).isEmpty());
+
+    // Writing over a formula leaves a plain value; a workbook without styles
+    // gets a style sheet for the date.
+    engine.setCell(1, 2, CellValue::Number(7));
+    engine.setCell(3, 1, CellValue::Date(QDate(2026, 3, 15)));
+    QCOMPARE(engine.save().number, 0);
+    engine.quit();
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(1, 1), CellValue::Text("ab"));
+    QCOMPARE(engine.cell(1, 2), CellValue::Number(7));
+    QCOMPARE(engine.cell(3, 1), CellValue::Date(QDate(2026, 3, 15)));
+    const QMap<QString, QByteArray> after = ZipEntries(path);
+    QVERIFY(!after.value("book/sheets/data.xml").contains("<x:f>1+2</x:f>"));
+    QVERIFY(after.value("book/sheets/data.xml").contains("<x:f>\"a\"&amp;\"b\"</x:f>"));
+    QVERIFY(after.contains("book/styles.xml"));
+    QVERIFY(after.value("[Content_Types].xml").contains("PartName=\"/book/styles.xml\""));
+    QVERIFY(after.value("book/_rels/main.xml.rels").contains("Target=\"styles.xml\""));
 }
 
 void TestWorkbook::dateStyleIsAddedOnce() {
