@@ -27,12 +27,13 @@ bool PrepareApplicationFolder(const QString& folder, const QString& dataDirector
         return false;
     }
     const QDir samples(QDir(dataDirectory).filePath(QStringLiteral("samples")));
-    for (const QString& name : samples.entryList({QStringLiteral("*.qvr"), QStringLiteral("*.qvm")}, QDir::Files)) {
+    for (const QString& name :
+         samples.entryList({QStringLiteral("*.qvr"), QStringLiteral("*.qvm")}, QDir::Files)) {
         const QString target = dir.filePath(name);
         if (!QFile::exists(target)) {
             QFile::copy(samples.filePath(name), target);
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ReadOther);
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ReadOther);
         }
     }
     return true;
