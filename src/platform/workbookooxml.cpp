@@ -915,7 +915,7 @@ WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
     zip_error_init(&error);
     zip_source_t* source =
         zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
-    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         const QString why = QString::fromLocal8Bit(zip_error_strerror(&error));
         if (source) {

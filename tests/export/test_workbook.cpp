@@ -311,6 +311,9 @@ void TestWorkbook::openFailures_data() {
     QTest::newRow("not a zip") << QByteArray("Client,Date\nSmith,2026-03-14\n") << true
                                << WorkbookError::DamagedWorkbook;
     QTest::newRow("empty file") << QByteArray() << true << WorkbookError::DamagedWorkbook;
+    QByteArray flipped = ReadBytes(Fixture("libreoffice-results.xlsx"));
+    flipped[flipped.size() / 3] = static_cast<char>(flipped[flipped.size() / 3] ^ 0x55);
+    QTest::newRow("damaged entry") << flipped << true << WorkbookError::DamagedWorkbook;
     QTest::newRow("truncated workbook") << ReadBytes(Fixture("libreoffice-results.xlsx")).left(2000) << true
                                         << WorkbookError::DamagedWorkbook;
 }
