@@ -68,9 +68,7 @@ int RunReport(const QStringList& args) {
         PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
         return ExitMalformed;
     }
-    // The user's settings are not read: the defaults stand in for them.
-    ProgramSettings settings;
-    SetDefaultSettings(settings, QString());
+    const ProgramSettings settings = UserSettings();
     const std::optional<AnswerOptions> session =
         ResolveAnswerOptions(*options, doc, settings, SystemClock().now(), &error);
     if (!session) {

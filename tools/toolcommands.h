@@ -2,14 +2,20 @@
 // on the command line and returns the process's exit status. Every command
 // answers --help with its usage on stdout.
 //
-// The tool never touches the user's settings: a command that needs program
-// settings uses a MemorySettingsStore.
+// The tool never writes the user's settings. A command that needs program
+// settings reads them with UserSettings(), which leaves the store as it is.
 #pragma once
+
+#include "shell/settings.h"
 
 #include <QString>
 #include <QStringList>
 
 namespace quillet::tool {
+
+// The user's program settings as the application would load them (defaults
+// where nothing is stored); nothing is written back.
+ProgramSettings UserSettings();
 
 int RunJson(const QStringList& args);
 int RunCheck(const QStringList& args);

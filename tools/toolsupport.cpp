@@ -1,5 +1,8 @@
 #include "toolcommands.h"
 
+#include "platform/settingsstore.h"
+#include "shell/applicationfolder.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -14,6 +17,11 @@ void write(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 } // namespace
+
+ProgramSettings UserSettings() {
+    QtSettingsStore store;
+    return PeekSettings(store, ApplicationFolderPath());
+}
 
 void PrintOut(const QString& text) {
     write(stdout, text);

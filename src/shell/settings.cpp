@@ -86,6 +86,23 @@ void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString
     }
 }
 
+ProgramSettings PeekSettings(SettingsStore& store, const QString& applicationFolder) {
+    // Reads go to the real store; the write-back of a first use or a broken
+    // flag goes nowhere.
+    class ReadOnlyStore : public SettingsStore {
+    public:
+        explicit ReadOnlyStore(SettingsStore& inner) : inner(inner) {}
+        std::optional<QString> read(const QString& key) override { return inner.read(key); }
+        void write(const QString&, const QString&) override {}
+
+    private:
+        SettingsStore& inner;
+    } readOnly(store);
+    ProgramSettings settings;
+    LoadSettings(settings, readOnly, applicationFolder);
+    return settings;
+}
+
 void SaveSettings(const ProgramSettings& settings, SettingsStore& store) {
     store.write(SettingsKey::QuestionPrefix, settings.QuestionPrefix);
     store.write(SettingsKey::QuestionSuffix, settings.QuestionSuffix);

@@ -57,6 +57,10 @@ void SetDefaultSettings(ProgramSettings& settings, const QString& applicationFol
 // when a flag key is missing or holds no boolean, writes the fields back.
 void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString& applicationFolder);
 
+// The settings as LoadSettings gives them, without writing anything back:
+// for tools that must leave the user's store as it is.
+ProgramSettings PeekSettings(SettingsStore& store, const QString& applicationFolder);
+
 // Writes all thirteen keys, flags as True or False.
 void SaveSettings(const ProgramSettings& settings, SettingsStore& store);
 

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void answerOptionErrors();
     void commandLine_data();
     void commandLine();
+    void commandLineReadsTheUsersSettings();
 };
 
 void TestReport::workedExample() {
@@ -378,6 +379,62 @@ void TestReport::commandLine() {
         stressCheck(), answers, {client, client.isEmpty() ? QString() : QStringLiteral("Clinic Desk")},
         ReportFormat{}, Moment);
     QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), expected);
+}
+
+// Without --prefix and --suffix the command takes the user's stored settings,
+// and it never writes the store, not even on a first use.
+void TestReport::commandLineReadsTheUsersSettings() {
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    auto run = [&](const QStringList& args) {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(QUILLET_TOOL),
+                   QStringList{QStringLiteral("report"),
+                               QStringLiteral(QUILLET_FIXTURES "/session/stress-check.qvr"),
+                               QStringLiteral("--at"), QStringLiteral("2026-03-14 09:26:53"),
+                               QStringLiteral("--answer"), QStringLiteral("1=2")} +
+                       args);
+        tool.waitForFinished(30000);
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    };
+    const QString settingsFile = config.path() + QStringLiteral("/Quillet Creator/Quillet Creator.conf");
+
+    SessionAnswers answers(3);
+    answers.ChosenOption = {0, 2, 0, 0};
+    answers.FurthestAnswered = 1;
+    QCOMPARE(run({}), BuildReport(stressCheck(), answers, {}, ReportFormat{}, Moment));
+    QVERIFY2(!QFile::exists(settingsFile), "the tool wrote the user's settings");
+
+    QVERIFY(QDir().mkpath(config.path() + QStringLiteral("/Quillet Creator")));
+    QFile file(settingsFile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\n"
+               "defaultdirectory=/tmp\n"
+               "globaloptionQuestionPrefix=Item\n"
+               "globaloptionQuestionSuffix=-\n"
+               "NamePersist=True\n"
+               "CarriageReturn=True\n");
+    file.close();
+    const QByteArray before = [&] {
+        QFile f(settingsFile);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    ReportFormat stored;
+    stored.QuestionPrefix = QStringLiteral("Item");
+    stored.QuestionSuffix = QStringLiteral("-");
+    stored.CarriageReturn = true;
+    QCOMPARE(run({}), BuildReport(stressCheck(), answers, {}, stored, Moment));
+    stored.QuestionPrefix = QStringLiteral("N");
+    QCOMPARE(run({QStringLiteral("--prefix"), QStringLiteral("N")}),
+             BuildReport(stressCheck(), answers, {}, stored, Moment));
+    QFile after(settingsFile);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestReport)
