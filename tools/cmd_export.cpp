@@ -29,7 +29,7 @@ const QString exportUsage = QStringLiteral(
     "  --administrator NAME   accepted for symmetry with report; not exported\n"
     "  --at TIME          the day of the session (the Date column; default: today)\n"
     "  --prefix TEXT, --suffix TEXT   the question label of the header row\n"
-    "                     (default \"Q.\" and \" \")\n\n"
+    "                     (default: the user's settings, as the application uses them)\n\n"
     "exit status: 0 appended, 1 the test cannot be read or the workbook cannot be\n"
     "written (open in a spreadsheet application, for one), 2 a malformed test or\n"
     "bad arguments\n");
@@ -86,9 +86,8 @@ int RunExport(const QStringList& args) {
         PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
         return ExitMalformed;
     }
-    // The user's settings are not read: the defaults stand in for them.
-    ProgramSettings settings;
-    SetDefaultSettings(settings, QString());
+    // The question label comes from the user's settings, as in the session.
+    ProgramSettings settings = UserSettings();
     const std::optional<AnswerOptions> session =
         ResolveAnswerOptions(*options, doc, settings, SystemClock().now(), &error);
     if (!session) {
