@@ -70,21 +70,9 @@ int RunExport(const QStringList& args) {
         return UsageError(command, QStringLiteral("--workbook PATH is required"), exportUsage);
     }
     const QString& path = files.first();
-    QByteArray bytes;
-    if (!ReadFileBytes(path, &bytes, &error)) {
-        PrintErr(QStringLiteral("quillet-tool export: ") + error + u'\n');
-        return ExitFailure;
-    }
     TestDocument doc;
-    if (!LoadTestFile(doc, path)) {
-        PrintErr(QStringLiteral("quillet-tool export: cannot read %1\n").arg(path));
-        return ExitFailure;
-    }
-    try {
-        ParseTest(doc);
-    } catch (const FileFormatError& fatal) {
-        PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
-        return ExitMalformed;
+    if (const int status = ReadTestForCommand(QStringLiteral("export"), path, doc); status != ExitOk) {
+        return status;
     }
     // The question label comes from the user's settings, as in the session.
     ProgramSettings settings = UserSettings();

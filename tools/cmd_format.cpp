@@ -49,22 +49,9 @@ int RunFormat(const QStringList& args) {
     if (input.isEmpty()) {
         return UsageError(QStringLiteral("format"), QStringLiteral("expects exactly one FILE"), formatUsage);
     }
-    QByteArray bytes;
-    QString error;
-    if (!ReadFileBytes(input, &bytes, &error)) {
-        PrintErr(QStringLiteral("quillet-tool format: ") + error + u'\n');
-        return ExitFailure;
-    }
     TestDocument doc;
-    if (!LoadTestFile(doc, input)) {
-        PrintErr(QStringLiteral("quillet-tool format: cannot read %1\n").arg(input));
-        return ExitFailure;
-    }
-    try {
-        ParseTest(doc);
-    } catch (const FileFormatError& fatal) {
-        PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
-        return ExitMalformed;
+    if (const int status = ReadTestForCommand(QStringLiteral("format"), input, doc); status != ExitOk) {
+        return status;
     }
     if (!haveOutput) {
         const QByteArray out = TestFileBytes(doc);
@@ -72,6 +59,7 @@ int RunFormat(const QStringList& args) {
         std::fflush(stdout);
         return ExitOk;
     }
+    QString error;
     if (!WriteTestFile(doc, output, &error)) {
         PrintErr(QStringLiteral("quillet-tool format: cannot write %1: %2\n").arg(output, error));
         return ExitFailure;

@@ -186,22 +186,9 @@ int RunJson(const QStringList& args) {
         return UsageError(QStringLiteral("json"), QStringLiteral("expects exactly one FILE"), jsonUsage);
     }
     const QString& path = args.first();
-    QByteArray bytes;
-    QString error;
-    if (!ReadFileBytes(path, &bytes, &error)) {
-        PrintErr(QStringLiteral("quillet-tool json: ") + error + u'\n');
-        return ExitFailure;
-    }
     TestDocument doc;
-    if (!LoadTestFile(doc, path)) {
-        PrintErr(QStringLiteral("quillet-tool json: cannot read %1\n").arg(path));
-        return ExitFailure;
-    }
-    try {
-        ParseTest(doc);
-    } catch (const FileFormatError& fatal) {
-        PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
-        return ExitMalformed;
+    if (const int status = ReadTestForCommand(QStringLiteral("json"), path, doc); status != ExitOk) {
+        return status;
     }
     PrintOut(DocumentJson(doc));
     return ExitOk;

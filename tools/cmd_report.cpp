@@ -52,21 +52,9 @@ int RunReport(const QStringList& args) {
         return UsageError(command, QStringLiteral("expects exactly one TEST.qvr"), reportUsage);
     }
     const QString& path = rest.first();
-    QByteArray bytes;
-    if (!ReadFileBytes(path, &bytes, &error)) {
-        PrintErr(QStringLiteral("quillet-tool report: ") + error + u'\n');
-        return ExitFailure;
-    }
     TestDocument doc;
-    if (!LoadTestFile(doc, path)) {
-        PrintErr(QStringLiteral("quillet-tool report: cannot read %1\n").arg(path));
-        return ExitFailure;
-    }
-    try {
-        ParseTest(doc);
-    } catch (const FileFormatError& fatal) {
-        PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
-        return ExitMalformed;
+    if (const int status = ReadTestForCommand(QStringLiteral("report"), path, doc); status != ExitOk) {
+        return status;
     }
     const ProgramSettings settings = UserSettings();
     const std::optional<AnswerOptions> session =

@@ -6,6 +6,7 @@
 // settings reads them with UserSettings(), which leaves the store as it is.
 #pragma once
 
+#include "document/testdocument.h"
 #include "shell/settings.h"
 
 #include <QString>
@@ -42,6 +43,11 @@ int UsageError(const QString& command, const QString& problem, const QString& us
 // Reads a file's bytes. On failure returns false and sets *error to a
 // sentence naming the file and the reason.
 bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error);
+
+// Reads and parses a test file as the application does. A file that cannot be
+// read or a malformed one is reported on stderr under the command's name;
+// answers the exit status (ExitOk when the document is ready).
+int ReadTestForCommand(const QString& command, const QString& path, TestDocument& doc);
 
 // The text the application's message box shows for a malformed test file.
 QString FatalMessageText(const QString& message, const QString& testFileName);

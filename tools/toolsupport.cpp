@@ -1,5 +1,6 @@
 #include "toolcommands.h"
 
+#include "document/testreader.h"
 #include "platform/settingsstore.h"
 #include "shell/applicationfolder.h"
 
@@ -17,6 +18,26 @@ void write(std::FILE* stream, const QString& text) {
     std::fflush(stream);
 }
 } // namespace
+
+int ReadTestForCommand(const QString& command, const QString& path, TestDocument& doc) {
+    QByteArray bytes;
+    QString error;
+    if (!ReadFileBytes(path, &bytes, &error)) {
+        PrintErr(QStringLiteral("quillet-tool ") + command + QStringLiteral(": ") + error + u'\n');
+        return ExitFailure;
+    }
+    if (!LoadTestFile(doc, path)) {
+        PrintErr(QStringLiteral("quillet-tool %1: cannot read %2\n").arg(command, path));
+        return ExitFailure;
+    }
+    try {
+        ParseTest(doc);
+    } catch (const FileFormatError& fatal) {
+        PrintErr(FatalMessageText(fatal.message(), doc.TestFileName) + u'\n');
+        return ExitMalformed;
+    }
+    return ExitOk;
+}
 
 ProgramSettings UserSettings() {
     QtSettingsStore store;
