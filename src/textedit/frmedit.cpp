@@ -131,6 +131,16 @@ bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
+    // A disabled item's key does nothing: the text box must not act on it.
+    if (watched == txtEdit && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (const QAction* action : std::as_const(ownShortcuts)) {
+            if (action->isVisible() && !action->isEnabled() && action->shortcut() == pressed) {
+                return true;
+            }
+        }
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

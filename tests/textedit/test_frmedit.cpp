@@ -79,6 +79,7 @@ private Q_SLOTS:
     void copyAndCutFollowTheSelection();
     void copyAllAndPaste();
     void ctrlZCutsInsteadOfUndoing();
+    void ctrlVPastesOnlyOncePasteIsEnabled();
     void changeFontAppliesToTheWholeText();
     void wordProcessorItemAndPaste();
     void printingWithoutAPrinterSaysSo();
@@ -375,6 +376,27 @@ void TestFrmEdit::ctrlZCutsInsteadOfUndoing() {
     QCOMPARE(window.text(), QString());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
     QVERIFY(item(window, "MnuEditPaste")->isEnabled());
+    window.EditModified = false;
+}
+
+// Ctrl+V belongs to Paste, which stays disabled until the first cut or copy
+// in this window: the text box must not paste on its own before that.
+void TestFrmEdit::ctrlVPastesOnlyOncePasteIsEnabled() {
+    Fixture f;
+    frmEdit window(f.app);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.setText(QStringLiteral("abc"));
+    textBox(window)->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("elsewhere"));
+    QTest::keyClick(textBox(window), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window.text(), QStringLiteral("abc"));
+
+    item(window, "mncopyall")->trigger();
+    textBox(window)->moveCursor(QTextCursor::End);
+    QTest::keyClick(textBox(window), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window.text(), QStringLiteral("abcabc"));
     window.EditModified = false;
 }
 
