@@ -22,11 +22,12 @@ namespace quillet {
 
 namespace {
 
-const char* const MainNamespace = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const char* const RelationshipsNamespace = "http://schemas.openxmlformats.org/package/2006/relationships";
 const char* const StylesType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 const char* const StylesContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+// A part of the package larger than this is a damaged workbook, not one to
+// unpack into memory.
+constexpr zip_uint64_t MaxPartSize = 256ull << 20;
 // ISO dates sort as text too and read the same in every locale.
 const char* const DateFormatCode = "yyyy-mm-dd";
 
@@ -934,13 +935,18 @@ WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         zip_file_t* f = nullptr;
         bool ok = name && zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
-                  (st.valid & ZIP_STAT_SIZE) && st.size < (1ull << 31);
+                  (st.valid & ZIP_STAT_SIZE) && st.size <= MaxPartSize;
         Workbook::Entry entry{name ? name : "", {}};
         if (ok && !entry.name.empty() && entry.name.back() != '/') {
             f = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-            entry.data.resize(static_cast<qsizetype>(st.size));
-            ok = f && zip_fread(f, entry.data.data(), st.size) == static_cast<zip_int64_t>(st.size);
-            if (f) {
+            ok = f != nullptr;
+            if (ok) {
+                entry.data.resize(static_cast<qsizetype>(st.size));
+                // The checksum is compared only when a read meets the end, so
+                // read once more: an altered part fails there.
+                char beyond = 0;
+                ok = zip_fread(f, entry.data.data(), st.size) == static_cast<zip_int64_t>(st.size) &&
+                     zip_fread(f, &beyond, 1) == 0;
                 zip_fclose(f);
             }
         }

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void lockFileRefusesTheWorkbook();
     void openFailures_data();
     void openFailures();
+    void alteredPartIsRefused();
     void saveAsKeepsAFileItCouldNotRead();
     void failedSaveLeavesWorkbookAsItWas();
     void saveAsIntoMissingFolder();
@@ -331,6 +332,26 @@ void TestWorkbook::openFailures() {
     const WorkbookFailure failure = engine.open(path);
     QCOMPARE(failure.number, number);
     QVERIFY(failure.description.contains(path));
+}
+
+void TestWorkbook::alteredPartIsRefused() {
+    // Stored parts, one of them changed after its checksum was written: the
+    // change reads as plausible XML, so only the checksum tells.
+    const QByteArray altered = ReadBytes(Fixture("altered-part.xlsx"));
+    QCOMPARE(altered.count("Smyth"), 1);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    WriteBytes(path, QByteArray(altered).replace("Smyth", "Smith"));
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.cell(4, 1), CellValue::Text("Smith"));
+    engine.quit();
+
+    WriteBytes(path, altered);
+    const WorkbookFailure failure = engine.open(path);
+    QCOMPARE(failure.number, WorkbookError::DamagedWorkbook);
+    QVERIFY(failure.description.contains(path));
+    QVERIFY(engine.cell(4, 1).isEmpty());
 }
 
 void TestWorkbook::saveAsKeepsAFileItCouldNotRead() {
