@@ -5,6 +5,7 @@
 #include "shell/appstate.h"
 #include "shell/centre.h"
 #include "shell/gradientwidget.h"
+#include "shell/help.h"
 #include "shell/menulabel.h"
 #include "shell/settings.h"
 
@@ -81,6 +82,7 @@ frmClient::frmClient(AppState& app, QWidget* parent) : QDialog(parent), app(app)
         buttons->addSpacing(TwipsToPixels(360));
     }
     layout->addLayout(buttons);
+    InstallHelpKey(*this, app.platform, HelpTopic::Client);
 
     // Form_Load
     Label1->setText(app.ClientPromptCaption.isEmpty() ? GeneralHeading : app.ClientPromptCaption);

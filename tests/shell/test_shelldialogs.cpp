@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 using namespace quillet;
 
 namespace {
@@ -85,6 +87,9 @@ private Q_SLOTS:
     void aboutTextsRiseOneAtATimeInAnEndlessLoop();
     void aboutTextShrinksFrom14To9OnItsFirstStep();
     void aboutLinkStartsTheBrowserWithTheAddress();
+
+    void f1OpensTheDialogsHelp_data();
+    void f1OpensTheDialogsHelp();
 };
 
 void TestShellDialogs::clientBoxesStartEmptyWithoutPersistence() {
@@ -426,6 +431,37 @@ void TestShellDialogs::aboutLinkStartsTheBrowserWithTheAddress() {
              QStringList({QStringLiteral("--new-window"), ProductWebAddress}));
     control<MenuLabel>(&about, QStringLiteral("Label4"))->click();
     QVERIFY(!about.isVisible());
+}
+
+void TestShellDialogs::f1OpensTheDialogsHelp_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("options") << QStringLiteral("frmOptions") << QStringLiteral("txtsuffix_0");
+    QTest::newRow("client") << QStringLiteral("frmClient") << QStringLiteral("txtclient_0");
+    QTest::newRow("about") << QStringLiteral("frmAbout") << QStringLiteral("Label2");
+}
+
+void TestShellDialogs::f1OpensTheDialogsHelp() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, focus);
+    ShellFixture f;
+    std::unique_ptr<QDialog> window;
+    QString topic;
+    if (dialog == QStringLiteral("frmOptions")) {
+        window = std::make_unique<frmOptions>(f.app);
+        topic = QStringLiteral("options");
+    } else if (dialog == QStringLiteral("frmClient")) {
+        window = std::make_unique<frmClient>(f.app);
+        topic = QStringLiteral("client");
+    } else {
+        window = std::make_unique<frmAbout>(f.app);
+        topic = QStringLiteral("about");
+    }
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTest::keyClick(control(window.get(), focus), Qt::Key_F1);
+    QCOMPARE(f.platform.helpTopics, QStringList{topic});
 }
 
 QTEST_MAIN(TestShellDialogs)
