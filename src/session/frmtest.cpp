@@ -420,6 +420,11 @@ void FrmTest::displayQuestion(Number n) {
     framequest->setText(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
     TxtQuest->setPlainText(widgetText(doc.QuestionText(n)));
     setHeight(TxtQuest, 1335);
+    // The answers have a slot for each question of the test only (none for a
+    // test without questions): no answer control is offered beyond them.
+    if (n < 1 || n >= session.ChosenOption.size()) {
+        throw std::out_of_range("question outside the session's answers");
+    }
     QWidget* focus = TxtQuest;
     switch (doc.QuestionType(n)) {
     case TemplateChoice:

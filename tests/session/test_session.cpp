@@ -145,6 +145,7 @@ private Q_SLOTS:
     void reportWindowAndEnding();
     void disableAllOptions();
     void helpAndQuit();
+    void testWithoutQuestions();
     void testOptionsDialog_data();
     void testOptionsDialog();
 };
@@ -521,6 +522,17 @@ void TestSession::helpAndQuit() {
     QVERIFY(s.mainMenu.isVisible());
     QVERIFY(reportWindows().isEmpty());
     QCOMPARE(s.platform.endRequests, 0);
+}
+
+// A test that has an answer template but no question: the session cannot
+// show question 1, says so, and offers no answer to click.
+void TestSession::testWithoutQuestions() {
+    Session s(QStringLiteral("[TITLE]Empty[/TITLE][TEMPLATE][A]Yes[v=1][/A][/TEMPLATE]"));
+    s.open();
+    QCOMPARE(s.platform.messageTexts(), QStringList{QStringLiteral("Error: 9 when loading question")});
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->isHidden());
+    QVERIFY(s.find(QStringLiteral("FrmAnswer_1"))->isHidden());
+    QCOMPARE(s.window->answers().FurthestAnswered, Number(0));
 }
 
 void TestSession::testOptionsDialog_data() {
