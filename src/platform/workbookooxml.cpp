@@ -411,6 +411,7 @@ struct OoxmlWorkbookEngine::Workbook {
     mutable std::vector<QString> sharedStrings;
 
     bool stylesRead = false;
+    WorkbookFailure stylesFailure; // a styles part that could not be read stays so
     pugi::xml_document styles;
     std::vector<bool> dateStyles; // per cellXfs index
     int dateStyle = -1;           // our date style, once found or added
@@ -646,7 +647,7 @@ void OoxmlWorkbookEngine::Workbook::readSharedStrings() const {
 
 WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
     if (stylesRead) {
-        return {};
+        return stylesFailure;
     }
     stylesRead = true;
     const Entry* entry = stylesPart.empty() ? nullptr : find(stylesPart);
@@ -675,8 +676,11 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
         rel.append_attribute("Target") = "styles.xml";
         packageChanged = true;
     } else if (!ParseEntry(styles, entry->data)) {
-        return Failure(WorkbookError::DamagedWorkbook,
-                       QStringLiteral("The workbook's styles cannot be read"));
+        // What was parsed before the fault must not be used, nor saved.
+        styles.reset();
+        stylesFailure =
+            Failure(WorkbookError::DamagedWorkbook, QStringLiteral("The workbook's styles cannot be read"));
+        return stylesFailure;
     }
     std::map<int, bool> customDate;
     for (pugi::xml_node f : Child(styles.document_element(), "numFmts").children()) {

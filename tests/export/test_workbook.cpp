@@ -67,6 +67,7 @@ private Q_SLOTS:
     void openedWorkbookKeepsEverythingElse();
     void cellsInEveryFormTheyAreSaved();
     void dateStyleIsAddedOnce();
+    void unreadableStylesAreKept();
     void lockFileRefusesTheWorkbook_data();
     void lockFileRefusesTheWorkbook();
     void openFailures_data();
@@ -278,6 +279,27 @@ void TestWorkbook::dateStyleIsAddedOnce() {
     QCOMPARE(CellFormats(styles).count("<xf "), CellFormats(original).count("<xf ") + 1);
     QCOMPARE(engine.open(path).number, 0);
     QCOMPARE(engine.cell(7, 2), CellValue::Date(QDate(2026, 3, 7)));
+}
+
+void TestWorkbook::unreadableStylesAreKept() {
+    // A styles part cut short after its cell formats: no date can be given a
+    // format, however often one is written, and the part is saved as it was.
+    QMap<QString, QByteArray> package = ZipEntries(Fixture("libreoffice-results.xlsx"));
+    QByteArray& styles = package["xl/styles.xml"];
+    QVERIFY(styles.contains("</cellXfs>"));
+    styles.truncate(styles.indexOf("</cellXfs>") + 10);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QVERIFY(WriteZip(path, package));
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        QCOMPARE(engine.setCell(9, 2, CellValue::Date(QDate(2026, 3, 14))).number,
+                 WorkbookError::DamagedWorkbook);
+    }
+    QCOMPARE(engine.setCell(9, 1, CellValue::Text("Smith")).number, 0);
+    QCOMPARE(engine.save().number, 0);
+    QCOMPARE(ZipEntries(path).value("xl/styles.xml"), styles);
 }
 
 void TestWorkbook::lockFileRefusesTheWorkbook_data() {
