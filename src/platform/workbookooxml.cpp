@@ -356,6 +356,21 @@ WorkbookFailure WriteFileAtomically(const QString& path, const QByteArray& data)
     return {};
 }
 
+// A folder only the user can look into: made so, or an existing folder of
+// the user's own closed to others. A link or another user's folder is not used.
+bool MakePrivateFolder(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
+        (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), st.st_mode & 0700) == 0;
+}
+
 } // namespace
 
 QString ColumnLetters(int column) {
@@ -882,7 +897,7 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
 
 OoxmlWorkbookEngine::OoxmlWorkbookEngine()
     : userCopyFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                         .filePath(QStringLiteral("quillet-unsaved-workbooks"))) {}
+                         .filePath(QStringLiteral("quillet-unsaved-workbooks-%1").arg(::geteuid()))) {}
 
 OoxmlWorkbookEngine::~OoxmlWorkbookEngine() = default;
 
@@ -1171,9 +1186,9 @@ QString OoxmlWorkbookEngine::fileForUser(WorkbookFailure* failure) {
     const QString name =
         active->path.isEmpty() ? QStringLiteral("Results.exl") : QFileInfo(active->path).fileName();
     const QString copy = QDir(userCopyFolder).filePath(name);
-    if (!QDir().mkpath(userCopyFolder)) {
+    if (!MakePrivateFolder(userCopyFolder)) {
         f = Failure(WorkbookError::PathAccess,
-                    QStringLiteral("Cannot make the folder '%1'").arg(userCopyFolder));
+                    QStringLiteral("Cannot make the private folder '%1'").arg(userCopyFolder));
     } else {
         const QByteArray bytes = active->packageBytes(&f);
         if (!f.failed()) {

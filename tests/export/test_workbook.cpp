@@ -454,6 +454,22 @@ void TestWorkbook::fileForUser() {
     OoxmlWorkbookEngine reader;
     QCOMPARE(reader.open(copy).number, 0);
     QCOMPARE(reader.cell(4, 1), CellValue::Text("unsaved"));
+    // The copy holds a client's results: only the user may look into its folder.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QCOMPARE(QFileInfo(dir.filePath("copies")).permissions() & others, QFile::Permissions());
+
+    // A folder left open to others is closed; one that is not a folder of the
+    // user's own (a link someone put there) is not used.
+    QVERIFY(QDir().mkpath(dir.filePath("open")));
+    QVERIFY(QFile::setPermissions(dir.filePath("open"), QFile::permissions(dir.filePath("open")) | others));
+    engine.userCopyFolder = dir.filePath("open");
+    QCOMPARE(engine.fileForUser(&failure), dir.filePath("open/results.exl"));
+    QCOMPARE(QFileInfo(dir.filePath("open")).permissions() & others, QFile::Permissions());
+    QVERIFY(QFile::link(dir.filePath("open"), dir.filePath("link")));
+    engine.userCopyFolder = dir.filePath("link");
+    QVERIFY(engine.fileForUser(&failure).isEmpty());
+    QCOMPARE(failure.number, WorkbookError::PathAccess);
+    QVERIFY(failure.description.contains(dir.filePath("link")));
 }
 
 void TestWorkbook::writeResultsSheet(WorkbookEngine& engine) {
