@@ -727,7 +727,9 @@ int OoxmlWorkbookEngine::Workbook::ensureDateStyle() {
     for (pugi::xml_node f : numFmts.children()) {
         const int id = f.attribute("numFmtId").as_int();
         highest = std::max(highest, id);
-        if (std::string(f.attribute("formatCode").value()) == DateFormatCode) {
+        // Ours is always a custom format; a number of the built-in ones (or
+        // none) cannot be it.
+        if (id > 163 && std::string(f.attribute("formatCode").value()) == DateFormatCode) {
             formatId = id;
         }
     }
@@ -742,8 +744,10 @@ int OoxmlWorkbookEngine::Workbook::ensureDateStyle() {
             if (LocalName(xf.name()) != "xf") {
                 continue;
             }
-            if (xf.attribute("numFmtId").as_int() == formatId && xf.attribute("fontId").as_int() == 0 &&
-                xf.attribute("fillId").as_int() == 0 && xf.attribute("borderId").as_int() == 0) {
+            // The first style is every unstyled cell's, never a date's.
+            if (index > 0 && xf.attribute("numFmtId").as_int() == formatId &&
+                xf.attribute("fontId").as_int() == 0 && xf.attribute("fillId").as_int() == 0 &&
+                xf.attribute("borderId").as_int() == 0) {
                 dateStyle = index;
                 return dateStyle;
             }

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void cellsInEveryFormTheyAreSaved();
     void dateStyleIsAddedOnce();
     void unreadableStylesAreKept();
+    void dateFormatsThatCannotServe_data();
+    void dateFormatsThatCannotServe();
     void lockFileRefusesTheWorkbook_data();
     void lockFileRefusesTheWorkbook();
     void openFailures_data();
@@ -300,6 +302,39 @@ void TestWorkbook::unreadableStylesAreKept() {
     QCOMPARE(engine.setCell(9, 1, CellValue::Text("Smith")).number, 0);
     QCOMPARE(engine.save().number, 0);
     QCOMPARE(ZipEntries(path).value("xl/styles.xml"), styles);
+}
+
+void TestWorkbook::dateFormatsThatCannotServe_data() {
+    QTest::addColumn<QByteArray>("formats"); // numFmts and cellXfs of the styles part
+    QTest::newRow("our format without a number") << QByteArray(
+        R"(<numFmts count="1"><numFmt formatCode="yyyy-mm-dd"/></numFmts>)"
+        R"(<cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellXfs>)");
+    QTest::newRow("our format in the default style") << QByteArray(
+        R"(<numFmts count="1"><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts>)"
+        R"(<cellXfs count="1"><xf numFmtId="164" fontId="0" fillId="0" borderId="0"/></cellXfs>)");
+}
+
+void TestWorkbook::dateFormatsThatCannotServe() {
+    // Styles an earlier export seems to have left: a date written now must
+    // still read back as a date.
+    QFETCH(QByteArray, formats);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    OoxmlWorkbookEngine engine;
+    engine.add();
+    QCOMPARE(engine.saveAs(path).number, 0);
+    QMap<QString, QByteArray> package = ZipEntries(path);
+    package["xl/styles.xml"] =
+        R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)" + formats +
+        "</styleSheet>";
+    QVERIFY(WriteZip(path, package));
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.setCell(4, 2, CellValue::Date(QDate(2026, 3, 14))).number, 0);
+    QCOMPARE(engine.save().number, 0);
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(path).number, 0);
+    QCOMPARE(reader.cell(4, 2), CellValue::Date(QDate(2026, 3, 14)));
+    QVERIFY(reader.cell(4, 1).isEmpty());
 }
 
 void TestWorkbook::lockFileRefusesTheWorkbook_data() {
