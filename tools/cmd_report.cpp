@@ -25,7 +25,9 @@ const QString reportUsage =
                    "  --client NAME, --administrator NAME   the names of the title block\n"
                    "  --at TIME          when the test was completed (default: now)\n"
                    "  --carriage-return  each answer on the line after its question label\n"
-                   "  --prefix TEXT, --suffix TEXT   the question label (default \"Q.\" and \" \")\n\n"
+                   "                     (default: the user's settings)\n"
+                   "  --prefix TEXT, --suffix TEXT   the question label (default: the user's\n"
+                   "                     settings, at first \"Q.\" and \" \")\n\n"
                    "exit status: 0 printed, 1 the file cannot be read, 2 a malformed file or bad\n"
                    "arguments (an option number the question does not have, for one)\n");
 
