@@ -261,7 +261,23 @@ void Loading_Test::Listselect_Click() {
 void Loading_Test::showSessionWindow() {
     auto* session = new FrmTest(app);
     session->setAttribute(Qt::WA_DeleteOnClose);
+    // One session at a time: while it runs, the entries that read or replace
+    // the test document rest, so nothing re-reads the test under a client.
+    // About, Client & Tester and Quit stay available.
+    setTestEntriesEnabled(false);
+    connect(session, &QObject::destroyed, this, [this] { setTestEntriesEnabled(true); });
     session->show();
+}
+
+void Loading_Test::setTestEntriesEnabled(bool enabled) {
+    static const char* const names[] = {"Listselect", "cmdBeginTest", "CmdIntro_0", "CmdIntro_1",
+                                        "CmdIntro_2", "CmdEditTest",  "Label3",     "Label7",
+                                        "Label5",     "Picture1_0",   "Picture1_1", "Picture1_2"};
+    for (const char* name : names) {
+        if (QWidget* entry = findChild<QWidget*>(QString::fromLatin1(name))) {
+            entry->setEnabled(enabled);
+        }
+    }
 }
 
 void Loading_Test::cmdBeginTest_Click() {

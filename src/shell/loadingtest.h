@@ -43,6 +43,7 @@ public:
 
 private:
     void showSessionWindow();
+    void setTestEntriesEnabled(bool enabled);
     void showTestEditorUnavailable();
     void hidePreviewEntries();
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void cleanup() { DestroyAllWindows(); }
     void listsTestsByFileNameWithTheirTitles();
     void selectingARowSelectsItsFile();
+    void mainMenuRestsWhileASessionRuns();
     void previewEntriesFollowTheSelectedTest_data();
     void previewEntriesFollowTheSelectedTest();
     void emptyFolderShowsTheNoTestsText();
@@ -135,6 +136,34 @@ void TestMainMenu::selectingARowSelectsItsFile() {
     click(menu, QStringLiteral("cmdBeginTest"));
     QCOMPARE(f.app.document.TestFileName, QStringLiteral("c.qvr"));
     QCOMPARE(OpenWindows<FrmTest>().size(), 1);
+}
+
+// While a client takes a test, the main menu behind the session cannot begin
+// another one or re-read the test; its test entries work again once the
+// session ends. About, Client & Tester and Quit stay available.
+void TestMainMenu::mainMenuRestsWhileASessionRuns() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    f.write(QStringLiteral("b.qvr"), Beta);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    click(menu, QStringLiteral("cmdBeginTest"));
+    QCOMPARE(OpenWindows<FrmTest>().size(), 1);
+    for (const char* name : {"Listselect", "cmdBeginTest", "CmdIntro_2", "CmdEditTest", "Label3", "Label5",
+                             "Picture1_1", "Picture1_2"}) {
+        QVERIFY2(!control(menu, QString::fromLatin1(name))->isEnabled(), name);
+    }
+    for (const char* name : {"Label1_0", "Label1_1", "Label2", "Picture1_3", "Picture1_4"}) {
+        QVERIFY2(control(menu, QString::fromLatin1(name))->isEnabled(), name);
+    }
+    click(menu, QStringLiteral("cmdBeginTest"));
+    QCOMPARE(OpenWindows<FrmTest>().size(), 1);
+    QCOMPARE(f.app.document.TestTitle, QStringLiteral("Alpha"));
+    delete OpenWindows<FrmTest>().constFirst();
+    QVERIFY(control(menu, QStringLiteral("Listselect"))->isEnabled());
+    QVERIFY(control(menu, QStringLiteral("cmdBeginTest"))->isEnabled());
+    control<QListWidget>(menu, QStringLiteral("Listselect"))->setCurrentRow(1);
+    QCOMPARE(f.app.document.TestTitle, QStringLiteral("Beta"));
 }
 
 void TestMainMenu::previewEntriesFollowTheSelectedTest_data() {
