@@ -160,6 +160,7 @@ void FrmTest::buildControls() {
     txtanswer1 = new QPlainTextEdit(FrmAnswer[2]);
     txtanswer1->setObjectName(QStringLiteral("txtanswer_1"));
     txtanswer1->setTabChangesFocus(true);
+    txtanswer1->installEventFilter(this);
     txtanswer1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     place(txtanswer1, 120, 240, 8175, 2235);
     const double okLeft[2] = {3840, 3720};
@@ -738,6 +739,17 @@ void FrmTest::Form_Resize() {
 }
 
 bool FrmTest::eventFilter(QObject* watched, QEvent* event) {
+    // The answer boxes would keep Ctrl+A, Ctrl+E, ... for their own editing;
+    // in this window those keys belong to the menu entries.
+    if ((watched == txtanswer0 || watched == txtanswer1) && event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (QAction* action : menuBar()->findChildren<QAction*>()) {
+            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+        }
+    }
     // A held-down Enter submits one short answer, not the ones that follow.
     if (watched == txtanswer0 && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void layoutValues();
     void resizing();
     void keyboard();
+    void menuKeysInAnswerBoxes_data();
+    void menuKeysInAnswerBoxes();
     void autoReports();
     void autoReportCancelled();
     void appendThenReplaceAndEditor();
@@ -368,6 +370,37 @@ void TestSession::keyboard() {
     // "&" in an answer is no access key: Alt+E answers nothing.
     QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
     QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
+}
+
+// The menu's keys reach the menu while the client types an answer: the
+// answer boxes do not keep Ctrl+A (select all) or Ctrl+E for themselves.
+void TestSession::menuKeysInAnswerBoxes_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("short answer") << "o1"
+                                  << "txtanswer_0";
+    QTest::newRow("long answer") << "o1 s:x o1"
+                                 << "txtanswer_1";
+}
+
+void TestSession::menuKeysInAnswerBoxes() {
+    QFETCH(QString, script);
+    QFETCH(QString, box);
+    Session s(Base + QStringLiteral("[Q]Tell[QT]3[/QT][/Q]"));
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    s.run(script);
+    QWidget* answerBox = s.find(box);
+    QTRY_VERIFY(answerBox->hasFocus());
+    QTest::keyClick(answerBox, Qt::Key_A, Qt::ControlModifier);
+    auto* client = w.findChild<QDialog*>(QStringLiteral("frmClient"));
+    QVERIFY(client && client->isVisible());
+    client->close();
+    QApplication::setActiveWindow(&w);
+    QTRY_VERIFY(answerBox->hasFocus());
+    QTest::keyClick(answerBox, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(s.platform.messageTexts().size(), 1); // the editor's message
 }
 
 void TestSession::autoReports() {
