@@ -1079,9 +1079,12 @@ WorkbookFailure OoxmlWorkbookEngine::setCell(int row, int column, const CellValu
     while (pugi::xml_node child = c.first_child()) {
         c.remove_child(child);
     }
-    c.remove_attribute("t");
-    c.remove_attribute("vm");
-    c.remove_attribute("cm");
+    // Every copy: a cell written twice over by a careless writer must not keep
+    // an old type that would be read before the new one.
+    for (const char* name : {"t", "vm", "cm"}) {
+        while (c.remove_attribute(name)) {
+        }
+    }
     const std::string& p = active->prefix;
     switch (value.kind) {
     case CellValue::Kind::Empty:
@@ -1109,11 +1112,9 @@ WorkbookFailure OoxmlWorkbookEngine::setCell(int row, int column, const CellValu
         break;
     case CellValue::Kind::Date: {
         const QDate base = active->date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-        if (pugi::xml_attribute s = c.attribute("s")) {
-            s = dateStyle;
-        } else {
-            c.append_attribute("s") = dateStyle;
+        while (c.remove_attribute("s")) {
         }
+        c.append_attribute("s") = dateStyle;
         c.append_child((p + "v").c_str()).text() = std::to_string(base.daysTo(value.date)).c_str();
         break;
     }

@@ -228,7 +228,7 @@ void TestWorkbook::cellsInEveryFormTheyAreSaved() {
         {"book/sheets/data.xml",
          R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
          R"(<x:row><x:c t="str"><x:f>"a"&amp;"b"</x:f><x:v>ab</x:v></x:c><x:c><x:f>1+2</x:f><x:v>3</x:v></x:c>)"
-         R"(<x:c t="b"><x:v>1</x:v></x:c><x:c t="e"><x:v>#DIV/0!</x:v></x:c></x:row>)"
+         R"(<x:c t="b"><x:v>1</x:v></x:c><x:c t="e" t="n"><x:v>#DIV/0!</x:v></x:c></x:row>)"
          R"(<x:row><x:c t="inlineStr"><x:is><x:r><x:t xml:space="preserve">rich </x:t></x:r><x:r><x:t>text</x:t>)"
          R"(</x:r></x:is></x:c><x:c t="d"><x:v>2026-03-14T00:00:00</x:v></x:c><x:c t="inlineStr"><x:is>)"
          R"(<x:t>line_x000D_</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)"}};
@@ -247,15 +247,18 @@ void TestWorkbook::cellsInEveryFormTheyAreSaved() {
     QVERIFY(engine.cell(3, 1).isEmpty());
 
     // Writing over a formula leaves a plain value; a workbook without styles
-    // gets a style sheet for the date.
+    // gets a style sheet for the date; a cell typed twice over takes the new
+    // type alone.
     engine.setCell(1, 2, CellValue::Number(7));
     engine.setCell(3, 1, CellValue::Date(QDate(2026, 3, 15)));
+    engine.setCell(1, 4, CellValue::Text("written"));
     QCOMPARE(engine.save().number, 0);
     engine.quit();
     QCOMPARE(engine.open(path).number, 0);
     QCOMPARE(engine.cell(1, 1), CellValue::Text("ab"));
     QCOMPARE(engine.cell(1, 2), CellValue::Number(7));
     QCOMPARE(engine.cell(3, 1), CellValue::Date(QDate(2026, 3, 15)));
+    QCOMPARE(engine.cell(1, 4), CellValue::Text("written"));
     const QMap<QString, QByteArray> after = ZipEntries(path);
     QVERIFY(!after.value("book/sheets/data.xml").contains("<x:f>1+2</x:f>"));
     QVERIFY(after.value("book/sheets/data.xml").contains("<x:f>\"a\"&amp;\"b\"</x:f>"));
