@@ -8,6 +8,7 @@
 #include "shell/appstate.h"
 #include "shell/settings.h"
 
+#include <QPointer>
 #include <QtTest>
 
 #include <QCheckBox>
@@ -39,10 +40,18 @@ struct Session {
     }
     ~Session() {
         delete window;
+        // Deleting a window deletes its own top-level children (its menus),
+        // so the windows to delete are collected first and guarded.
+        QList<QPointer<QWidget>> reports;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == QLatin1String("frmEdit")) {
+                reports.append(w);
+            }
+        }
+        for (const QPointer<QWidget>& w : reports) {
+            if (w) {
                 w->setAttribute(Qt::WA_DeleteOnClose, false);
-                delete w;
+                delete w.data();
             }
         }
     }

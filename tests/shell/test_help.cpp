@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextBrowser>
@@ -42,8 +43,13 @@ class TestHelp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup() {
+        // A window deletes its own top-level children with it: collect first.
+        QList<QPointer<QWidget>> windows;
         for (QWidget* window : QApplication::topLevelWidgets()) {
-            delete window;
+            windows.append(window);
+        }
+        for (const QPointer<QWidget>& window : windows) {
+            delete window.data();
         }
     }
     void everyTopicHasAPage();
