@@ -10,7 +10,36 @@
 #include <QIcon>
 #include <QPointer>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const usage =
+    "usage: quillet-creator [TEST.qvr]\n"
+    "\n"
+    "Starts Quillet Creator on its main menu, which lists the tests of the default\n"
+    "test folder. With a test file, that test is begun at once; a path with spaces\n"
+    "may be given without quotes.\n"
+    "\n"
+    "  --help      show this text\n"
+    "  --version   show the version\n"
+    "\n"
+    "Tests are also checked, printed and reported on from the command line with\n"
+    "quillet-tool (see quillet-tool --help).\n";
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    // Only a lone --help or --version is an option: anything else names a test.
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("Quillet Creator %d.%d\n", QUILLET_VERSION_MAJOR, QUILLET_VERSION_MINOR);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet Creator"));
     QApplication::setApplicationVersion(
