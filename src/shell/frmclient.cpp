@@ -59,6 +59,8 @@ frmClient::frmClient(AppState& app, QWidget* parent) : QDialog(parent), app(app)
         boxes[i]->setObjectName(QStringLiteral("txtclient_%1").arg(i));
         boxes[i]->setMinimumWidth(TwipsToPixels(3600));
         label->setBuddy(boxes[i]);
+        // Enter in either box is OK, as in any dialog with an OK button.
+        connect(boxes[i], &QLineEdit::returnPressed, this, [this] { Lblok_Click(0); });
         grid->addWidget(label, i, 0);
         grid->addWidget(boxes[i], i, 1);
     }

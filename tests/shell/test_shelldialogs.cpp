@@ -72,6 +72,8 @@ private Q_SLOTS:
     void clientOkStoresTheAdministratorOnlyWhenPersisting();
     void uncheckingPersistenceErasesTheStoredNameAtOnce();
     void clientCancelAndOtherClosings();
+    void enterInANameBoxIsOk_data();
+    void enterInANameBoxIsOk();
 
     void applyChangesTheRunButNotTheStore();
     void saveWritesTheStore();
@@ -147,6 +149,28 @@ void TestShellDialogs::clientOkStoresTheAdministratorOnlyWhenPersisting() {
     }
     // The client's name is never stored.
     QVERIFY(!f.platform.store.values.contains(QStringLiteral("ClientName")));
+}
+
+void TestShellDialogs::enterInANameBoxIsOk_data() {
+    QTest::addColumn<QString>("box");
+    QTest::newRow("client box") << QStringLiteral("txtclient_0");
+    QTest::newRow("administrator box") << QStringLiteral("txtclient_1");
+}
+
+void TestShellDialogs::enterInANameBoxIsOk() {
+    QFETCH(QString, box);
+    ShellFixture f;
+    frmClient dialog(f.app);
+    dialog.setName(0, QString());
+    dialog.setName(1, QString());
+    dialog.show();
+    QTest::keyClicks(control<QLineEdit>(&dialog, QStringLiteral("txtclient_0")), QStringLiteral("Kim"));
+    QTest::keyClicks(control<QLineEdit>(&dialog, QStringLiteral("txtclient_1")), QStringLiteral("Lee"));
+    QTest::keyClick(control<QLineEdit>(&dialog, box), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(f.app.ClientName, QStringLiteral("Kim"));
+    QCOMPARE(f.app.settings.AdministratorName, QStringLiteral("Lee"));
+    QVERIFY(!f.app.ClientDialogCancelled);
 }
 
 void TestShellDialogs::uncheckingPersistenceErasesTheStoredNameAtOnce() {
