@@ -37,6 +37,21 @@ public:
         findings.push_back(Finding{problem.position, false, problem.message});
     }
     bool continueAfterFailure() const override { return true; }
+    // The fatal block that the application stops at ends this reading too;
+    // one it never reaches does not hide the problems behind it.
+    bool passOverFatal(const FileFormatError& fatal) override {
+        if (refusedAt && *refusedAt == fatal.position()) {
+            return false;
+        }
+        findings.push_back(Finding{fatal.position(), false, notSeen(fatal)});
+        return true;
+    }
+    static QString notSeen(const FileFormatError& fatal) {
+        return fatal.message() +
+               QStringLiteral(" (not seen by the application, which stops reading this list at "
+                              "an earlier problem)");
+    }
+    std::optional<qsizetype> refusedAt;
     std::vector<Finding> findings;
 };
 
@@ -163,15 +178,14 @@ int checkFile(const QString& path) {
         refused = fatal;
     }
     Collector collector;
+    if (refused) {
+        collector.refusedAt = refused->position();
+    }
     try {
         ParseTest(doc, &collector);
     } catch (const FileFormatError& fatal) {
         if (!refused || refused->position() != fatal.position()) {
-            collector.findings.push_back(
-                Finding{fatal.position(), false,
-                        fatal.message() +
-                            QStringLiteral(" (not seen by the application, which stops reading this list at "
-                                           "an earlier problem)")});
+            collector.findings.push_back(Finding{fatal.position(), false, Collector::notSeen(fatal)});
         }
     }
     if (refused) {

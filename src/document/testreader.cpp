@@ -490,6 +490,10 @@ public:
             (this->*step)();
         } catch (const SilentFailure&) {
             // What the reader stored so far stays.
+        } catch (const FileFormatError& error) {
+            if (!observer || !observer->continueAfterFailure() || !observer->passOverFatal(error)) {
+                throw;
+            }
         }
     }
 };

@@ -67,6 +67,13 @@ public:
     // the next field (the value reads as 0), so that one run finds every
     // problem. The document read this way is not what the application reads.
     virtual bool continueAfterFailure() const { return false; }
+    // In that reading, a fatal block inside one of the lists: true to go on
+    // with the next list (a block the application never reaches, because it
+    // stopped reading that list at a silent failure), false to stop there.
+    virtual bool passOverFatal(const FileFormatError& error) {
+        (void)error;
+        return false;
+    }
 };
 
 // The result of ExtractTag: the block's content and the 1-based position in

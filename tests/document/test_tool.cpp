@@ -184,6 +184,17 @@ void TestTool::checkFatalAndExitStatus() {
                 "late.qvr:2:1: warning: I can't find a template value (not seen by the application, which "
                 "stops reading this list at an earlier problem)\n"));
 
+    // Such a block does not hide the problems of the lists read after it.
+    writeFile(dir.filePath("behind.qvr"), "[TEMPLATE][A]a[v=x][/A]\n[A]b[/A][/TEMPLATE]\n[Q]One[SS=y][/Q]");
+    run = tool({"check", "behind.qvr"}, dir.path());
+    QCOMPARE(run.status, 1);
+    QCOMPARE(
+        QString::fromUtf8(run.out),
+        QString("behind.qvr:1:18: warning: \"x\" is not a whole number from -32768 to 32767\n"
+                "behind.qvr:2:1: warning: I can't find a template value (not seen by the application, which "
+                "stops reading this list at an earlier problem)\n"
+                "behind.qvr:3:11: warning: \"y\" is not a whole number from -32768 to 32767\n"));
+
     run = tool({"check", "sleep.qvr", "missing.qvr"});
     QCOMPARE(run.status, 2);
     QCOMPARE(run.err, QByteArray("quillet-tool check: cannot read missing.qvr: the file does not exist\n"));
