@@ -32,15 +32,7 @@ DialogAutoReport::DialogAutoReport(AppState& app, QWidget* parent) : QDialog(par
     const TestDocument& doc = app.document;
 
     auto group = [this, &doc](const QString& title, std::initializer_list<int> options) {
-        auto* box = new QGroupBox(title, this);
-        auto* layout = new QVBoxLayout(box);
-        for (int i : options) {
-            QCheckBox* check = MakeReportOptionBox(doc, i, box);
-            boxes.insert(i, check);
-            layout->addWidget(check);
-        }
-        layout->addStretch();
-        return box;
+        return MakeReportOptionGroup(doc, title, options, boxes, this);
     };
     QGroupBox* general = group(QStringLiteral("General"), {8, 3, 2, 1});
     QGroupBox* questions = group(QStringLiteral("Questions"), {4, 12, 13, 14, 7});

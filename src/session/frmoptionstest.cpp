@@ -32,15 +32,7 @@ frmOptionsTest::frmOptionsTest(AppState& app, QWidget* parent) : QDialog(parent)
 
     auto* reportGroup = new QGroupBox(QStringLiteral("Report Options"), this);
     auto group = [this, &doc, reportGroup](const QString& title, std::initializer_list<int> options) {
-        auto* box = new QGroupBox(title, reportGroup);
-        auto* layout = new QVBoxLayout(box);
-        for (int i : options) {
-            QCheckBox* check = MakeReportOptionBox(doc, i, box);
-            boxes.insert(i, check);
-            layout->addWidget(check);
-        }
-        layout->addStretch();
-        return box;
+        return MakeReportOptionGroup(doc, title, options, boxes, reportGroup);
     };
     QGroupBox* prompts = group(QStringLiteral("Prompts"), {10, 11});
     QGroupBox* general = group(QStringLiteral("General"), {8, 3, 2, 1});

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace quillet {
 
@@ -51,6 +52,20 @@ QCheckBox* MakeReportOptionBox(const TestDocument& doc, int i, QWidget* parent) 
     box->setObjectName(QStringLiteral("ChkReportOptions_%1").arg(i));
     box->setChecked(doc.ReportOptions(i));
     return box;
+}
+
+QGroupBox* MakeReportOptionGroup(const TestDocument& doc, const QString& title,
+                                 std::initializer_list<int> options, QMap<int, QCheckBox*>& boxes,
+                                 QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(group);
+    for (int i : options) {
+        QCheckBox* check = MakeReportOptionBox(doc, i, group);
+        boxes.insert(i, check);
+        layout->addWidget(check);
+    }
+    layout->addStretch();
+    return group;
 }
 
 void EnableReportOptionBoxes(const TestDocument& doc, const QMap<int, QCheckBox*>& boxes,

@@ -5,6 +5,8 @@
 #include <QMap>
 #include <QString>
 
+#include <initializer_list>
+
 class QCheckBox;
 class QGroupBox;
 class QWidget;
@@ -18,6 +20,12 @@ QString ReportOptionCaption(int i);
 
 // A check box named ChkReportOptions_i, ticked when the option is set.
 QCheckBox* MakeReportOptionBox(const TestDocument& doc, int i, QWidget* parent);
+
+// A titled group holding the boxes of `options`, top to bottom; each box is
+// also entered in `boxes` under its option number.
+QGroupBox* MakeReportOptionGroup(const TestDocument& doc, const QString& title,
+                                 std::initializer_list<int> options, QMap<int, QCheckBox*>& boxes,
+                                 QWidget* parent);
 
 // Enables the boxes by what the test holds: the scoring group and boxes 4, 5,
 // 6 and 9 need a multiple-choice question, 12 a short and 13 a long answer,
