@@ -20,8 +20,9 @@ const QString checkUsage =
                    "word: number fields that are not whole numbers from -32768 to 32767, score\n"
                    "ranges without \"to\", value tags without their \"]\", entries beyond a\n"
                    "capacity, sub-scale numbers that name no sub-scale, question types other\n"
-                   "than 0 to 3, and bracket tags the format does not know (such as a\n"
-                   "misspelt option tag). A malformed file is reported as an error.\n\n"
+                   "than 0 to 3, bracket tags the format does not know (such as a\n"
+                   "misspelt option tag), and question tags written inside the title or\n"
+                   "the long texts. A malformed file is reported as an error.\n\n"
                    "exit status: 0 clean, 1 warnings only, 2 an error (a malformed or\n"
                    "unreadable file) or bad arguments\n");
 
@@ -125,6 +126,34 @@ void findUnknownTags(const QString& text, std::vector<Finding>& findings) {
     }
 }
 
+// A "[Q]" written inside the title or one of the long texts still counts as
+// a question (the reader counts every question start tag), which is seldom
+// what the author meant.
+void findQuestionTagsInTexts(const QString& text, std::vector<Finding>& findings) {
+    const struct {
+        const char16_t* block;
+        const char* name;
+    } texts[] = {{u"TITLE", "title"},
+                 {u"INTRODUCTION", "introduction"},
+                 {u"INSTRUCTIONS", "instructions"},
+                 {u"COMPLETION MESSAGE", "completion message"}};
+    for (const auto& t : texts) {
+        TagContent block;
+        try {
+            block = ExtractTag(QStringView(t.block), text);
+        } catch (const FileFormatError&) {
+            continue; // reported as the file's error already
+        }
+        for (qsizetype at = block.content.indexOf(u"[Q]", 0, Qt::CaseInsensitive); at >= 0;
+             at = block.content.indexOf(u"[Q]", at + 3, Qt::CaseInsensitive)) {
+            findings.push_back(
+                Finding{block.start - 1 + at, false,
+                        QStringLiteral("\"%1\" inside the %2 is read as the start of a question")
+                            .arg(block.content.mid(at, 3), QLatin1String(t.name))});
+        }
+    }
+}
+
 // Line and column (both from 1, columns in characters) of positions in the
 // decoded file, asked for in increasing order: each character is walked once.
 class LineCursor {
@@ -192,6 +221,7 @@ int checkFile(const QString& path) {
         collector.findings.push_back(Finding{refused->position(), true, refused->message()});
     }
     findUnknownTags(doc.TestFileText, collector.findings);
+    findQuestionTagsInTexts(doc.TestFileText, collector.findings);
     std::stable_sort(collector.findings.begin(), collector.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.position < b.position; });
 

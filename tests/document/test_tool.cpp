@@ -63,6 +63,8 @@ private Q_SLOTS:
     void checkCleanFile();
     void checkFatalAndExitStatus();
     void checkCapacities();
+    void checkQuestionTagsInsideTexts_data();
+    void checkQuestionTagsInsideTexts();
     void formatWritesAsTheEditorSaves();
     void formatFatalLeavesOutputAlone();
 };
@@ -158,6 +160,33 @@ void TestTool::checkReportsPositionsInTheFileAsWritten() {
     QCOMPARE(run.status, 1);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(QString::fromUtf8(run.out), QString::fromUtf8(fixture("problems.check")));
+}
+
+// The reader counts a question start tag wherever it stands, so one written
+// into the title or a long text shifts every question after it.
+void TestTool::checkQuestionTagsInsideTexts_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("introduction, lower case")
+        << QByteArray("[TITLE]T[/TITLE]\r\n[INTRODUCTION]Answer each [q] below.<P>Thanks[/INTRODUCTION]\r\n"
+                      "[Q]One[/Q]\r\n")
+        << "t.qvr:2:27: warning: \"[q]\" inside the introduction is read as the start of a question\n";
+    QTest::newRow("title and completion message")
+        << QByteArray(
+               "[TITLE]Quiz [Q][/TITLE]\n[COMPLETION MESSAGE]Done\n[Q][/COMPLETION MESSAGE]\n[Q]One[/Q]")
+        << "t.qvr:1:13: warning: \"[Q]\" inside the title is read as the start of a question\n"
+           "t.qvr:3:1: warning: \"[Q]\" inside the completion message is read as the start of a question\n";
+    QTest::newRow("questions only") << QByteArray("[INSTRUCTIONS]Go[/INSTRUCTIONS][Q]One[/Q]") << QString();
+}
+
+void TestTool::checkQuestionTagsInsideTexts() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("t.qvr"), file);
+    const Run run = tool({"check", "t.qvr"}, dir.path());
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    QCOMPARE(run.status, expected.isEmpty() ? 0 : 1);
 }
 
 void TestTool::checkCleanFile() {
