@@ -9,15 +9,16 @@ namespace {
 const QString applicationName = QStringLiteral("Quillet Creator");
 const QString section = QStringLiteral("Settings");
 
-QSettings& store() {
-    static QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName, applicationName);
-    return settings;
-}
-
 } // namespace
 
+QtSettingsStore::QtSettingsStore()
+    : settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, applicationName,
+                                           applicationName)) {}
+
+QtSettingsStore::~QtSettingsStore() = default;
+
 std::optional<QString> QtSettingsStore::read(const QString& key) {
-    QSettings& settings = store();
+    QSettings& settings = *this->settings;
     settings.sync();
     settings.beginGroup(section);
     const QVariant value = settings.value(key);
@@ -25,14 +26,15 @@ std::optional<QString> QtSettingsStore::read(const QString& key) {
     if (!value.isValid()) {
         return std::nullopt;
     }
+    // A value edited by hand as "a, b" without quotes reads as a list.
     if (value.typeId() == QMetaType::QStringList) {
-        return value.toStringList().join(QLatin1Char(','));
+        return value.toStringList().join(QStringLiteral(", "));
     }
     return value.toString();
 }
 
 void QtSettingsStore::write(const QString& key, const QString& value) {
-    QSettings& settings = store();
+    QSettings& settings = *this->settings;
     settings.beginGroup(section);
     settings.setValue(key, value);
     settings.endGroup();

@@ -5,7 +5,10 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class QSettings;
 
 namespace quillet {
 
@@ -21,8 +24,13 @@ public:
 // group "Settings" (XDG_CONFIG_HOME is honoured).
 class QtSettingsStore : public SettingsStore {
 public:
+    QtSettingsStore();
+    ~QtSettingsStore() override;
     std::optional<QString> read(const QString& key) override;
     void write(const QString& key, const QString& value) override;
+
+private:
+    std::unique_ptr<QSettings> settings;
 };
 
 // A store in memory, for tests and for tools that must not touch the user's.

@@ -265,6 +265,15 @@ void TestSettings::qtStoreRoundTrip() {
     QMap<QString, QString> expected = defaultStore();
     expected["AdministratorName"] = "Ann, the administrator";
     QCOMPARE(fieldsOf(back), expected);
+
+    // A value edited by hand without quotes, commas and all, reads as written.
+    {
+        QFile conf(file);
+        QVERIFY(conf.open(QIODevice::Append));
+        conf.write("\n[Settings]\nglobaloptionQuestionPrefix=Item, no\n");
+    }
+    QtSettingsStore edited;
+    QCOMPARE(edited.read("globaloptionQuestionPrefix"), std::optional<QString>("Item, no"));
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
