@@ -52,10 +52,11 @@ void MenuLabel::setCaption(const QString& caption) {
         accessKey->setContext(Qt::WindowShortcut);
         connect(accessKey, &QShortcut::activated, this, &MenuLabel::click);
     }
-    render(false);
+    render();
 }
 
-void MenuLabel::render(bool hovered) {
+// A keyboard user sees the entry that Tab reached marked as the mouse marks it.
+void MenuLabel::render() {
     QString html;
     const qsizetype key = accessKeyIndex(captionText);
     for (qsizetype i = 0; i < captionText.size(); ++i) {
@@ -65,9 +66,9 @@ void MenuLabel::render(bool hovered) {
         const QString character = QString(captionText[i]).toHtmlEscaped();
         html += (i == key) ? QStringLiteral("<u>") + character + QStringLiteral("</u>") : character;
     }
-    setText(hovered ? QStringLiteral("<span style=\"text-decoration: underline\">") + html +
-                          QStringLiteral("</span>")
-                    : html);
+    setText(hovered || focused ? QStringLiteral("<span style=\"text-decoration: underline\">") + html +
+                                     QStringLiteral("</span>")
+                               : html);
 }
 
 void MenuLabel::click() {
@@ -85,12 +86,14 @@ void MenuLabel::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MenuLabel::enterEvent(QEnterEvent* event) {
-    render(true);
+    hovered = true;
+    render();
     QLabel::enterEvent(event);
 }
 
 void MenuLabel::leaveEvent(QEvent* event) {
-    render(false);
+    hovered = false;
+    render();
     QLabel::leaveEvent(event);
 }
 
@@ -100,6 +103,18 @@ void MenuLabel::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void MenuLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    focused = true;
+    render();
+}
+
+void MenuLabel::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    focused = false;
+    render();
 }
 
 } // namespace quillet

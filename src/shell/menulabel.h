@@ -30,9 +30,14 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void render(bool hovered);
+    void render();
+
+    bool hovered = false;
+    bool focused = false;
 
     QString captionText;
     QShortcut* accessKey = nullptr;

@@ -95,6 +95,7 @@ private Q_SLOTS:
     void quitEndsTheApplication();
     void showMainMenuReusesTheLoadedMenu();
     void f1OpensTheMainMenuHelp();
+    void tabMarksTheEntryItReaches();
 };
 
 void TestMainMenu::listsTestsByFileNameWithTheirTitles() {
@@ -528,6 +529,28 @@ void TestMainMenu::f1OpensTheMainMenuHelp() {
     QVERIFY(QTest::qWaitForWindowActive(menu));
     QTest::keyClick(control(menu, QStringLiteral("Listselect")), Qt::Key_F1);
     QCOMPARE(f.platform.helpTopics, QStringList{QStringLiteral("mainmenu")});
+}
+
+// The entries are labels: without a mark a keyboard user cannot tell which
+// one Return would run.
+void TestMainMenu::tabMarksTheEntryItReaches() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    QApplication::setActiveWindow(menu);
+    QVERIFY(QTest::qWaitForWindowActive(menu));
+    auto* list = control<QListWidget>(menu, QStringLiteral("Listselect"));
+    auto* begin = control<MenuLabel>(menu, QStringLiteral("cmdBeginTest"));
+    const QString plain = begin->text();
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), begin);
+    QVERIFY(begin->text() != plain);
+    QVERIFY(begin->text().contains(QStringLiteral("underline")));
+    QTest::keyClick(begin, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != begin);
+    QCOMPARE(begin->text(), plain);
 }
 
 QTEST_MAIN(TestMainMenu)
