@@ -324,6 +324,11 @@ void FrmTest::Form_Load() {
     for (QGroupBox* frame : FrmAnswer) {
         frame->setFont(QApplication::font(frame));
     }
+    // So do the command buttons: at the answers' 12 points "&Forward" and
+    // "&Auto-Report" run over the edges of their designed widths.
+    for (QPushButton* button : {CmdQuit, CmdReport, autoButton, CmdExport, CmdBegin, CmdForward, CmdBack}) {
+        button->setFont(QApplication::font(button));
+    }
     for (QWidget* control : std::initializer_list<QWidget*>{txtanswer0, txtanswer1, Label1[0], Label1[1]}) {
         control->setFont(windowFont);
     }

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTextEdit>
 
 using namespace quillet;
@@ -147,6 +148,7 @@ private Q_SLOTS:
     void layoutValues();
     void resizing();
     void keyboard();
+    void commandCaptionsFitTheirButtons();
     void menuKeysInAnswerBoxes_data();
     void menuKeysInAnswerBoxes();
     void autoReports();
@@ -379,6 +381,28 @@ void TestSession::keyboard() {
     // "&" in an answer is no access key: Alt+E answers nothing.
     QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
     QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
+}
+
+// Short answer texts give the window its largest font; the command buttons
+// keep their designed widths, so their captions must not take that size.
+void TestSession::commandCaptionsFitTheirButtons() {
+    Session s(Base + Instructions);
+    FrmTest& w = s.open();
+    QVERIFY(w.font().pointSize() == 12);
+    for (const char* name :
+         {"CmdBegin", "CmdBack", "CmdForward", "auto", "CmdReport", "CmdExport", "CmdQuit"}) {
+        auto* button = s.find<QPushButton>(QString::fromLatin1(name));
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        const int needed = button->fontMetrics().horizontalAdvance(QString(button->text()).remove(u'&'));
+        QVERIFY2(
+            needed <= contents.width(),
+            qPrintable(
+                QStringLiteral("%1: %2 > %3").arg(QLatin1String(name)).arg(needed).arg(contents.width())));
+    }
 }
 
 // The menu's keys reach the menu while the client types an answer: the
