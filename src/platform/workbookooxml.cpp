@@ -670,7 +670,13 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
         // A workbook without styles gets the minimal style sheet, registered in
         // the package as a spreadsheet application would.
         styles.load_string(NewStyles, ParseOptions);
-        stylesPart = ResolvePart(workbookPart, "styles.xml");
+        // A part name of its own: a part already called styles.xml that the
+        // workbook does not use as its styles is left as it is.
+        std::string name = "styles.xml";
+        for (int k = 1; find(ResolvePart(workbookPart, name)); ++k) {
+            name = "styles" + std::to_string(k) + ".xml";
+        }
+        stylesPart = ResolvePart(workbookPart, name);
         entries.push_back(Entry{stylesPart, {}});
         stylesChanged = true;
         const Entry* types = find("[Content_Types].xml");
@@ -679,16 +685,30 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
             o.append_attribute("PartName") = ("/" + stylesPart).c_str();
             o.append_attribute("ContentType") = StylesContentType;
         }
+        // A styles relationship whose part is missing now leads to the new
+        // part; readers take the first one, so a second would not be seen.
         pugi::xml_node root = workbookRels.document_element();
-        int n = 1;
-        std::string id;
-        do {
-            id = "rId" + std::to_string(n++);
-        } while (root.find_child_by_attribute("Id", id.c_str()));
-        pugi::xml_node rel = root.append_child("Relationship");
-        rel.append_attribute("Id") = id.c_str();
-        rel.append_attribute("Type") = StylesType;
-        rel.append_attribute("Target") = "styles.xml";
+        pugi::xml_node rel;
+        for (pugi::xml_node r = root.first_child(); r && !rel; r = r.next_sibling()) {
+            const std::string type = r.attribute("Type").value();
+            const std::string suffix = "/styles";
+            if (type.size() >= suffix.size() &&
+                type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                rel = r;
+            }
+        }
+        if (!rel) {
+            int n = 1;
+            std::string id;
+            do {
+                id = "rId" + std::to_string(n++);
+            } while (root.find_child_by_attribute("Id", id.c_str()));
+            rel = root.append_child("Relationship");
+            rel.append_attribute("Id") = id.c_str();
+            rel.append_attribute("Type") = StylesType;
+        }
+        rel.remove_attribute("Target");
+        rel.append_attribute("Target") = name.c_str();
         packageChanged = true;
     } else if (!ParseEntry(styles, entry->data)) {
         // What was parsed before the fault must not be used, nor saved.

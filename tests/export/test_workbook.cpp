@@ -70,6 +70,7 @@ private Q_SLOTS:
     void unreadableStylesAreKept();
     void dateFormatsThatCannotServe_data();
     void dateFormatsThatCannotServe();
+    void stylesRelationshipToAMissingPart();
     void lockFileRefusesTheWorkbook_data();
     void lockFileRefusesTheWorkbook();
     void openFailures_data();
@@ -338,6 +339,31 @@ void TestWorkbook::dateFormatsThatCannotServe() {
     QCOMPARE(reader.open(path).number, 0);
     QCOMPARE(reader.cell(4, 2), CellValue::Date(QDate(2026, 3, 14)));
     QVERIFY(reader.cell(4, 1).isEmpty());
+}
+
+void TestWorkbook::stylesRelationshipToAMissingPart() {
+    // The workbook names a styles part that is not in the file, while a part
+    // called styles.xml is there unused: a date written now must read back as
+    // a date, and the unused part stays as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    OoxmlWorkbookEngine engine;
+    engine.add();
+    QCOMPARE(engine.saveAs(path).number, 0);
+    QMap<QString, QByteArray> package = ZipEntries(path);
+    QByteArray& rels = package["xl/_rels/workbook.xml.rels"];
+    QVERIFY(rels.contains(R"(Target="styles.xml")"));
+    rels.replace(R"(Target="styles.xml")", R"(Target="gone.xml")");
+    const QByteArray unused = package.value("xl/styles.xml");
+    QVERIFY(WriteZip(path, package));
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.setCell(4, 2, CellValue::Date(QDate(2026, 3, 14))).number, 0);
+    QCOMPARE(engine.save().number, 0);
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(path).number, 0);
+    QCOMPARE(reader.cell(4, 2), CellValue::Date(QDate(2026, 3, 14)));
+    QCOMPARE(ZipEntries(path).value("xl/styles.xml"), unused);
+    QCOMPARE(ZipEntries(path).value("xl/_rels/workbook.xml.rels").count("/styles\""), 1);
 }
 
 void TestWorkbook::lockFileRefusesTheWorkbook_data() {
