@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -132,6 +133,17 @@ void frmClient::Lblok_Click(int index) {
     }
     app.ClientDialogCancelled = true;
     reject();
+}
+
+// Escape is the Cancel entry, as Return in a name box is OK: a dialog's own
+// Escape would close it as the close box does, and Begin Test would then go
+// on with the session the user meant to back out of.
+void frmClient::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Lblok_Click(1);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmClient::done(int result) {

@@ -31,6 +31,9 @@ public:
 
     void done(int result) override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     AppState& app;
     GradientWidget* Picture1 = nullptr;

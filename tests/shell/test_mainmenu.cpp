@@ -82,6 +82,7 @@ private Q_SLOTS:
     void questionListingShowsOnlyTheSecondTestsOptions();
     void beginTestAsksForTheNamesTheTestWants_data();
     void beginTestAsksForTheNamesTheTestWants();
+    void cancelledClientDialogKeepsTheMainMenu_data();
     void cancelledClientDialogKeepsTheMainMenu();
     void clientAndTesterShowsTheGeneralHeading();
     void commandLineTestIsBegunOncePerRun();
@@ -323,13 +324,26 @@ void TestMainMenu::beginTestAsksForTheNamesTheTestWants() {
     QVERIFY(f.app.ClientPromptCaption.isEmpty());
 }
 
+void TestMainMenu::cancelledClientDialogKeepsTheMainMenu_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Cancel entry") << false;
+    QTest::newRow("Escape in the name box") << true;
+}
+
 void TestMainMenu::cancelledClientDialogKeepsTheMainMenu() {
+    QFETCH(bool, escape);
     ShellFixture f;
     f.write(QStringLiteral("a.qvr"), "[TITLE]Asks[/TITLE][Q]Q[A]A[v=1][/A][/Q][PROMPT CLIENT NAME]");
     f.write(QStringLiteral("b.qvr"), Beta);
     ShowMainMenu(f.app);
     Loading_Test* menu = menuOf(f.app);
-    f.platform.modalSteps.append([](QDialog& dialog) { click(&dialog, QStringLiteral("Lblok_1")); });
+    f.platform.modalSteps.append([escape](QDialog& dialog) {
+        if (escape) {
+            QTest::keyClick(control<QLineEdit>(&dialog, QStringLiteral("txtclient_0")), Qt::Key_Escape);
+        } else {
+            click(&dialog, QStringLiteral("Lblok_1"));
+        }
+    });
     click(menu, QStringLiteral("cmdBeginTest"));
     QVERIFY(f.app.ClientDialogCancelled);
     QVERIFY(OpenWindows<FrmTest>().isEmpty());
