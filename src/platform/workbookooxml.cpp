@@ -707,11 +707,16 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
             rel.append_attribute("Id") = id.c_str();
             rel.append_attribute("Type") = StylesType;
         }
-        rel.remove_attribute("Target");
+        while (rel.remove_attribute("Target")) {
+            // a repeated attribute would still be read first
+        }
         rel.append_attribute("Target") = name.c_str();
         packageChanged = true;
-    } else if (!ParseEntry(styles, entry->data)) {
-        // What was parsed before the fault must not be used, nor saved.
+    } else if (stylesPart == sheetPart || stylesPart == workbookPart || stylesPart == sharedStringsPart ||
+               !ParseEntry(styles, entry->data) ||
+               LocalName(styles.document_element().name()) != "styleSheet") {
+        // What was parsed before the fault must not be used, nor saved; a
+        // relationship that leads to another kind of part is a damaged one.
         styles.reset();
         stylesFailure =
             Failure(WorkbookError::DamagedWorkbook, QStringLiteral("The workbook's styles cannot be read"));

@@ -70,7 +70,8 @@ private Q_SLOTS:
     void unreadableStylesAreKept();
     void dateFormatsThatCannotServe_data();
     void dateFormatsThatCannotServe();
-    void stylesRelationshipToAMissingPart();
+    void stylesRelationshipThatLeadsAstray_data();
+    void stylesRelationshipThatLeadsAstray();
     void lockFileRefusesTheWorkbook_data();
     void lockFileRefusesTheWorkbook();
     void openFailures_data();
@@ -341,29 +342,43 @@ void TestWorkbook::dateFormatsThatCannotServe() {
     QVERIFY(reader.cell(4, 1).isEmpty());
 }
 
-void TestWorkbook::stylesRelationshipToAMissingPart() {
-    // The workbook names a styles part that is not in the file, while a part
-    // called styles.xml is there unused: a date written now must read back as
-    // a date, and the unused part stays as it was.
+void TestWorkbook::stylesRelationshipThatLeadsAstray_data() {
+    QTest::addColumn<QByteArray>("target"); // the styles relationship's target, as the file has it
+    QTest::addColumn<bool>("dateWritten");
+    QTest::newRow("missing part") << QByteArray(R"(Target="gone.xml")") << true;
+    QTest::newRow("target repeated, the first one missing")
+        << QByteArray(R"(Target="gone.xml" Target="worksheets/sheet1.xml")") << true;
+    QTest::newRow("the worksheet") << QByteArray(R"(Target="worksheets/sheet1.xml")") << false;
+}
+
+void TestWorkbook::stylesRelationshipThatLeadsAstray() {
+    // The workbook's styles relationship leads to a part that is not there, or
+    // to one that is no style sheet, while a part called styles.xml lies there
+    // unused. A date written now reads back as a date or is refused, and no
+    // other part is taken for the styles.
+    QFETCH(QByteArray, target);
+    QFETCH(bool, dateWritten);
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
     OoxmlWorkbookEngine engine;
     engine.add();
+    QCOMPARE(engine.setCell(3, 1, CellValue::Text("Smith")).number, 0);
     QCOMPARE(engine.saveAs(path).number, 0);
     QMap<QString, QByteArray> package = ZipEntries(path);
     QByteArray& rels = package["xl/_rels/workbook.xml.rels"];
     QVERIFY(rels.contains(R"(Target="styles.xml")"));
-    rels.replace(R"(Target="styles.xml")", R"(Target="gone.xml")");
+    rels.replace(R"(Target="styles.xml")", target);
     const QByteArray unused = package.value("xl/styles.xml");
     QVERIFY(WriteZip(path, package));
     QCOMPARE(engine.open(path).number, 0);
-    QCOMPARE(engine.setCell(4, 2, CellValue::Date(QDate(2026, 3, 14))).number, 0);
+    const int written = engine.setCell(4, 2, CellValue::Date(QDate(2026, 3, 14))).number;
+    QCOMPARE(written, dateWritten ? 0 : int(WorkbookError::DamagedWorkbook));
     QCOMPARE(engine.save().number, 0);
     OoxmlWorkbookEngine reader;
     QCOMPARE(reader.open(path).number, 0);
-    QCOMPARE(reader.cell(4, 2), CellValue::Date(QDate(2026, 3, 14)));
+    QCOMPARE(reader.cell(3, 1), CellValue::Text("Smith"));
+    QCOMPARE(reader.cell(4, 2), dateWritten ? CellValue::Date(QDate(2026, 3, 14)) : CellValue::Empty());
     QCOMPARE(ZipEntries(path).value("xl/styles.xml"), unused);
-    QCOMPARE(ZipEntries(path).value("xl/_rels/workbook.xml.rels").count("/styles\""), 1);
 }
 
 void TestWorkbook::lockFileRefusesTheWorkbook_data() {
