@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPrinter>
@@ -242,6 +243,8 @@ void QtPlatform::showHelp(const QString& topic, QWidget* parent) {
         QAction* forward = bar->addAction(QStringLiteral("Forward"), browser, &QTextBrowser::forward);
         bar->addAction(QStringLiteral("Contents"), browser,
                        [browser] { browser->setSource(QUrl(QStringLiteral("index.html"))); });
+        QAction* close = bar->addAction(QStringLiteral("Close"), window, &QWidget::close);
+        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
         back->setEnabled(false);
         forward->setEnabled(false);
         QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);

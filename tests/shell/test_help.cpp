@@ -55,6 +55,7 @@ private Q_SLOTS:
     void everyTopicHasAPage();
     void linksBetweenPagesResolve();
     void helpWindowShowsTheTopicsPage();
+    void escapeClosesTheHelpWindow();
     void unknownTopicSaysSo();
     void desktopEntryOpensTestFiles();
 };
@@ -94,6 +95,20 @@ void TestHelp::helpWindowShowsTheTopicsPage() {
     platform.showHelp(HelpTopic::MainMenu, nullptr);
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     QCOMPARE(browser->documentTitle(), QStringLiteral("The main menu"));
+}
+
+void TestHelp::escapeClosesTheHelpWindow() {
+    QtPlatform platform(SourceData);
+    platform.showHelp(HelpTopic::MainMenu, nullptr);
+    QPointer<QMainWindow> window = qobject_cast<QMainWindow*>(QApplication::topLevelWidgets().value(0));
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->findChild<QTextBrowser*>(), Qt::Key_Escape);
+    QVERIFY(!window || !window->isVisible());
+    // F1 afterwards opens the help again.
+    platform.showHelp(HelpTopic::MainMenu, nullptr);
+    QVERIFY(!QApplication::topLevelWidgets().isEmpty());
 }
 
 void TestHelp::unknownTopicSaysSo() {
