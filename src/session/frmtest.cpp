@@ -172,7 +172,7 @@ void FrmTest::buildControls() {
         connect(Label1[i], &QPushButton::clicked, this, [this, i] { Label1_Click(i); });
     }
 
-    struct ButtonSpec {
+    struct ButtonLayout {
         QPushButton** button;
         const char* name;
         const char* caption;
@@ -180,7 +180,7 @@ void FrmTest::buildControls() {
         double width;
         void (FrmTest::*handler)();
     };
-    const ButtonSpec buttons[] = {
+    const ButtonLayout buttons[] = {
         {&CmdBack, "CmdBack", "&Back", 120, 975, &FrmTest::CmdBack_Click},
         {&CmdForward, "CmdForward", "&Forward", 1200, 975, &FrmTest::CmdForward_Click},
         {&CmdBegin, "CmdBegin", "Begin &Test", 120, 2055, &FrmTest::CmdBegin_Click},
@@ -189,13 +189,13 @@ void FrmTest::buildControls() {
         {&CmdExport, "CmdExport", "&Export", 5760, 1215, &FrmTest::CmdExport_Click},
         {&CmdQuit, "CmdQuit", "&Quit", 7440, 975, &FrmTest::CmdQuit_Click},
     };
-    for (const ButtonSpec& spec : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), background);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        place(button, spec.left, 0, spec.width, ButtonHeight);
+    for (const ButtonLayout& entry : buttons) {
+        auto* button = new QPushButton(QString::fromLatin1(entry.caption), background);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        place(button, entry.left, 0, entry.width, ButtonHeight);
         button->hide();
-        connect(button, &QPushButton::clicked, this, spec.handler);
-        *spec.button = button;
+        connect(button, &QPushButton::clicked, this, entry.handler);
+        *entry.button = button;
     }
     CmdQuit->show();
 
