@@ -1,5 +1,7 @@
 #include "platform/qtplatform.h"
 
+#include "platform/widgettext.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -191,7 +193,7 @@ bool QtPlatform::printText(const QString& text, const QFont& font, QString* erro
     QPrinter printer(QPrinterInfo::defaultPrinter());
     QTextDocument document;
     document.setDefaultFont(font);
-    document.setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    document.setPlainText(ToWidgetText(text));
     document.print(&printer);
     if (printer.printerState() == QPrinter::Error) {
         if (error) {

@@ -4,6 +4,7 @@
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
+#include "platform/widgettext.h"
 #include "session/autoreport.h"
 #include "session/dialogautoreport.h"
 #include "session/frmoptionstest.h"
@@ -53,14 +54,6 @@ constexpr double FrameTop = 1600;
 constexpr double FrameWidth = 8415;
 constexpr double OptionWidth = 8350;
 constexpr double ButtonHeight = 375;
-
-QString widgetText(const QString& text) {
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QString memoryText(const QString& text) {
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', LineBreak);
-}
 
 } // namespace
 
@@ -373,7 +366,7 @@ void FrmTest::Form_Load() {
 }
 
 void FrmTest::setQuestionText(const QString& text, bool centred, double height) {
-    TxtQuest->setPlainText(widgetText(text));
+    TxtQuest->setPlainText(ToWidgetText(text));
     QTextOption option = TxtQuest->document()->defaultTextOption();
     option.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
     TxtQuest->document()->setDefaultTextOption(option);
@@ -424,7 +417,7 @@ void FrmTest::displayQuestion(Number n) {
     TestDocument& doc = app.document;
     shownQuestion = n;
     framequest->setText(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
-    TxtQuest->setPlainText(widgetText(doc.QuestionText(n)));
+    TxtQuest->setPlainText(ToWidgetText(doc.QuestionText(n)));
     setHeight(TxtQuest, 1335);
     // The answers have a slot for each question of the test only (none for a
     // test without questions): no answer control is offered beyond them.
@@ -442,7 +435,7 @@ void FrmTest::displayQuestion(Number n) {
                 QFont f = Opt[i]->font();
                 f.setBold(session.ChosenOption[n] == i);
                 Opt[i]->setFont(f);
-                Opt[i]->setCaption(widgetText(doc.AnswerText(n, i)));
+                Opt[i]->setCaption(ToWidgetText(doc.AnswerText(n, i)));
                 Opt[i]->show();
                 Opt[i]->setEnabled(true);
                 setHeight(FrmAnswer[0], optionButtonHeight * i + 270);
@@ -455,12 +448,12 @@ void FrmTest::displayQuestion(Number n) {
     }
     case ShortAnswer:
         showOnlyFrame(1);
-        txtanswer0->setText(widgetText(session.TypedAnswer[n]).replace(u'\n', u' '));
+        txtanswer0->setText(ToWidgetText(session.TypedAnswer[n]).replace(u'\n', u' '));
         focus = txtanswer0;
         break;
     case LongAnswer:
         showOnlyFrame(2);
-        txtanswer1->setPlainText(widgetText(session.TypedAnswer[n]));
+        txtanswer1->setPlainText(ToWidgetText(session.TypedAnswer[n]));
         focus = txtanswer1;
         break;
     default:
@@ -495,7 +488,7 @@ void FrmTest::Opt_Click(int index) {
 
 void FrmTest::Label1_Click(int index) {
     session.TypedAnswer[shownQuestion] =
-        index == 0 ? txtanswer0->text() : memoryText(txtanswer1->toPlainText());
+        index == 0 ? txtanswer0->text() : FromWidgetText(txtanswer1->toPlainText());
     session.FurthestAnswered = std::max(session.FurthestAnswered, shownQuestion);
     if (shownQuestion != app.document.QuestionCount) {
         DisplayQuestion(Number(shownQuestion + 1));
@@ -539,7 +532,7 @@ void FrmTest::ShowCompletion() {
     if (!doc.TestCompletionMessage.isEmpty()) {
         text += LineBreak + doc.TestCompletionMessage;
     }
-    TxtQuest->setPlainText(widgetText(text));
+    TxtQuest->setPlainText(ToWidgetText(text));
     setHeight(TxtQuest, answerAreaHeight - 340);
     if (isVisible()) {
         TxtQuest->setFocus(Qt::OtherFocusReason);

@@ -3,6 +3,7 @@
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
+#include "platform/widgettext.h"
 #include "shell/appstate.h"
 #include "shell/centre.h"
 #include "shell/gradientwidget.h"
@@ -105,7 +106,7 @@ frmAbout::frmAbout(AppState& app, QWidget* parent) : QDialog(parent), app(app) {
     for (int i = 1; i <= texts.size(); ++i) {
         auto* label = new QLabel(Picture1);
         label->setObjectName(QStringLiteral("lblAn_%1").arg(i));
-        label->setText(QString(texts[i - 1]).replace(LineBreak, QStringLiteral("\n")));
+        label->setText(ToWidgetText(texts[i - 1]));
         label->setAlignment(Qt::AlignCenter);
         QFont font = label->font();
         font.setPointSizeF(14);

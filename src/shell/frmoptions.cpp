@@ -3,6 +3,7 @@
 #include "document/testreader.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
+#include "platform/widgettext.h"
 #include "shell/appstate.h"
 #include "shell/centre.h"
 #include "shell/help.h"
@@ -251,7 +252,7 @@ void frmOptions::ShowTemplateDescription() {
     }
     try {
         const TagContent description = ExtractTag(u"DESCRIPTION", text, 1);
-        txttempdesc->setPlainText(QString(description.content).replace(LineBreak, QStringLiteral("\n")));
+        txttempdesc->setPlainText(ToWidgetText(description.content));
     } catch (const FileFormatError& error) {
         ReportFileError(app, error);
     }

@@ -3,6 +3,7 @@
 #include "document/testreader.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
+#include "platform/widgettext.h"
 #include "shell/appstate.h"
 #include "shell/centre.h"
 #include "shell/registryandoffice.h"
@@ -24,14 +25,6 @@ namespace quillet {
 namespace {
 
 const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.txt| All Files (*.*)|*.*");
-
-QString toWidgetText(const QString& text) {
-    return QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QString toMemoryText(const QString& text) {
-    return QString(text).replace(QLatin1Char('\n'), LineBreak);
-}
 
 } // namespace
 
@@ -110,11 +103,11 @@ frmEdit* frmEdit::OpenTextWindow(AppState& app, const QString& caption, const QS
 }
 
 QString frmEdit::text() const {
-    return toMemoryText(txtEdit->toPlainText());
+    return FromWidgetText(txtEdit->toPlainText());
 }
 
 void frmEdit::setText(const QString& text) {
-    txtEdit->setPlainText(toWidgetText(text));
+    txtEdit->setPlainText(ToWidgetText(text));
     EditModified = true; // also when the text is empty and nothing changed
 }
 
@@ -229,7 +222,7 @@ void frmEdit::MnuFileOpen_Click() {
         return;
     }
     EditFileName = *chosen;
-    txtEdit->setPlainText(toWidgetText(DecodeTestFileBytes(bytes)));
+    txtEdit->setPlainText(ToWidgetText(DecodeTestFileBytes(bytes)));
     EditModified = false;
     moveCaretToEnd();
     setCaptionFromPath(*chosen);
