@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 using namespace quillet;
@@ -91,6 +92,13 @@ void TestHelp::helpWindowShowsTheTopicsPage() {
     QVERIFY(browser);
     QCOMPARE(browser->documentTitle(), QStringLiteral("Test editor: Questions"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Test editor: Questions"));
+    // The pages share one style sheet: the heading takes its colour from it.
+    QTextBlock heading = browser->document()->begin();
+    while (heading.isValid() && heading.blockFormat().headingLevel() != 1) {
+        heading = heading.next();
+    }
+    QVERIFY(heading.isValid());
+    QCOMPARE(heading.charFormat().foreground().color(), QColor(0x1f, 0x4e, 0x9c));
     // A second F1 reuses the one help window.
     platform.showHelp(HelpTopic::MainMenu, nullptr);
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
