@@ -4,29 +4,28 @@
 #include "shell/applicationfolder.h"
 #include "shell/appstate.h"
 #include "shell/loadingtest.h"
+#include "shell/windowlist.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
-#include <QPointer>
 
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char* const usage =
-    "usage: quillet-creator [TEST.qvr]\n"
-    "\n"
-    "Starts Quillet Creator on its main menu, which lists the tests of the default\n"
-    "test folder. With a test file, that test is begun at once; a path with spaces\n"
-    "may be given without quotes.\n"
-    "\n"
-    "  --help      show this text\n"
-    "  --version   show the version\n"
-    "\n"
-    "Tests are also checked, printed and reported on from the command line with\n"
-    "quillet-tool (see quillet-tool --help).\n";
+const char* const usage = "usage: quillet-creator [TEST.qvr]\n"
+                          "\n"
+                          "Starts Quillet Creator on its main menu, which lists the tests of the default\n"
+                          "test folder. With a test file, that test is begun at once; a path with spaces\n"
+                          "may be given without quotes.\n"
+                          "\n"
+                          "  --help      show this text\n"
+                          "  --version   show the version\n"
+                          "\n"
+                          "Tests are also checked, printed and reported on from the command line with\n"
+                          "quillet-tool (see quillet-tool --help).\n";
 
 } // namespace
 
@@ -76,14 +75,6 @@ int main(int argc, char* argv[]) {
     const int result = platform.ending() ? 0 : QApplication::exec();
 
     // Quit ends at once: windows still open are destroyed without questions.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->parentWidget()) {
-            windows.append(window);
-        }
-    }
-    for (const QPointer<QWidget>& window : windows) {
-        delete window.data();
-    }
+    quillet::DestroyAllWindows();
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/scriptedplatform.h"
 #include "shell/appstate.h"
+#include "shell/windowlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,19 +34,6 @@ template <class T> QList<T*> OpenWindows() {
         }
     }
     return found;
-}
-
-// Destroys every top-level window without asking anything.
-inline void DestroyAllWindows() {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (!window->parentWidget()) {
-            windows.append(window);
-        }
-    }
-    for (const QPointer<QWidget>& window : windows) {
-        delete window.data();
-    }
 }
 
 struct ShellFixture {

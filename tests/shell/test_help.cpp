@@ -3,6 +3,7 @@
 // help window shows the page of a topic, and the desktop entry opens tests.
 #include "platform/qtplatform.h"
 #include "shell/help.h"
+#include "shell/windowlist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,16 +44,7 @@ QStringList topics() {
 class TestHelp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() {
-        // A window deletes its own top-level children with it: collect first.
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows) {
-            delete window.data();
-        }
-    }
+    void cleanup() { DestroyAllWindows(); }
     void everyTopicHasAPage();
     void linksBetweenPagesResolve();
     void helpWindowShowsTheTopicsPage();
