@@ -1,10 +1,10 @@
 // Quillet Creator: builds the real platform and the application state, then
 // shows the main menu.
-#include "platform/qtplatform.h"
-#include "shell/applicationfolder.h"
-#include "shell/appstate.h"
-#include "shell/loadingtest.h"
-#include "shell/windowlist.h"
+#include "core/applicationfolder.h"
+#include "core/appstate.h"
+#include "ui/qtplatform.h"
+#include "ui/windowlist.h"
+#include "windownavigator.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -70,7 +70,8 @@ int main(int argc, char* argv[]) {
         app.commandLineText = QFileInfo(app.commandLineText).absoluteFilePath();
     }
 
-    quillet::ShowMainMenu(app);
+    quillet::WindowNavigator navigator(app);
+    navigator.showMainMenu();
     // A malformed test in the folder ends the application during start-up.
     const int result = platform.ending() ? 0 : QApplication::exec();
 

@@ -3,10 +3,10 @@
 // number of files (compare items_per_second across the sizes), and the main
 // menu must be on screen well within half a second with 1,000 tests in its
 // folder (BM_MainMenuFirstShow, real time per showing).
-#include "platform/scriptedplatform.h"
-#include "shell/appstate.h"
-#include "shell/listtests.h"
+#include "core/appstate.h"
+#include "core/listtests.h"
 #include "shell/loadingtest.h"
+#include "support/scriptedplatform.h"
 
 #include <benchmark/benchmark.h>
 

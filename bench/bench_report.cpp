@@ -1,5 +1,5 @@
 // Building the report of a 500-question test with every section on.
-#include "session/report.h"
+#include "core/report.h"
 
 #include <benchmark/benchmark.h>
 

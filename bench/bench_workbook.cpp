@@ -3,8 +3,8 @@
 // Python's openpyxl loading, appending and saving the same workbook in the
 // same run. The built-in engine must be at least ten times faster: compare
 // the two times, or read the openpyxl_ms and ratio counters.
-#include "export/exportplan.h"
-#include "platform/workbookooxml.h"
+#include "core/exportplan.h"
+#include "workbook/workbookooxml.h"
 
 #include <benchmark/benchmark.h>
 

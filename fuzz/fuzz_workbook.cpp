@@ -8,7 +8,7 @@
 // workbook relationships part, by its root element) put into a workbook our
 // engine wrote: changed zip bytes mostly fail their checksum, and this way
 // the parts' reading is reached too.
-#include "platform/workbookooxml.h"
+#include "workbook/workbookooxml.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "answeroptions.h"
 
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace quillet {
 

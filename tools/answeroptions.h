@@ -17,8 +17,8 @@
 // against the test.
 #pragma once
 
-#include "session/report.h"
-#include "session/sessionanswers.h"
+#include "core/report.h"
+#include "core/sessionanswers.h"
 
 #include <QDateTime>
 #include <QList>

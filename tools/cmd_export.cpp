@@ -3,11 +3,11 @@
 #include "answeroptions.h"
 #include "toolcommands.h"
 
+#include "core/exportplan.h"
+#include "core/settings.h"
 #include "document/testreader.h"
-#include "export/exportplan.h"
 #include "platform/clock.h"
-#include "platform/workbookooxml.h"
-#include "shell/settings.h"
+#include "workbook/workbookooxml.h"
 
 namespace quillet::tool {
 

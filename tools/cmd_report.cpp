@@ -3,10 +3,10 @@
 #include "answeroptions.h"
 #include "toolcommands.h"
 
+#include "core/report.h"
+#include "core/settings.h"
 #include "document/testreader.h"
 #include "platform/clock.h"
-#include "session/report.h"
-#include "shell/settings.h"
 
 namespace quillet::tool {
 

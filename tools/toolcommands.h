@@ -6,8 +6,8 @@
 // settings reads them with UserSettings(), which leaves the store as it is.
 #pragma once
 
+#include "core/settings.h"
 #include "document/testdocument.h"
-#include "shell/settings.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "toolcommands.h"
 
+#include "core/applicationfolder.h"
 #include "document/testreader.h"
 #include "platform/settingsstore.h"
-#include "shell/applicationfolder.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -144,8 +144,8 @@ void ResetTest(TestDocument& doc) {
             doc.SubscaleAnalysisText(s, k).clear();
         }
     }
-    doc.TestOptions(1) = false;
-    doc.TestOptions(2) = false;
+    doc.TestOptions(TestOption::ReportOnlyWhenDone) = false;
+    doc.TestOptions(TestOption::NavigationButtons) = false;
     for (int i = 1; i <= ReportOptionCount; ++i) {
         doc.ReportOptions(i) = false;
     }

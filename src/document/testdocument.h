@@ -35,6 +35,51 @@ enum QuestionKind : Number {
     LongAnswer = 3,
 };
 
+// Report option flags by name, numbered as their tags (ReportOptionTag): 1..31.
+namespace ReportOption {
+enum : int {
+    Title = 1,
+    Introduction,
+    Instructions,
+    MultichoiceAnswers,
+    Subscales,
+    TotalScore,
+    QuestionsCompleted,
+    DateTimeCompleted,
+    Analysis,
+    PromptClientName,
+    PromptTesterName,
+    ShortAnswers,
+    LongAnswers,
+    Questions,
+    DisableAllOptions,
+    UpdateWithoutPrompting,
+    TerminateWhenCompleted,
+    AutosaveReportAsClient,
+    AutosaveReportDirectoryAsClient,
+    AutosaveExcelDirectoryAsClient,
+    AutosaveExcelReportAsClient,
+    OpenExcelWhenCompleted,
+    AppendToReportFile,
+    OpenReportWhenCompleted,
+    ExcelMultichoiceAnswers,
+    ExcelShortAnswers,
+    ExcelLongAnswers,
+    ExcelClientName,
+    ExcelDate,
+    ExcelSubscales,
+    ExcelTotalScore,
+};
+} // namespace ReportOption
+
+// Test option flags by name (TestOptionTag): 1..2.
+namespace TestOption {
+enum : int {
+    ReportOnlyWhenDone = 1,
+    NavigationButtons,
+};
+} // namespace TestOption
+
 // The tag literal of report option i (1..31), fixed for every test.
 QString ReportOptionTag(int i);
 // The tags of the two test options.

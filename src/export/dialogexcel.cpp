@@ -1,6 +1,6 @@
 #include "export/dialogexcel.h"
 
-#include "shell/centre.h"
+#include "ui/centre.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

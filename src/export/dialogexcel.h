@@ -3,7 +3,7 @@
 // and closes it.
 #pragma once
 
-#include "shell/gradientwidget.h"
+#include "ui/gradientwidget.h"
 
 #include <QDialog>
 

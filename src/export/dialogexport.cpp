@@ -1,8 +1,8 @@
 #include "export/dialogexport.h"
 
+#include "core/appstate.h"
 #include "platform/platform.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
+#include "ui/centre.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,13 +1,13 @@
 #include "export/exportresults.h"
 
+#include "core/appstate.h"
+#include "core/exportplan.h"
+#include "core/registryandoffice.h"
 #include "export/dialogexcel.h"
 #include "export/dialogexport.h"
-#include "export/exportplan.h"
 #include "platform/platform.h"
 #include "platform/workbook.h"
-#include "shell/appstate.h"
-#include "shell/frmclient.h"
-#include "shell/registryandoffice.h"
+#include "ui/navigator.h"
 
 namespace quillet {
 
@@ -66,14 +66,13 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
         say(QStringLiteral("Excel does not appear to be installed"));
         return;
     }
-    if ((doc.ReportOptions(20) || doc.ReportOptions(21)) && app.ClientName.isEmpty()) {
-        frmClient dialog(app, parent);
-        dialog.setName(0, app.ClientName);
-        dialog.setName(1, app.settings.AdministratorName);
-        platform.runModal(dialog);
+    if ((doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||
+         doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient)) &&
+        app.ClientName.isEmpty()) {
+        app.navigator->runClientDialog(parent);
     }
     QString path = ExportWorkbookPath(doc, app.ClientName, app.settings.DefaultDirectory, platform);
-    if (!(doc.ReportOptions(16) && !app.AlreadyExported)) {
+    if (!(doc.ReportOptions(ReportOption::UpdateWithoutPrompting) && !app.AlreadyExported)) {
         app.ExportFilePath = path;
         {
             DialogExport dialog(app, parent);
@@ -122,7 +121,7 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
         return;
     }
     progress.close();
-    if (!doc.ReportOptions(22)) {
+    if (!doc.ReportOptions(ReportOption::OpenExcelWhenCompleted)) {
         engine.quit();
     } else {
         HandToUser(platform, engine, parent);

@@ -1,10 +1,10 @@
 #include "session/dialogautoreport.h"
 
+#include "core/appstate.h"
+#include "core/registryandoffice.h"
 #include "platform/platform.h"
 #include "session/reportoptionboxes.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/registryandoffice.h"
+#include "ui/centre.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "session/frmoptionstest.h"
 
+#include "core/appstate.h"
 #include "session/reportoptionboxes.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
+#include "ui/centre.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

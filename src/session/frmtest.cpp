@@ -1,25 +1,20 @@
 #include "session/frmtest.h"
 
-#include "export/exportresults.h"
+#include "core/appstate.h"
+#include "core/autoreport.h"
+#include "core/questionlisting.h"
+#include "core/registryandoffice.h"
+#include "core/report.h"
 #include "platform/commandline.h"
 #include "platform/platform.h"
-#include "platform/twips.h"
-#include "platform/widgettext.h"
-#include "session/autoreport.h"
 #include "session/dialogautoreport.h"
 #include "session/frmoptionstest.h"
-#include "session/report.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/frmabout.h"
-#include "shell/frmclient.h"
-#include "shell/frmoptions.h"
-#include "shell/gradientwidget.h"
-#include "shell/help.h"
-#include "shell/loadingtest.h"
-#include "shell/questionlisting.h"
-#include "shell/registryandoffice.h"
-#include "textedit/frmedit.h"
+#include "ui/centre.h"
+#include "ui/gradientwidget.h"
+#include "ui/help.h"
+#include "ui/navigator.h"
+#include "ui/twips.h"
+#include "ui/widgettext.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -283,7 +278,7 @@ void FrmTest::Form_Load() {
     app.AlreadyReported = false;
     app.AutoReportPending = false;
 
-    if (doc.ReportOptions(15)) {
+    if (doc.ReportOptions(ReportOption::DisableAllOptions)) {
         // Hidden menus keep no shortcuts either.
         for (QMenu* menu : {mnuOptions, mnutest, mnuint}) {
             menu->menuAction()->setVisible(false);
@@ -464,11 +459,12 @@ void FrmTest::displayQuestion(Number n) {
     if (isVisible()) {
         focus->setFocus(Qt::OtherFocusReason);
     }
-    const bool reportsHidden = doc.ReportOptions(15) || doc.TestOptions(1);
+    const bool reportsHidden =
+        doc.ReportOptions(ReportOption::DisableAllOptions) || doc.TestOptions(TestOption::ReportOnlyWhenDone);
     CmdReport->setVisible(!reportsHidden);
     autoButton->setVisible(!reportsHidden);
     CmdExport->setVisible(!reportsHidden && exportAvailable());
-    if (doc.TestOptions(2)) {
+    if (doc.TestOptions(TestOption::NavigationButtons)) {
         if (n > 1) {
             CmdBack->show();
         }
@@ -538,20 +534,24 @@ void FrmTest::ShowCompletion() {
         TxtQuest->setFocus(Qt::OtherFocusReason);
     }
 
-    bool exportWanted = !doc.ExcelFileName.isEmpty() || doc.ReportOptions(20) || doc.ReportOptions(21);
+    bool exportWanted = !doc.ExcelFileName.isEmpty() ||
+                        doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||
+                        doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient);
     for (int i = 25; i <= 31; ++i) {
         exportWanted = exportWanted || doc.ReportOptions(i);
     }
     if (!app.AlreadyExported && exportWanted) {
         CmdExport_Click();
     }
-    if (!app.AlreadyReported && (doc.ReportOptions(18) || doc.ReportOptions(19) || doc.ReportOptions(23))) {
+    if (!app.AlreadyReported && (doc.ReportOptions(ReportOption::AutosaveReportAsClient) ||
+                                 doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient) ||
+                                 doc.ReportOptions(ReportOption::AppendToReportFile))) {
         app.AutoReportPending = true;
         autosavetextreport();
     }
     CmdBack->show();
     CmdReport->show();
-    if (!doc.ReportOptions(15)) {
+    if (!doc.ReportOptions(ReportOption::DisableAllOptions)) {
         autoButton->show();
         CmdExport->setVisible(
             exportAvailable() &&
@@ -590,9 +590,9 @@ void FrmTest::CmdReport_Click() {
         app.AutoReportPending = false;
         return;
     }
-    frmEdit::OpenTextWindow(app, QStringLiteral("Report for ") + doc.TestTitle, reportText);
-    if (doc.ReportOptions(17)) {
-        if (doc.ReportOptions(16) ||
+    app.navigator->showText(QStringLiteral("Report for ") + doc.TestTitle, reportText);
+    if (doc.ReportOptions(ReportOption::TerminateWhenCompleted)) {
+        if (doc.ReportOptions(ReportOption::UpdateWithoutPrompting) ||
             app.platform.message(QStringLiteral("Report Completed - End Test Now?"),
                                  MessageButtons::OkCancel) != MessageAnswer::Cancel) {
             app.platform.endApplication();
@@ -608,7 +608,7 @@ void FrmTest::auto_Click() {
 void FrmTest::autosavetextreport() {
     TestDocument& doc = app.document;
     app.AutoReportFilePath = ProposeAutoReportPath(doc, app.ClientName, app.platform);
-    if (!(doc.ReportOptions(16) && !app.AlreadyReported)) {
+    if (!(doc.ReportOptions(ReportOption::UpdateWithoutPrompting) && !app.AlreadyReported)) {
         DialogAutoReport dialog(app, this);
         app.platform.runModal(dialog);
     }
@@ -617,7 +617,7 @@ void FrmTest::autosavetextreport() {
     CmdReport_Click();
     const QString path = app.AutoReportFilePath;
     if (!path.isEmpty() && path != QLatin1String("<exit>")) {
-        WriteReportFile(path, doc.ReportOptions(23) ? 1 : 2);
+        WriteReportFile(path, doc.ReportOptions(ReportOption::AppendToReportFile) ? 1 : 2);
     }
     TryChangeDirectory(app.settings.DefaultDirectory);
 }
@@ -626,7 +626,7 @@ void FrmTest::WriteReportFile(const QString& path, int mode) {
     if (!WriteReportText(path, mode == 1 ? ReportFileMode::Append : ReportFileMode::Replace, reportText)) {
         return;
     }
-    if (app.document.ReportOptions(24)) {
+    if (app.document.ReportOptions(ReportOption::OpenReportWhenCompleted)) {
         const CommandLine command =
             CommandWithArgument(app.settings.DefaultEditor, QFileInfo(path).absoluteFilePath());
         if (!command.isEmpty()) {
@@ -640,7 +640,7 @@ bool FrmTest::exportAvailable() const {
 }
 
 void FrmTest::CmdExport_Click() {
-    ExportSessionResults(app, session, this);
+    app.navigator->exportResults(session, this);
 }
 
 void FrmTest::CmdQuit_Click() {
@@ -674,16 +674,11 @@ void FrmTest::mnuQuit_Click() {
 }
 
 void FrmTest::mnuclient_Click() {
-    auto* dialog = new frmClient(app, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setName(0, app.ClientName);
-    dialog->setName(1, app.settings.AdministratorName);
-    dialog->show();
+    app.navigator->showClientDialog(this);
 }
 
 void FrmTest::mnugeneraloptions_Click() {
-    frmOptions dialog(app, this);
-    app.platform.runModal(dialog);
+    app.navigator->runOptions(this);
 }
 
 void FrmTest::mnut_Click() {
@@ -696,9 +691,7 @@ void FrmTest::hlpy_Click() {
 }
 
 void FrmTest::mnuhelpabout_Click() {
-    auto* about = new frmAbout(app);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
+    app.navigator->showAbout();
 }
 
 void FrmTest::PaintBackground() {
@@ -779,7 +772,7 @@ void FrmTest::Form_Unload() {
     }
     session.FurthestAnswered = 0;
     if (!app.platform.ending()) {
-        ShowMainMenu(app);
+        app.navigator->showMainMenu();
     }
 }
 

@@ -2,7 +2,7 @@
 // time, and reports, saves and exports the results.
 #pragma once
 
-#include "session/sessionanswers.h"
+#include "core/sessionanswers.h"
 
 #include <QMainWindow>
 #include <QMap>

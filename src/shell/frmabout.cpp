@@ -1,14 +1,14 @@
 #include "shell/frmabout.h"
 
+#include "core/appstate.h"
 #include "platform/commandline.h"
 #include "platform/platform.h"
-#include "platform/twips.h"
-#include "platform/widgettext.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/gradientwidget.h"
-#include "shell/help.h"
-#include "shell/menulabel.h"
+#include "ui/centre.h"
+#include "ui/gradientwidget.h"
+#include "ui/help.h"
+#include "ui/menulabel.h"
+#include "ui/twips.h"
+#include "ui/widgettext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

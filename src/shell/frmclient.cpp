@@ -1,13 +1,13 @@
 #include "shell/frmclient.h"
 
+#include "core/appstate.h"
+#include "core/settings.h"
 #include "platform/platform.h"
-#include "platform/twips.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/gradientwidget.h"
-#include "shell/help.h"
-#include "shell/menulabel.h"
-#include "shell/settings.h"
+#include "ui/centre.h"
+#include "ui/gradientwidget.h"
+#include "ui/help.h"
+#include "ui/menulabel.h"
+#include "ui/twips.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,15 +1,15 @@
 #include "shell/frmoptions.h"
 
+#include "core/appstate.h"
+#include "core/registryandoffice.h"
+#include "core/reportfileerror.h"
+#include "core/settings.h"
 #include "document/testreader.h"
 #include "platform/platform.h"
-#include "platform/twips.h"
-#include "platform/widgettext.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/help.h"
-#include "shell/registryandoffice.h"
-#include "shell/reportfileerror.h"
-#include "shell/settings.h"
+#include "ui/centre.h"
+#include "ui/help.h"
+#include "ui/twips.h"
+#include "ui/widgettext.h"
 
 #include <QCheckBox>
 #include <QFile>

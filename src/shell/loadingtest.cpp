@@ -1,23 +1,19 @@
 #include "shell/loadingtest.h"
 
+#include "core/appstate.h"
+#include "core/listtests.h"
+#include "core/questionlisting.h"
+#include "core/registryandoffice.h"
+#include "core/reportfileerror.h"
+#include "core/settings.h"
 #include "document/testreader.h"
 #include "platform/platform.h"
-#include "platform/twips.h"
-#include "session/frmtest.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/frmabout.h"
-#include "shell/frmclient.h"
-#include "shell/frmoptions.h"
-#include "shell/gradientwidget.h"
-#include "shell/help.h"
-#include "shell/listtests.h"
-#include "shell/menulabel.h"
-#include "shell/questionlisting.h"
-#include "shell/registryandoffice.h"
-#include "shell/reportfileerror.h"
-#include "shell/settings.h"
-#include "textedit/frmedit.h"
+#include "ui/centre.h"
+#include "ui/gradientwidget.h"
+#include "ui/help.h"
+#include "ui/menulabel.h"
+#include "ui/navigator.h"
+#include "ui/twips.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -259,14 +255,12 @@ void Loading_Test::Listselect_Click() {
 }
 
 void Loading_Test::showSessionWindow() {
-    auto* session = new FrmTest(app);
-    session->setAttribute(Qt::WA_DeleteOnClose);
+    QWidget* session = app.navigator->showSession();
     // One session at a time: while it runs, the entries that read or replace
     // the test document rest, so nothing re-reads the test under a client.
     // About, Client & Tester and Quit stay available.
     setTestEntriesEnabled(false);
     connect(session, &QObject::destroyed, this, [this] { setTestEntriesEnabled(true); });
-    session->show();
 }
 
 void Loading_Test::setTestEntriesEnabled(bool enabled) {
@@ -289,14 +283,11 @@ void Loading_Test::cmdBeginTest_Click() {
         ReportFileError(app, error);
         return;
     }
-    const bool askClient = doc.ReportOptions(10);
-    const bool askAdministrator = doc.ReportOptions(11);
+    const bool askClient = doc.ReportOptions(ReportOption::PromptClientName);
+    const bool askAdministrator = doc.ReportOptions(ReportOption::PromptTesterName);
     if (askClient || askAdministrator) {
         app.ClientPromptCaption = QStringLiteral("Commencing '") + doc.TestTitle + QStringLiteral("'");
-        frmClient dialog(app, this);
-        dialog.setName(0, app.ClientName, askClient);
-        dialog.setName(1, app.settings.AdministratorName, askAdministrator);
-        app.platform.runModal(dialog);
+        app.navigator->runClientDialog(this, askClient, askAdministrator);
         if (app.ClientDialogCancelled) {
             return;
         }
@@ -308,10 +299,10 @@ void Loading_Test::CmdIntro_Click(int index) {
     TestDocument& doc = app.document;
     switch (index) {
     case 0:
-        frmEdit::OpenTextWindow(app, doc.TestTitle + QStringLiteral(" - Introduction"), doc.TestIntroduction);
+        app.navigator->showText(doc.TestTitle + QStringLiteral(" - Introduction"), doc.TestIntroduction);
         break;
     case 1:
-        frmEdit::OpenTextWindow(app, doc.TestTitle + QStringLiteral(" - Instructions"), doc.TestInstructions);
+        app.navigator->showText(doc.TestTitle + QStringLiteral(" - Instructions"), doc.TestInstructions);
         break;
     case 2:
         try {
@@ -320,7 +311,7 @@ void Loading_Test::CmdIntro_Click(int index) {
             ReportFileError(app, error);
             return;
         }
-        frmEdit::OpenTextWindow(app, doc.TestTitle + QStringLiteral(" - Questions"), QuestionListing(doc));
+        app.navigator->showText(doc.TestTitle + QStringLiteral(" - Questions"), QuestionListing(doc));
         break;
     default:
         break;
@@ -370,23 +361,17 @@ void Loading_Test::Label3_Click() {
 }
 
 void Loading_Test::Label5_Click() {
-    frmOptions dialog(app, this);
-    app.platform.runModal(dialog);
+    app.navigator->runOptions(this);
     TryChangeDirectory(app.settings.DefaultDirectory);
     ListTests();
 }
 
 void Loading_Test::Label1_Click(int index) {
     if (index == 0) {
-        auto* about = new frmAbout(app);
-        about->setAttribute(Qt::WA_DeleteOnClose);
-        about->show();
+        app.navigator->showAbout();
         return;
     }
-    frmClient dialog(app, this);
-    dialog.setName(0, app.ClientName);
-    dialog.setName(1, app.settings.AdministratorName);
-    app.platform.runModal(dialog);
+    app.navigator->runClientDialog(this);
 }
 
 void Loading_Test::Label2_Click() {

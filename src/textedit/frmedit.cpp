@@ -1,12 +1,12 @@
 #include "textedit/frmedit.h"
 
+#include "core/appstate.h"
+#include "core/registryandoffice.h"
 #include "document/testreader.h"
 #include "platform/platform.h"
-#include "platform/twips.h"
-#include "platform/widgettext.h"
-#include "shell/appstate.h"
-#include "shell/centre.h"
-#include "shell/registryandoffice.h"
+#include "ui/centre.h"
+#include "ui/twips.h"
+#include "ui/widgettext.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
+#include "core/appstate.h"
+#include "core/reportfileerror.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
-#include "platform/scriptedplatform.h"
-#include "shell/appstate.h"
-#include "shell/reportfileerror.h"
+#include "support/scriptedplatform.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,14 @@
+#include "core/appstate.h"
+#include "core/exportplan.h"
+#include "core/sessionanswers.h"
 #include "export/dialogexcel.h"
 #include "export/dialogexport.h"
-#include "export/exportplan.h"
 #include "export/exportresults.h"
-#include "platform/scriptedplatform.h"
-#include "platform/workbookooxml.h"
-#include "session/sessionanswers.h"
-#include "shell/appstate.h"
 #include "shell/frmclient.h"
-#include "shell/gradientwidget.h"
+#include "support/scriptedplatform.h"
+#include "ui/gradientwidget.h"
+#include "windownavigator.h"
+#include "workbook/workbookooxml.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -116,6 +117,7 @@ private:
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ScriptedPlatform> platform;
     std::unique_ptr<AppState> app;
+    std::unique_ptr<WindowNavigator> navigator;
     SessionAnswers answers{4};
     QString startFolder;
 
@@ -129,6 +131,7 @@ void TestExport::init() {
     platform = std::make_unique<ScriptedPlatform>();
     platform->classesRoot.insert(QStringLiteral("Excel.Sheet\\CurVer"), QStringLiteral("Quillet.Workbook"));
     app = std::make_unique<AppState>(*platform);
+    navigator = std::make_unique<WindowNavigator>(*app);
     MakeTest(app->document);
     app->settings.QuestionPrefix = QStringLiteral("Q.");
     app->settings.QuestionSuffix = QStringLiteral(" ");

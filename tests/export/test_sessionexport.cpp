@@ -1,10 +1,11 @@
 // The session window's export: once at completion, and again by its button.
+#include "core/appstate.h"
+#include "core/settings.h"
 #include "document/testreader.h"
-#include "platform/scriptedplatform.h"
-#include "platform/workbookooxml.h"
 #include "session/frmtest.h"
-#include "shell/appstate.h"
-#include "shell/settings.h"
+#include "support/scriptedplatform.h"
+#include "windownavigator.h"
+#include "workbook/workbookooxml.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -49,6 +50,7 @@ struct Session {
 
     ScriptedPlatform platform;
     AppState app{platform};
+    WindowNavigator navigator{app};
     QWidget mainMenu;
     std::unique_ptr<FrmTest> window;
 };

@@ -1,4 +1,4 @@
-#include "platform/workbookooxml.h"
+#include "workbook/workbookooxml.h"
 
 #include <QFile>
 #include <QProcess>

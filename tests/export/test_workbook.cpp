@@ -1,5 +1,5 @@
-#include "platform/workbookooxml.h"
 #include "spreadsheetapps.h"
+#include "workbook/workbookooxml.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Where automatic reports go: folder and file naming, the free-name search,
 // client names made safe, and the two ways of writing the file.
+#include "core/autoreport.h"
 #include "document/testdocument.h"
-#include "platform/scriptedplatform.h"
-#include "session/autoreport.h"
+#include "support/scriptedplatform.h"
 
 #include <QtTest>
 

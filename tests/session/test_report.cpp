@@ -1,10 +1,10 @@
 // The report text, byte for byte, and the options that describe a session
 // given on paper.
 #include "answeroptions.h"
+#include "core/report.h"
+#include "core/scoring.h"
+#include "core/settings.h"
 #include "document/testreader.h"
-#include "session/report.h"
-#include "session/scoring.h"
-#include "shell/settings.h"
 
 #include <QtTest>
 

@@ -1,12 +1,13 @@
 // The session window driven through the scripted platform: states, buttons,
 // navigation, completion, automatic reports, the report window, resizing,
 // the keyboard and the test options dialog.
+#include "core/appstate.h"
+#include "core/settings.h"
 #include "document/testreader.h"
-#include "platform/scriptedplatform.h"
-#include "platform/twips.h"
 #include "session/frmtest.h"
-#include "shell/appstate.h"
-#include "shell/settings.h"
+#include "support/scriptedplatform.h"
+#include "ui/twips.h"
+#include "windownavigator.h"
 
 #include <QPointer>
 #include <QtTest>
@@ -115,6 +116,7 @@ struct Session {
 
     ScriptedPlatform platform;
     AppState app{platform};
+    WindowNavigator navigator{app};
     QWidget mainMenu;
     QPointer<FrmTest> window;
 };

@@ -2,9 +2,10 @@
 // application state on the scripted platform.
 #pragma once
 
-#include "platform/scriptedplatform.h"
-#include "shell/appstate.h"
-#include "shell/windowlist.h"
+#include "core/appstate.h"
+#include "support/scriptedplatform.h"
+#include "ui/windowlist.h"
+#include "windownavigator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,7 @@ struct ShellFixture {
     QTemporaryDir folder;
     ScriptedPlatform platform;
     AppState app;
+    WindowNavigator navigator{app};
 };
 
 } // namespace quillet

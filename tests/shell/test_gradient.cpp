@@ -1,5 +1,5 @@
 // The gradient's bands: their colours and rectangles for given arguments.
-#include "shell/graphics.h"
+#include "core/graphics.h"
 
 #include <QTest>
 
@@ -125,7 +125,6 @@ void TestGradient::arithmeticFailuresStopThePainting() {
         QVERIFY(band.blue >= 0 && band.blue <= 255);
     }
 }
-
 
 QTEST_APPLESS_MAIN(TestGradient)
 #include "test_gradient.moc"

@@ -1,9 +1,9 @@
 // The shipped help pages and the desktop integration files: every topic the
 // windows open has its page, every link between pages leads somewhere, the
 // help window shows the page of a topic, and the desktop entry opens tests.
-#include "platform/qtplatform.h"
-#include "shell/help.h"
-#include "shell/windowlist.h"
+#include "ui/help.h"
+#include "ui/qtplatform.h"
+#include "ui/windowlist.h"
 
 #include <QApplication>
 #include <QDir>

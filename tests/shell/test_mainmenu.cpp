@@ -5,9 +5,9 @@
 #include "shell/frmabout.h"
 #include "shell/frmclient.h"
 #include "shell/loadingtest.h"
-#include "shell/menulabel.h"
 #include "shelltestsupport.h"
 #include "textedit/frmedit.h"
+#include "ui/menulabel.h"
 
 #include <QLabel>
 #include <QLineEdit>

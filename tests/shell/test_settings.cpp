@@ -1,7 +1,7 @@
-#include "platform/scriptedplatform.h"
+#include "core/registryandoffice.h"
+#include "core/settings.h"
 #include "platform/settingsstore.h"
-#include "shell/registryandoffice.h"
-#include "shell/settings.h"
+#include "support/scriptedplatform.h"
 
 #include <QDir>
 #include <QFile>

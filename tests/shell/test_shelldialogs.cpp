@@ -1,11 +1,11 @@
 // The client dialog, the options dialog and the about box driven through the
 // scripted platform.
+#include "core/settings.h"
 #include "shell/frmabout.h"
 #include "shell/frmclient.h"
 #include "shell/frmoptions.h"
-#include "shell/menulabel.h"
-#include "shell/settings.h"
 #include "shelltestsupport.h"
+#include "ui/menulabel.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,9 +1,10 @@
 // The text editor window driven through the scripted platform: the save
 // questions of New, Open and closing, saving and opening files, the
 // clipboard entries, printing and the word processor.
-#include "platform/scriptedplatform.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
+#include "support/scriptedplatform.h"
 #include "textedit/frmedit.h"
+#include "windownavigator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@ struct Fixture {
     QTemporaryDir folder;
     ScriptedPlatform platform;
     AppState app;
+    WindowNavigator navigator{app};
 };
 
 QByteArray readAll(const QString& path) {

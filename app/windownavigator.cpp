@@ -1,0 +1,70 @@
+#include "windownavigator.h"
+
+#include "core/appstate.h"
+#include "export/exportresults.h"
+#include "platform/platform.h"
+#include "session/frmtest.h"
+#include "shell/frmabout.h"
+#include "shell/frmclient.h"
+#include "shell/frmoptions.h"
+#include "shell/loadingtest.h"
+#include "textedit/frmedit.h"
+
+namespace quillet {
+
+WindowNavigator::WindowNavigator(AppState& app) : app(app) {
+    app.navigator = this;
+}
+
+WindowNavigator::~WindowNavigator() {
+    if (app.navigator == this) {
+        app.navigator = nullptr;
+    }
+}
+
+void WindowNavigator::showMainMenu() {
+    ShowMainMenu(app);
+}
+
+QWidget* WindowNavigator::showSession() {
+    auto* session = new FrmTest(app);
+    session->setAttribute(Qt::WA_DeleteOnClose);
+    session->show();
+    return session;
+}
+
+QWidget* WindowNavigator::showText(const QString& caption, const QString& text) {
+    return frmEdit::OpenTextWindow(app, caption, text);
+}
+
+void WindowNavigator::showAbout() {
+    auto* about = new frmAbout(app);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}
+
+void WindowNavigator::runOptions(QWidget* parent) {
+    frmOptions dialog(app, parent);
+    app.platform.runModal(dialog);
+}
+
+void WindowNavigator::runClientDialog(QWidget* parent, bool askClient, bool askAdministrator) {
+    frmClient dialog(app, parent);
+    dialog.setName(0, app.ClientName, askClient);
+    dialog.setName(1, app.settings.AdministratorName, askAdministrator);
+    app.platform.runModal(dialog);
+}
+
+void WindowNavigator::showClientDialog(QWidget* parent) {
+    auto* dialog = new frmClient(app, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setName(0, app.ClientName);
+    dialog->setName(1, app.settings.AdministratorName);
+    dialog->show();
+}
+
+void WindowNavigator::exportResults(const SessionAnswers& answers, QWidget* parent) {
+    ExportSessionResults(app, answers, parent);
+}
+
+} // namespace quillet

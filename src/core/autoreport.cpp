@@ -1,0 +1,96 @@
+#include "core/autoreport.h"
+
+#include "core/registryandoffice.h"
+#include "document/testdocument.h"
+#include "platform/platform.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace quillet {
+
+QString SafePathComponent(const QString& name) {
+    QString safe;
+    safe.reserve(name.size());
+    bool leading = true;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || (leading && c == u'.')) {
+            safe += u'_';
+            continue;
+        }
+        leading = false;
+        safe += c;
+    }
+    return safe;
+}
+
+namespace {
+
+// The folder when it exists or could be made; otherwise the message and "".
+QString ensureFolder(const QString& folder, Platform& platform) {
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        return folder;
+    }
+    if (TryMakeDirectory(folder) == 0) {
+        return folder;
+    }
+    platform.message(QStringLiteral("Can't make directory: ") + folder);
+    return QString();
+}
+
+} // namespace
+
+QString ProposeAutoReportPath(TestDocument& doc, const QString& clientName, Platform& platform) {
+    const QString client = SafePathComponent(clientName);
+    QString dir = doc.ReportDirectory;
+    if (!dir.isEmpty()) {
+        dir = ensureFolder(dir, platform);
+    }
+    if (doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient)) {
+        dir = dir.isEmpty() ? client : dir + u'/' + client;
+        dir = ensureFolder(dir, platform);
+    }
+    if (!dir.isEmpty() && !dir.endsWith(u'/')) {
+        dir += u'/';
+    }
+    if (!doc.AutosaveFileName.isEmpty() && doc.AutosaveFileName.contains(u'.')) {
+        doc.AutosaveFileName = doc.AutosaveFileName.left(doc.AutosaveFileName.indexOf(u'.'));
+    }
+    QString name = dir + (doc.AutosaveFileName.isEmpty() ? doc.TestBaseName : doc.AutosaveFileName);
+    if (doc.ReportOptions(ReportOption::AutosaveReportAsClient)) {
+        name += u' ' + client;
+    }
+    if (doc.ReportOptions(ReportOption::AppendToReportFile)) {
+        return name + QStringLiteral(".txt");
+    }
+    QString candidate = name + QStringLiteral(".txt");
+    for (qint64 k = 1; QFileInfo::exists(candidate); ++k) {
+        candidate = name + u'(' + QString::number(k) + QStringLiteral(").txt");
+    }
+    return candidate;
+}
+
+bool WriteReportText(const QString& path, ReportFileMode mode, const QString& text) {
+    const QByteArray bytes = (text + LineBreak).toUtf8();
+    if (mode == ReportFileMode::Append) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            return false;
+        }
+        const bool written = file.write(bytes) == bytes.size();
+        file.close();
+        return written && file.error() == QFileDevice::NoError;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace quillet

@@ -1,0 +1,206 @@
+#include "core/exportplan.h"
+
+#include "core/autoreport.h"
+#include "core/registryandoffice.h"
+#include "core/scoring.h"
+#include "core/sessionanswers.h"
+#include "core/settings.h"
+#include "document/testdocument.h"
+#include "platform/platform.h"
+
+#include <QDir>
+
+namespace quillet {
+
+QList<ExportColumn> ExportColumns(const TestDocument& doc, const ProgramSettings& settings) {
+    QList<ExportColumn> columns;
+    using Kind = ExportColumn::Kind;
+    if (doc.ReportOptions(ReportOption::ExcelClientName)) {
+        columns.append({Kind::Client, 0, QStringLiteral("Client")});
+    }
+    if (doc.ReportOptions(ReportOption::ExcelDate)) {
+        columns.append({Kind::Date, 0, QStringLiteral("Date")});
+    }
+    if (doc.ReportOptions(ReportOption::ExcelTotalScore)) {
+        columns.append({Kind::TotalScore, 0, QStringLiteral("Total Score")});
+    }
+    if (doc.ReportOptions(ReportOption::ExcelSubscales)) {
+        for (int s = 1; s <= doc.SubscaleCount; ++s) {
+            columns.append({Kind::Subscale, s, doc.SubscaleName(s)});
+        }
+    }
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        const Number type = doc.QuestionType(q);
+        const bool included = ((type == TemplateChoice || type == OwnChoice) &&
+                               doc.ReportOptions(ReportOption::ExcelMultichoiceAnswers)) ||
+                              (type == ShortAnswer && doc.ReportOptions(ReportOption::ExcelShortAnswers)) ||
+                              (type == LongAnswer && doc.ReportOptions(ReportOption::ExcelLongAnswers));
+        if (included) {
+            columns.append(
+                {Kind::Answer, q, settings.QuestionPrefix + QString::number(q) + settings.QuestionSuffix});
+        }
+    }
+    return columns;
+}
+
+QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestDocument& doc,
+                                 const SessionAnswers& answers, const QString& clientName,
+                                 const QDate& today) {
+    const SessionScores scores = ScoreSession(doc, answers);
+    QList<CellValue> values;
+    for (const ExportColumn& column : columns) {
+        switch (column.kind) {
+        case ExportColumn::Kind::Client:
+            values.append(CellValue::Text(clientName));
+            break;
+        case ExportColumn::Kind::Date:
+            values.append(CellValue::Date(today));
+            break;
+        case ExportColumn::Kind::TotalScore:
+            values.append(CellValue::Number(static_cast<double>(scores.TotalScore)));
+            break;
+        case ExportColumn::Kind::Subscale:
+            values.append(CellValue::Number(static_cast<double>(scores.SubscaleSum.value(column.index))));
+            break;
+        case ExportColumn::Kind::Answer: {
+            const int q = column.index;
+            const Number type = doc.QuestionType(q);
+            if (type == TemplateChoice || type == OwnChoice) {
+                values.append(CellValue::Number(answers.ChosenOption.value(q)));
+            } else {
+                values.append(CellValue::Text(answers.TypedAnswer.value(q)));
+            }
+            break;
+        }
+        }
+    }
+    return values;
+}
+
+namespace {
+
+// Enters folder, making it when missing; "" after the message when neither works.
+QString EnterExportFolder(const QString& folder, Platform& platform) {
+    if (TryChangeDirectory(folder) != 0 && TryMakeDirectory(folder) != 0) {
+        platform.message(QStringLiteral("Can't make directory: ") + folder);
+        return {};
+    }
+    // A folder just made is entered too, as one that existed would be.
+    TryChangeDirectory(folder);
+    return folder;
+}
+
+} // namespace
+
+QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& defaultDirectory,
+                           Platform& platform) {
+    const QString client = SafePathComponent(clientName);
+    // Entering the export folder moves the current folder; later relative
+    // names must not be taken from there.
+    const QDir start = QDir::current();
+    QString folder = doc.ExcelDirectory;
+    folder.replace(u'\\', u'/');
+    if (!folder.isEmpty()) {
+        folder = EnterExportFolder(start.absoluteFilePath(folder), platform);
+    }
+    if (doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient)) {
+        if (folder.isEmpty()) {
+            // The client's name alone names a folder of the current one.
+            folder = client.isEmpty() ? QString() : start.absoluteFilePath(client);
+        } else {
+            folder += u'/' + client;
+        }
+        folder = EnterExportFolder(folder, platform);
+    }
+    if (folder.isEmpty()) {
+        folder = defaultDirectory;
+    }
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) {
+        folder += u'/';
+    }
+    QString path;
+    if (!doc.ExcelFileName.isEmpty()) {
+        const qsizetype dot = doc.ExcelFileName.indexOf(u'.');
+        if (dot >= 0) {
+            doc.ExcelFileName.truncate(dot);
+        }
+        path = folder + doc.ExcelFileName;
+    } else {
+        path = folder + doc.TestBaseName;
+    }
+    if (doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient)) {
+        path += u' ' + client;
+    }
+    if (!path.contains(QStringLiteral(".exl"))) {
+        path += QStringLiteral(".exl");
+    }
+    return path;
+}
+
+OpenStatus OpenWorkbookForExport(WorkbookEngine& engine, const QString& path, RememberedFailure& failure) {
+    failure.clear();
+    if (!path.isEmpty()) {
+        failure.remember(engine.open(path));
+    }
+    if (!failure.remembered()) {
+        return OpenStatus::Opened;
+    }
+    return failure.last.number == WorkbookError::FileInUse ? OpenStatus::InUse : OpenStatus::NotOpened;
+}
+
+void WriteWorkbookHeader(WorkbookEngine& engine, const QString& title, const QList<ExportColumn>& columns,
+                         RememberedFailure& failure) {
+    failure.remember(engine.setCell(1, 1, CellValue::Text(title)));
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        failure.remember(engine.setCell(3, static_cast<int>(c) + 1, CellValue::Text(columns[c].header)));
+    }
+}
+
+int FirstEmptyExportRow(const WorkbookEngine& engine) {
+    int row = 3;
+    while (!engine.cell(row, 1).isEmpty()) {
+        ++row;
+    }
+    return row;
+}
+
+void WriteExportRow(WorkbookEngine& engine, int row, const QList<CellValue>& values,
+                    RememberedFailure& failure) {
+    for (qsizetype c = 0; c < values.size(); ++c) {
+        failure.remember(engine.setCell(row, static_cast<int>(c) + 1, values[c]));
+    }
+    for (int c = 1; c <= values.size(); ++c) {
+        if (engine.cell(row, c).isEmpty()) {
+            failure.remember(engine.setCell(row, c, CellValue::Number(0)));
+        }
+    }
+}
+
+WorkbookFailure AppendExportRow(WorkbookEngine& engine, const QString& path, const TestDocument& doc,
+                                const ProgramSettings& settings, const SessionAnswers& answers,
+                                const QString& clientName, const QDate& today, int* rowWritten) {
+    RememberedFailure failure;
+    const OpenStatus status = OpenWorkbookForExport(engine, path, failure);
+    if (status == OpenStatus::InUse) {
+        return failure.last;
+    }
+    const QList<ExportColumn> columns = ExportColumns(doc, settings);
+    if (status == OpenStatus::NotOpened) {
+        failure.clear();
+        failure.remember(engine.add());
+        if (failure.remembered()) {
+            return failure.last;
+        }
+        WriteWorkbookHeader(engine, doc.TestTitle, columns, failure);
+    }
+    const int row = FirstEmptyExportRow(engine);
+    WriteExportRow(engine, row, ExportRowValues(columns, doc, answers, clientName, today), failure);
+    failure.remember(status == OpenStatus::Opened ? engine.save() : engine.saveAs(path));
+    engine.quit();
+    if (rowWritten) {
+        *rowWritten = row;
+    }
+    return failure.last;
+}
+
+} // namespace quillet

@@ -1,0 +1,41 @@
+// Switching between the application's windows.
+//
+// A window never includes another area's window: the main menu, the session,
+// the editor, the text windows and the dialogs they share are opened through
+// this interface. app/ implements it (WindowNavigator); every window reaches
+// it through AppState::navigator.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quillet {
+
+struct SessionAnswers;
+
+class Navigator {
+public:
+    virtual ~Navigator() = default;
+
+    // The main menu: raised when it is loaded, otherwise loaded anew (its
+    // start-up runs again).
+    virtual void showMainMenu() = 0;
+    // The session window on the test document as it was just loaded.
+    virtual QWidget* showSession() = 0;
+    // A new text window showing text (CR LF line breaks).
+    virtual QWidget* showText(const QString& caption, const QString& text) = 0;
+    virtual void showAbout() = 0;
+    // The options dialog, modally over parent.
+    virtual void runOptions(QWidget* parent) = 0;
+    // The client and administrator dialog, modally over parent: the names it
+    // takes are asked for when the flags say so. Cancelling sets
+    // AppState::ClientDialogCancelled.
+    virtual void runClientDialog(QWidget* parent, bool askClient = true, bool askAdministrator = true) = 0;
+    // The same dialog, modeless.
+    virtual void showClientDialog(QWidget* parent) = 0;
+    // Appends the session's results to a workbook, with the export dialogs.
+    virtual void exportResults(const SessionAnswers& answers, QWidget* parent) = 0;
+};
+
+} // namespace quillet

@@ -1,0 +1,21 @@
+#include "ui/windowlist.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
+namespace quillet {
+
+void DestroyAllWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->parentWidget()) {
+            windows.append(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        delete window.data();
+    }
+}
+
+} // namespace quillet

@@ -1,0 +1,1238 @@
+#include "workbook/workbookooxml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <pugixml.hpp>
+#include <zip.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quillet {
+
+namespace {
+
+const char* const StylesType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
+const char* const StylesContentType =
+    "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
+// A part of the package larger than this is a damaged workbook, not one to
+// unpack into memory.
+constexpr zip_uint64_t MaxPartSize = 256ull << 20;
+// ISO dates sort as text too and read the same in every locale.
+const char* const DateFormatCode = "yyyy-mm-dd";
+
+WorkbookFailure Failure(int number, const QString& description) {
+    return WorkbookFailure{number, description};
+}
+
+WorkbookFailure SystemFailure(int error, const QString& what, const QString& path) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(error));
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return Failure(WorkbookError::DiskFull,
+                       QStringLiteral("The disk is full: %1 '%2' (%3)").arg(what, path, reason));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Failure(WorkbookError::PermissionDenied,
+                       QStringLiteral("Permission denied: %1 '%2' (%3)").arg(what, path, reason));
+    case ENOENT:
+    case ENOTDIR:
+        return Failure(WorkbookError::PathAccess,
+                       QStringLiteral("The folder does not exist: %1 '%2' (%3)").arg(what, path, reason));
+    default:
+        return Failure(WorkbookError::DeviceError,
+                       QStringLiteral("Cannot %1 '%2' (%3)").arg(what, path, reason));
+    }
+}
+
+std::string LocalName(const char* name) {
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(colon + 1) : std::string(name);
+}
+
+std::string Prefix(const char* name) {
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(name, colon + 1) : std::string();
+}
+
+pugi::xml_node Child(pugi::xml_node parent, const char* local) {
+    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
+        if (n.type() == pugi::node_element && LocalName(n.name()) == local) {
+            return n;
+        }
+    }
+    return {};
+}
+
+// An attribute by local name ("r:id" found as "id" with any prefix); plain
+// names match first.
+pugi::xml_attribute Attribute(pugi::xml_node node, const char* local) {
+    if (pugi::xml_attribute a = node.attribute(local)) {
+        return a;
+    }
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        if (LocalName(a.name()) == local && Prefix(a.name()) != "xmlns:") {
+            return a;
+        }
+    }
+    return {};
+}
+
+// "xl/workbook.xml" + "worksheets/sheet1.xml" -> "xl/worksheets/sheet1.xml".
+std::string ResolvePart(const std::string& sourcePart, const std::string& target) {
+    std::string joined;
+    if (!target.empty() && target[0] == '/') {
+        joined = target.substr(1);
+    } else {
+        const auto slash = sourcePart.rfind('/');
+        joined = (slash == std::string::npos ? std::string() : sourcePart.substr(0, slash + 1)) + target;
+    }
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= joined.size()) {
+        const auto end = joined.find('/', start);
+        const std::string piece =
+            joined.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (piece == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!piece.empty() && piece != ".") {
+            parts.push_back(piece);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts) {
+        out += (out.empty() ? "" : "/") + p;
+    }
+    return out;
+}
+
+std::string RelsPartOf(const std::string& part) {
+    const auto slash = part.rfind('/');
+    if (slash == std::string::npos) {
+        return "_rels/" + part + ".rels";
+    }
+    return part.substr(0, slash + 1) + "_rels/" + part.substr(slash + 1) + ".rels";
+}
+
+// Cell text escapes: characters XML cannot carry are written as _xHHHH_, and
+// an underscore that would read as such an escape is itself escaped.
+bool IsEscapeAt(const QString& s, qsizetype i) {
+    if (i + 6 >= s.size() || s[i] != u'_' || s[i + 1] != u'x' || s[i + 6] != u'_') {
+        return false;
+    }
+    for (int k = 2; k < 6; ++k) {
+        if (!isxdigit(s[i + k].unicode() < 128 ? s[i + k].toLatin1() : 'g')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString EscapeCellText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsEscapeAt(text, i)) {
+            out += QStringLiteral("_x005F_");
+            continue;
+        }
+        if ((c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0xFFFE ||
+            c.unicode() == 0xFFFF) {
+            out += QStringLiteral("_x%1_")
+                       .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                       .toUpper()
+                       .replace(u'X', u'x');
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString UnescapeCellText(const QString& text) {
+    if (!text.contains(QStringLiteral("_x"))) {
+        return text;
+    }
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (IsEscapeAt(text, i)) {
+            out += QChar(text.mid(i + 2, 4).toUShort(nullptr, 16));
+            i += 6;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+// The text of a string item (<si> or <is>): its <t>, or its runs' <t>s;
+// phonetic runs are not part of the value.
+QString StringItemText(pugi::xml_node item) {
+    QString text;
+    for (pugi::xml_node n = item.first_child(); n; n = n.next_sibling()) {
+        const std::string local = LocalName(n.name());
+        if (local == "t") {
+            text += QString::fromUtf8(n.child_value());
+        } else if (local == "r") {
+            if (pugi::xml_node t = Child(n, "t")) {
+                text += QString::fromUtf8(t.child_value());
+            }
+        }
+    }
+    return UnescapeCellText(text);
+}
+
+// "B12" -> column 2, row 12; false when ref is no cell reference.
+bool ParseReference(const char* ref, int& column, int& row) {
+    column = 0;
+    row = 0;
+    const char* p = ref;
+    while (*p >= 'A' && *p <= 'Z') {
+        column = column * 26 + (*p - 'A' + 1);
+        if (column > OoxmlWorkbookEngine::MaxColumns) {
+            return false;
+        }
+        ++p;
+    }
+    while (*p >= '0' && *p <= '9') {
+        row = row * 10 + (*p - '0');
+        if (row > OoxmlWorkbookEngine::MaxRows) {
+            return false;
+        }
+        ++p;
+    }
+    return *p == '\0' && column > 0 && row > 0;
+}
+
+std::string NumberText(double value) {
+    return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
+}
+
+bool IsDateFormatCode(const std::string& code) {
+    std::string plain;
+    bool quoted = false;
+    bool bracket = false;
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (quoted) {
+            quoted = c != '"';
+        } else if (bracket) {
+            bracket = c != ']';
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '[') {
+            bracket = true;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else {
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    if (plain == "general") {
+        return false;
+    }
+    return plain.find_first_of("dmy") != std::string::npos;
+}
+
+bool IsBuiltInDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+}
+
+const char* const NewContentTypes =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/></Types>)";
+const char* const NewRootRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+const char* const NewWorkbook =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const char* const NewWorkbookRels =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)";
+const char* const NewSheet =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)";
+const char* const NewStyles =
+    R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><fonts count="1"><font><sz val="11"/><name val="Calibri"/><family val="2"/></font></fonts><fills count="2"><fill><patternFill patternType="none"/></fill><fill><patternFill patternType="gray125"/></fill></fills><borders count="1"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0"/></cellStyleXfs><cellXfs count="1"><xf numFmtId="0" fontId="0" fillId="0" borderId="0" xfId="0"/></cellXfs><cellStyles count="1"><cellStyle name="Normal" xfId="0" builtinId="0"/></cellStyles></styleSheet>)";
+
+constexpr unsigned ParseOptions =
+    pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+
+QByteArray XmlBytes(const pugi::xml_document& doc) {
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, size_t size) override {
+            bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        }
+    } writer;
+    // The declaration that was read is a node of the document and is written
+    // back as it was; a document without one gets the default.
+    doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.bytes;
+}
+
+WorkbookFailure WriteFileAtomically(const QString& path, const QByteArray& data) {
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath();
+    struct stat folderStat {};
+    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0) {
+        return SystemFailure(errno, QStringLiteral("write into the folder"), folder);
+    }
+    QByteArray pattern =
+        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        return SystemFailure(errno, QStringLiteral("write into the folder"), folder);
+    }
+    const QString temporary = QFile::decodeName(pattern);
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        return SystemFailure(error, QStringLiteral("save the workbook"), path);
+    };
+    // Keep the permissions of the workbook being replaced; a new one gets the
+    // usual permissions of a new file.
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        return fail(errno);
+    }
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail(errno);
+        }
+        p += n;
+        left -= n;
+    }
+    if (::fsync(fd) != 0) {
+        return fail(errno);
+    }
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(pattern.constData());
+        return SystemFailure(error, QStringLiteral("save the workbook"), path);
+    }
+    if (::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(pattern.constData());
+        return SystemFailure(error, QStringLiteral("save the workbook"), path);
+    }
+    Q_UNUSED(temporary);
+    return {};
+}
+
+// A folder only the user can look into: made so, or an existing folder of
+// the user's own closed to others. A link or another user's folder is not used.
+bool MakePrivateFolder(const QString& folder) {
+    const QByteArray native = QFile::encodeName(folder);
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()) ||
+        (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)) {
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
+    }
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), st.st_mode & 0700) == 0;
+}
+
+} // namespace
+
+QString ColumnLetters(int column) {
+    QString letters;
+    while (column > 0) {
+        const int digit = (column - 1) % 26;
+        letters.prepend(QChar(u'A' + digit));
+        column = (column - 1) / 26;
+    }
+    return letters;
+}
+
+QString WorkbookLockFile(const QString& path) {
+    const QFileInfo info(path);
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : {QStringLiteral(".~lock.") + info.fileName() + QLatin1Char('#'),
+                                QStringLiteral("~$") + info.fileName()}) {
+        const QString lock = folder.filePath(name);
+        if (QFileInfo::exists(lock)) {
+            return lock;
+        }
+    }
+    return {};
+}
+
+struct OoxmlWorkbookEngine::Workbook {
+    struct Entry {
+        std::string name;
+        QByteArray data;
+    };
+    QString path; // empty until saved
+    std::vector<Entry> entries;
+    bool dirty = false;
+
+    std::string workbookPart;
+    std::string workbookRelsPart;
+    std::string sheetPart;
+    std::string stylesPart;
+    std::string sharedStringsPart;
+    bool date1904 = false;
+
+    pugi::xml_document sheet;
+    std::string prefix; // the namespace prefix of the sheet's elements ("" or "x:")
+    pugi::xml_node sheetData;
+    std::map<int, pugi::xml_node> rows;
+    // The extent of the cells written, to widen the sheet's dimension.
+    int firstWrittenRow = 0;
+    int firstWrittenColumn = 0;
+    int lastWrittenRow = 0;
+    int lastWrittenColumn = 0;
+
+    mutable bool sharedStringsRead = false;
+    mutable std::vector<QString> sharedStrings;
+
+    bool stylesRead = false;
+    WorkbookFailure stylesFailure; // a styles part that could not be read stays so
+    pugi::xml_document styles;
+    std::vector<bool> dateStyles; // per cellXfs index
+    int dateStyle = -1;           // our date style, once found or added
+    bool stylesChanged = false;
+    bool packageChanged = false; // content types or relationships changed
+    pugi::xml_document contentTypes;
+    pugi::xml_document workbookRels;
+
+    Entry* find(const std::string& name) {
+        for (Entry& e : entries) {
+            if (e.name == name) {
+                return &e;
+            }
+        }
+        return nullptr;
+    }
+    const Entry* find(const std::string& name) const { return const_cast<Workbook*>(this)->find(name); }
+
+    std::string element(const char* local) const { return prefix + local; }
+
+    WorkbookFailure load(const QString& where);
+    void indexRows();
+    pugi::xml_node findCell(int row, int column) const;
+    pugi::xml_node makeCell(int row, int column);
+    void readSharedStrings() const;
+    WorkbookFailure readStyles();
+    int ensureDateStyle();
+    QByteArray packageBytes(WorkbookFailure* failure);
+};
+
+namespace {
+
+bool ParseEntry(pugi::xml_document& doc, const QByteArray& data) {
+    return doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), ParseOptions);
+}
+
+// The target of the first relationship of type ending in typeSuffix.
+std::string RelationshipTarget(const pugi::xml_document& rels, const std::string& typeSuffix,
+                               const std::string& id = {}) {
+    for (pugi::xml_node r = rels.document_element().first_child(); r; r = r.next_sibling()) {
+        const std::string type = r.attribute("Type").value();
+        if (!id.empty()) {
+            if (id == r.attribute("Id").value()) {
+                return r.attribute("Target").value();
+            }
+        } else if (type.size() >= typeSuffix.size() &&
+                   type.compare(type.size() - typeSuffix.size(), typeSuffix.size(), typeSuffix) == 0) {
+            return r.attribute("Target").value();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
+    const auto damaged = [&](const QString& why) {
+        return Failure(
+            WorkbookError::DamagedWorkbook,
+            QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(where, why));
+    };
+    Entry* root = find("_rels/.rels");
+    pugi::xml_document rootRels;
+    if (!root || !ParseEntry(rootRels, root->data)) {
+        return damaged(QStringLiteral("no package relationships"));
+    }
+    workbookPart = ResolvePart("", RelationshipTarget(rootRels, "/officeDocument"));
+    const Entry* workbookEntry = find(workbookPart);
+    pugi::xml_document workbook;
+    if (!workbookEntry || !ParseEntry(workbook, workbookEntry->data)) {
+        return damaged(QStringLiteral("no workbook part"));
+    }
+    workbookRelsPart = RelsPartOf(workbookPart);
+    const Entry* relsEntry = find(workbookRelsPart);
+    if (!relsEntry || !ParseEntry(workbookRels, relsEntry->data)) {
+        return damaged(QStringLiteral("no workbook relationships"));
+    }
+    const pugi::xml_node workbookElement = workbook.document_element();
+    if (pugi::xml_node pr = Child(workbookElement, "workbookPr")) {
+        const std::string value = pr.attribute("date1904").value();
+        date1904 = value == "1" || value == "true";
+    }
+    const pugi::xml_node firstSheet = Child(Child(workbookElement, "sheets"), "sheet");
+    const std::string sheetId = Attribute(firstSheet, "id").value();
+    if (sheetId.empty()) {
+        return damaged(QStringLiteral("no worksheet"));
+    }
+    sheetPart = ResolvePart(workbookPart, RelationshipTarget(workbookRels, "", sheetId));
+    const Entry* sheetEntry = find(sheetPart);
+    if (!sheetEntry || !ParseEntry(sheet, sheetEntry->data)) {
+        return damaged(QStringLiteral("the first worksheet cannot be read"));
+    }
+    const std::string styles = RelationshipTarget(workbookRels, "/styles");
+    stylesPart = styles.empty() ? std::string() : ResolvePart(workbookPart, styles);
+    const std::string strings = RelationshipTarget(workbookRels, "/sharedStrings");
+    sharedStringsPart = strings.empty() ? std::string() : ResolvePart(workbookPart, strings);
+
+    pugi::xml_node worksheet = sheet.document_element();
+    if (LocalName(worksheet.name()) != "worksheet") {
+        return damaged(QStringLiteral("the first sheet is not a worksheet"));
+    }
+    prefix = Prefix(worksheet.name());
+    sheetData = Child(worksheet, "sheetData");
+    if (!sheetData) {
+        // sheetData follows the sheet's properties and precedes everything else.
+        pugi::xml_node before;
+        for (pugi::xml_node n = worksheet.first_child(); n; n = n.next_sibling()) {
+            const std::string local = LocalName(n.name());
+            if (n.type() == pugi::node_element && local != "sheetPr" && local != "dimension" &&
+                local != "sheetViews" && local != "sheetFormatPr" && local != "cols") {
+                before = n;
+                break;
+            }
+        }
+        sheetData = before ? worksheet.insert_child_before(element("sheetData").c_str(), before)
+                           : worksheet.append_child(element("sheetData").c_str());
+    }
+    indexRows();
+    return {};
+}
+
+void OoxmlWorkbookEngine::Workbook::indexRows() {
+    rows.clear();
+    int previous = 0;
+    for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
+        if (LocalName(row.name()) != "row") {
+            continue;
+        }
+        int r = row.attribute("r").as_int(0);
+        if (r <= 0) {
+            // Rows without a number follow the previous one; numbering them
+            // changes nothing and lets new rows be placed among them.
+            r = previous + 1;
+            row.append_attribute("r") = r;
+        }
+        previous = r;
+        rows[r] = row;
+    }
+}
+
+pugi::xml_node OoxmlWorkbookEngine::Workbook::findCell(int row, int column) const {
+    const auto it = rows.find(row);
+    if (it == rows.end()) {
+        return {};
+    }
+    int previous = 0;
+    for (pugi::xml_node c = it->second.first_child(); c; c = c.next_sibling()) {
+        if (LocalName(c.name()) != "c") {
+            continue;
+        }
+        int col = previous + 1;
+        int r = 0;
+        if (const char* ref = c.attribute("r").value(); *ref) {
+            ParseReference(ref, col, r);
+        }
+        previous = col;
+        if (col == column) {
+            return c;
+        }
+        if (col > column) {
+            break;
+        }
+    }
+    return {};
+}
+
+pugi::xml_node OoxmlWorkbookEngine::Workbook::makeCell(int row, int column) {
+    pugi::xml_node rowNode;
+    const auto it = rows.lower_bound(row);
+    if (it != rows.end() && it->first == row) {
+        rowNode = it->second;
+    } else {
+        rowNode = it != rows.end() ? sheetData.insert_child_before(element("row").c_str(), it->second)
+                                   : sheetData.append_child(element("row").c_str());
+        rowNode.append_attribute("r") = row;
+        rows[row] = rowNode;
+    }
+    // The spans hint would no longer cover the row's cells.
+    rowNode.remove_attribute("spans");
+    if (lastWrittenRow == 0) {
+        firstWrittenRow = lastWrittenRow = row;
+        firstWrittenColumn = lastWrittenColumn = column;
+    }
+    firstWrittenRow = std::min(firstWrittenRow, row);
+    firstWrittenColumn = std::min(firstWrittenColumn, column);
+    lastWrittenRow = std::max(lastWrittenRow, row);
+    lastWrittenColumn = std::max(lastWrittenColumn, column);
+
+    int previous = 0;
+    pugi::xml_node after;
+    for (pugi::xml_node c = rowNode.first_child(); c; c = c.next_sibling()) {
+        if (LocalName(c.name()) != "c") {
+            continue;
+        }
+        int col = previous + 1;
+        int r = 0;
+        if (const char* ref = c.attribute("r").value(); *ref) {
+            ParseReference(ref, col, r);
+        } else {
+            c.append_attribute("r") = (ColumnLetters(col) + QString::number(row)).toLatin1().constData();
+        }
+        previous = col;
+        if (col == column) {
+            return c;
+        }
+        if (col > column) {
+            after = c;
+            break;
+        }
+    }
+    pugi::xml_node cell = after ? rowNode.insert_child_before(element("c").c_str(), after)
+                                : rowNode.append_child(element("c").c_str());
+    cell.append_attribute("r") = (ColumnLetters(column) + QString::number(row)).toLatin1().constData();
+    return cell;
+}
+
+void OoxmlWorkbookEngine::Workbook::readSharedStrings() const {
+    if (sharedStringsRead) {
+        return;
+    }
+    sharedStringsRead = true;
+    const Entry* entry = sharedStringsPart.empty() ? nullptr : find(sharedStringsPart);
+    pugi::xml_document doc;
+    if (!entry || !ParseEntry(doc, entry->data)) {
+        return;
+    }
+    for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
+        if (LocalName(si.name()) == "si") {
+            sharedStrings.push_back(StringItemText(si));
+        }
+    }
+}
+
+WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
+    if (stylesRead) {
+        return stylesFailure;
+    }
+    stylesRead = true;
+    const Entry* entry = stylesPart.empty() ? nullptr : find(stylesPart);
+    if (!entry) {
+        // A workbook without styles gets the minimal style sheet, registered in
+        // the package as a spreadsheet application would.
+        styles.load_string(NewStyles, ParseOptions);
+        // A part name of its own: a part already called styles.xml that the
+        // workbook does not use as its styles is left as it is.
+        std::string name = "styles.xml";
+        for (int k = 1; find(ResolvePart(workbookPart, name)); ++k) {
+            name = "styles" + std::to_string(k) + ".xml";
+        }
+        stylesPart = ResolvePart(workbookPart, name);
+        entries.push_back(Entry{stylesPart, {}});
+        stylesChanged = true;
+        const Entry* types = find("[Content_Types].xml");
+        if (types && ParseEntry(contentTypes, types->data)) {
+            pugi::xml_node o = contentTypes.document_element().append_child("Override");
+            o.append_attribute("PartName") = ("/" + stylesPart).c_str();
+            o.append_attribute("ContentType") = StylesContentType;
+        }
+        // A styles relationship whose part is missing now leads to the new
+        // part; readers take the first one, so a second would not be seen.
+        pugi::xml_node root = workbookRels.document_element();
+        pugi::xml_node rel;
+        for (pugi::xml_node r = root.first_child(); r && !rel; r = r.next_sibling()) {
+            const std::string type = r.attribute("Type").value();
+            const std::string suffix = "/styles";
+            if (type.size() >= suffix.size() &&
+                type.compare(type.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                rel = r;
+            }
+        }
+        if (!rel) {
+            int n = 1;
+            std::string id;
+            do {
+                id = "rId" + std::to_string(n++);
+            } while (root.find_child_by_attribute("Id", id.c_str()));
+            rel = root.append_child("Relationship");
+            rel.append_attribute("Id") = id.c_str();
+            rel.append_attribute("Type") = StylesType;
+        }
+        while (rel.remove_attribute("Target")) {
+            // a repeated attribute would still be read first
+        }
+        rel.append_attribute("Target") = name.c_str();
+        packageChanged = true;
+    } else if (stylesPart == sheetPart || stylesPart == workbookPart || stylesPart == sharedStringsPart ||
+               !ParseEntry(styles, entry->data) ||
+               LocalName(styles.document_element().name()) != "styleSheet") {
+        // What was parsed before the fault must not be used, nor saved; a
+        // relationship that leads to another kind of part is a damaged one.
+        styles.reset();
+        stylesFailure =
+            Failure(WorkbookError::DamagedWorkbook, QStringLiteral("The workbook's styles cannot be read"));
+        return stylesFailure;
+    }
+    std::map<int, bool> customDate;
+    for (pugi::xml_node f : Child(styles.document_element(), "numFmts").children()) {
+        customDate[f.attribute("numFmtId").as_int()] = IsDateFormatCode(f.attribute("formatCode").value());
+    }
+    for (pugi::xml_node xf : Child(styles.document_element(), "cellXfs").children()) {
+        if (LocalName(xf.name()) != "xf") {
+            continue;
+        }
+        const int id = xf.attribute("numFmtId").as_int();
+        const auto custom = customDate.find(id);
+        dateStyles.push_back(custom != customDate.end() ? custom->second : IsBuiltInDateFormat(id));
+    }
+    return {};
+}
+
+int OoxmlWorkbookEngine::Workbook::ensureDateStyle() {
+    if (dateStyle >= 0) {
+        return dateStyle;
+    }
+    if (readStyles().failed()) {
+        return -1;
+    }
+    pugi::xml_node sheetRoot = styles.document_element();
+    const std::string p = Prefix(sheetRoot.name());
+    pugi::xml_node numFmts = Child(sheetRoot, "numFmts");
+    int formatId = -1;
+    int highest = 163; // custom formats are numbered from 164
+    for (pugi::xml_node f : numFmts.children()) {
+        const int id = f.attribute("numFmtId").as_int();
+        highest = std::max(highest, id);
+        // Ours is always a custom format; a number of the built-in ones (or
+        // none) cannot be it.
+        if (id > 163 && std::string(f.attribute("formatCode").value()) == DateFormatCode) {
+            formatId = id;
+        }
+    }
+    pugi::xml_node cellXfs = Child(sheetRoot, "cellXfs");
+    if (!cellXfs) {
+        return -1;
+    }
+    // Reuse our style when an earlier export added it.
+    if (formatId >= 0) {
+        int index = 0;
+        for (pugi::xml_node xf : cellXfs.children()) {
+            if (LocalName(xf.name()) != "xf") {
+                continue;
+            }
+            // The first style is every unstyled cell's, never a date's.
+            if (index > 0 && xf.attribute("numFmtId").as_int() == formatId &&
+                xf.attribute("fontId").as_int() == 0 && xf.attribute("fillId").as_int() == 0 &&
+                xf.attribute("borderId").as_int() == 0) {
+                dateStyle = index;
+                return dateStyle;
+            }
+            ++index;
+        }
+    }
+    if (formatId < 0) {
+        if (!numFmts) {
+            numFmts = sheetRoot.prepend_child((p + "numFmts").c_str());
+            numFmts.append_attribute("count") = 0;
+        }
+        formatId = highest + 1;
+        pugi::xml_node f = numFmts.append_child((p + "numFmt").c_str());
+        f.append_attribute("numFmtId") = formatId;
+        f.append_attribute("formatCode") = DateFormatCode;
+        if (pugi::xml_attribute count = numFmts.attribute("count")) {
+            count = static_cast<int>(std::distance(numFmts.children().begin(), numFmts.children().end()));
+        }
+    }
+    pugi::xml_node xf = cellXfs.append_child((p + "xf").c_str());
+    xf.append_attribute("numFmtId") = formatId;
+    xf.append_attribute("fontId") = 0;
+    xf.append_attribute("fillId") = 0;
+    xf.append_attribute("borderId") = 0;
+    xf.append_attribute("xfId") = 0;
+    xf.append_attribute("applyNumberFormat") = 1;
+    dateStyle = static_cast<int>(dateStyles.size());
+    dateStyles.push_back(true);
+    if (pugi::xml_attribute count = cellXfs.attribute("count")) {
+        count = dateStyle + 1;
+    } else {
+        cellXfs.append_attribute("count") = dateStyle + 1;
+    }
+    stylesChanged = true;
+    return dateStyle;
+}
+
+QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure) {
+    // Bring the changed parts up to date: the sheet's dimension covers
+    // what was there and what was written.
+    if (pugi::xml_node dimension = Child(sheet.document_element(), "dimension");
+        dimension && lastWrittenRow > 0) {
+        int c1 = firstWrittenColumn, r1 = firstWrittenRow, c2 = lastWrittenColumn, r2 = lastWrittenRow;
+        const std::string ref = dimension.attribute("ref").value();
+        const auto colon = ref.find(':');
+        int c = 0, r = 0;
+        if (ParseReference(ref.substr(0, colon).c_str(), c, r)) {
+            c1 = std::min(c1, c);
+            r1 = std::min(r1, r);
+            c2 = std::max(c2, c);
+            r2 = std::max(r2, r);
+        }
+        if (colon != std::string::npos && ParseReference(ref.substr(colon + 1).c_str(), c, r)) {
+            c2 = std::max(c2, c);
+            r2 = std::max(r2, r);
+        }
+        const QString value = ColumnLetters(c1) + QString::number(r1) + QLatin1Char(':') + ColumnLetters(c2) +
+                              QString::number(r2);
+        if (!dimension.attribute("ref")) {
+            dimension.append_attribute("ref");
+        }
+        dimension.attribute("ref") = value.toLatin1().constData();
+    }
+    find(sheetPart)->data = XmlBytes(sheet);
+    if (stylesChanged) {
+        find(stylesPart)->data = XmlBytes(styles);
+    }
+    if (packageChanged) {
+        if (contentTypes.document_element()) {
+            find("[Content_Types].xml")->data = XmlBytes(contentTypes);
+        }
+        if (Entry* rels = find(workbookRelsPart)) {
+            rels->data = XmlBytes(workbookRels);
+        }
+    }
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
+    const auto zipFailure = [&](const char* what) {
+        *failure =
+            Failure(WorkbookError::DeviceError,
+                    QStringLiteral("The workbook could not be packed (%1: %2)")
+                        .arg(QString::fromLatin1(what), QString::fromLocal8Bit(zip_error_strerror(&error))));
+        return QByteArray();
+    };
+    if (!archive) {
+        if (buffer) {
+            zip_source_free(buffer);
+        }
+        const QByteArray none = zipFailure("create");
+        zip_error_fini(&error);
+        return none;
+    }
+    zip_source_keep(buffer);
+    for (const Entry& e : entries) {
+        zip_int64_t index;
+        if (!e.name.empty() && e.name.back() == '/') {
+            index = zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8);
+        } else {
+            zip_source_t* source =
+                zip_source_buffer(archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+            index = source
+                        ? zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
+                        : -1;
+            if (index < 0 && source) {
+                zip_source_free(source);
+            }
+            if (index >= 0) {
+                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+            }
+        }
+        if (index < 0) {
+            zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
+            zip_discard(archive);
+            zip_source_free(buffer);
+            const QByteArray none = zipFailure("add");
+            zip_error_fini(&error);
+            return none;
+        }
+    }
+    if (zip_close(archive) != 0) {
+        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
+        zip_discard(archive);
+        zip_source_free(buffer);
+        const QByteArray none = zipFailure("write");
+        zip_error_fini(&error);
+        return none;
+    }
+    QByteArray bytes;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buffer);
+        zip_source_seek(buffer, 0, SEEK_SET);
+        bytes.resize(static_cast<qsizetype>(std::max<zip_int64_t>(size, 0)));
+        const zip_int64_t read =
+            zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(bytes.size()));
+        zip_source_close(buffer);
+        if (read != size) {
+            bytes.clear();
+        }
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    if (bytes.isEmpty()) {
+        *failure = Failure(WorkbookError::DeviceError, QStringLiteral("The workbook could not be packed"));
+    }
+    return bytes;
+}
+
+OoxmlWorkbookEngine::OoxmlWorkbookEngine()
+    : userCopyFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                         .filePath(QStringLiteral("quillet-unsaved-workbooks-%1").arg(::geteuid()))) {}
+
+OoxmlWorkbookEngine::~OoxmlWorkbookEngine() = default;
+
+WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
+    if (const QString lock = WorkbookLockFile(path); !lock.isEmpty()) {
+        return Failure(
+            WorkbookError::FileInUse,
+            QStringLiteral(
+                "The workbook '%1' is open in a spreadsheet application (its lock file '%2' exists)")
+                .arg(path, QFileInfo(lock).fileName()));
+    }
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return Failure(WorkbookError::FileNotFound,
+                           QStringLiteral("The workbook '%1' does not exist").arg(path));
+        }
+        return SystemFailure(errno, QStringLiteral("open the workbook"), path);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return Failure(WorkbookError::DeviceError, QStringLiteral("Cannot read the workbook '%1'").arg(path));
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return Failure(WorkbookError::DeviceError,
+                       QStringLiteral("Cannot read the workbook '%1' (%2)").arg(path, file.errorString()));
+    }
+    file.close();
+
+    auto workbook = std::make_unique<Workbook>();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!archive) {
+        const QString why = QString::fromLocal8Bit(zip_error_strerror(&error));
+        if (source) {
+            zip_source_free(source);
+        }
+        zip_error_fini(&error);
+        return Failure(
+            WorkbookError::DamagedWorkbook,
+            QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
+    }
+    zip_error_fini(&error);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        zip_file_t* f = nullptr;
+        bool ok = name && zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
+                  (st.valid & ZIP_STAT_SIZE) && st.size <= MaxPartSize;
+        Workbook::Entry entry{name ? name : "", {}};
+        if (ok && !entry.name.empty() && entry.name.back() != '/') {
+            f = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
+            ok = f != nullptr;
+            if (ok) {
+                entry.data.resize(static_cast<qsizetype>(st.size));
+                // The checksum is compared only when a read meets the end, so
+                // read once more: an altered part fails there.
+                char beyond = 0;
+                ok = zip_fread(f, entry.data.data(), st.size) == static_cast<zip_int64_t>(st.size) &&
+                     zip_fread(f, &beyond, 1) == 0;
+                zip_fclose(f);
+            }
+        }
+        if (!ok) {
+            zip_discard(archive);
+            return Failure(
+                WorkbookError::DamagedWorkbook,
+                QStringLiteral("The file '%1' is not a workbook that can be read (a damaged entry)")
+                    .arg(path));
+        }
+        workbook->entries.push_back(std::move(entry));
+    }
+    zip_discard(archive);
+
+    if (WorkbookFailure f = workbook->load(path); f.failed()) {
+        return f;
+    }
+    workbook->path = QFileInfo(path).absoluteFilePath();
+    active = std::move(workbook);
+    return {};
+}
+
+WorkbookFailure OoxmlWorkbookEngine::add() {
+    auto workbook = std::make_unique<Workbook>();
+    workbook->entries = {
+        {"[Content_Types].xml", NewContentTypes}, {"_rels/.rels", NewRootRels},
+        {"xl/workbook.xml", NewWorkbook},         {"xl/_rels/workbook.xml.rels", NewWorkbookRels},
+        {"xl/worksheets/sheet1.xml", NewSheet},   {"xl/styles.xml", NewStyles}};
+    if (WorkbookFailure f = workbook->load(QStringLiteral("new workbook")); f.failed()) {
+        return f;
+    }
+    workbook->dirty = true;
+    active = std::move(workbook);
+    return {};
+}
+
+CellValue OoxmlWorkbookEngine::cell(int row, int column) const {
+    if (!active) {
+        return {};
+    }
+    const pugi::xml_node c = active->findCell(row, column);
+    if (!c) {
+        return {};
+    }
+    const std::string type = c.attribute("t").value();
+    const pugi::xml_node v = Child(c, "v");
+    const char* text = v.child_value();
+    if (type == "inlineStr") {
+        return CellValue::Text(StringItemText(Child(c, "is")));
+    }
+    if (!v) {
+        return {};
+    }
+    if (type == "s") {
+        active->readSharedStrings();
+        const int index = v.text().as_int(-1);
+        if (index < 0 || index >= static_cast<int>(active->sharedStrings.size())) {
+            return {};
+        }
+        return CellValue::Text(active->sharedStrings[static_cast<std::size_t>(index)]);
+    }
+    if (type == "str") {
+        return CellValue::Text(UnescapeCellText(QString::fromUtf8(text)));
+    }
+    if (type == "b") {
+        return CellValue::Boolean(v.text().as_int() != 0);
+    }
+    if (type == "e") {
+        return CellValue{CellValue::Kind::Error, QString::fromUtf8(text), 0, {}};
+    }
+    if (type == "d") {
+        const QDate date = QDate::fromString(QString::fromUtf8(text).left(10), Qt::ISODate);
+        return date.isValid() ? CellValue::Date(date) : CellValue::Text(QString::fromUtf8(text));
+    }
+    bool ok = false;
+    const double number = QString::fromUtf8(text).trimmed().toDouble(&ok);
+    if (!ok) {
+        return {};
+    }
+    const int style = c.attribute("s").as_int(0);
+    auto* self = active.get();
+    if (style > 0 && !self->readStyles().failed() && style < static_cast<int>(self->dateStyles.size()) &&
+        self->dateStyles[static_cast<std::size_t>(style)]) {
+        const QDate base = self->date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+        return CellValue::Date(base.addDays(static_cast<qint64>(std::floor(number))));
+    }
+    return CellValue::Number(number);
+}
+
+WorkbookFailure OoxmlWorkbookEngine::setCell(int row, int column, const CellValue& value) {
+    if (!active) {
+        return Failure(WorkbookError::NoWorkbook, QStringLiteral("There is no open workbook"));
+    }
+    if (row < 1 || row > MaxRows || column < 1 || column > MaxColumns) {
+        return Failure(WorkbookError::BadCell,
+                       QStringLiteral("The cell (%1, %2) is outside the worksheet").arg(row).arg(column));
+    }
+    int dateStyle = -1;
+    if (value.kind == CellValue::Kind::Date) {
+        dateStyle = active->ensureDateStyle();
+        if (dateStyle < 0) {
+            return Failure(WorkbookError::DamagedWorkbook,
+                           QStringLiteral("The workbook's styles cannot take a date format"));
+        }
+    }
+    pugi::xml_node c = active->makeCell(row, column);
+    while (pugi::xml_node child = c.first_child()) {
+        c.remove_child(child);
+    }
+    // Every copy: a cell written twice over by a careless writer must not keep
+    // an old type that would be read before the new one.
+    for (const char* name : {"t", "vm", "cm"}) {
+        while (c.remove_attribute(name)) {
+        }
+    }
+    const std::string& p = active->prefix;
+    switch (value.kind) {
+    case CellValue::Kind::Empty:
+        break;
+    case CellValue::Kind::Text:
+    case CellValue::Kind::Error: {
+        // Spreadsheet cells break lines with LF alone.
+        QString text = value.text;
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text = EscapeCellText(text.left(MaxTextLength));
+        c.append_attribute("t") = "inlineStr";
+        pugi::xml_node t = c.append_child((p + "is").c_str()).append_child((p + "t").c_str());
+        if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace() || text.contains(u'\n'))) {
+            t.append_attribute("xml:space") = "preserve";
+        }
+        t.text() = text.toUtf8().constData();
+        break;
+    }
+    case CellValue::Kind::Number:
+        c.append_child((p + "v").c_str()).text() = NumberText(value.number).c_str();
+        break;
+    case CellValue::Kind::Boolean:
+        c.append_attribute("t") = "b";
+        c.append_child((p + "v").c_str()).text() = value.number != 0 ? "1" : "0";
+        break;
+    case CellValue::Kind::Date: {
+        const QDate base = active->date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+        while (c.remove_attribute("s")) {
+        }
+        c.append_attribute("s") = dateStyle;
+        c.append_child((p + "v").c_str()).text() = std::to_string(base.daysTo(value.date)).c_str();
+        break;
+    }
+    }
+    active->dirty = true;
+    return {};
+}
+
+WorkbookFailure OoxmlWorkbookEngine::save() {
+    if (!active) {
+        return Failure(WorkbookError::NoWorkbook, QStringLiteral("There is no open workbook"));
+    }
+    if (active->path.isEmpty()) {
+        return Failure(WorkbookError::PathAccess, QStringLiteral("The new workbook has no file name yet"));
+    }
+    WorkbookFailure failure;
+    const QByteArray bytes = active->packageBytes(&failure);
+    if (failure.failed()) {
+        return failure;
+    }
+    failure = WriteFileAtomically(active->path, bytes);
+    if (!failure.failed()) {
+        active->dirty = false;
+    }
+    return failure;
+}
+
+WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
+    if (!active) {
+        return Failure(WorkbookError::NoWorkbook, QStringLiteral("There is no open workbook"));
+    }
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (const QString lock = WorkbookLockFile(absolute); !lock.isEmpty()) {
+        return Failure(WorkbookError::FileInUse,
+                       QStringLiteral("The workbook '%1' is open in a spreadsheet application").arg(path));
+    }
+    // Replacing a file we could not read (a damaged workbook, a file of
+    // another kind) would lose it.
+    if (absolute != active->path && QFileInfo::exists(absolute)) {
+        return Failure(
+            WorkbookError::FileAlreadyExists,
+            QStringLiteral(
+                "The file '%1' already exists and is not a workbook that can be appended to; it was "
+                "left as it was")
+                .arg(path));
+    }
+    WorkbookFailure failure;
+    const QByteArray bytes = active->packageBytes(&failure);
+    if (failure.failed()) {
+        return failure;
+    }
+    failure = WriteFileAtomically(absolute, bytes);
+    if (!failure.failed()) {
+        active->path = absolute;
+        active->dirty = false;
+    }
+    return failure;
+}
+
+QString OoxmlWorkbookEngine::fileForUser(WorkbookFailure* failure) {
+    if (!active) {
+        if (failure) {
+            *failure = Failure(WorkbookError::NoWorkbook, QStringLiteral("There is no open workbook"));
+        }
+        return {};
+    }
+    if (!active->path.isEmpty() && !active->dirty) {
+        if (failure) {
+            *failure = {};
+        }
+        return active->path;
+    }
+    WorkbookFailure f;
+    const QString name =
+        active->path.isEmpty() ? QStringLiteral("Results.exl") : QFileInfo(active->path).fileName();
+    const QString copy = QDir(userCopyFolder).filePath(name);
+    if (!MakePrivateFolder(userCopyFolder)) {
+        f = Failure(WorkbookError::PathAccess,
+                    QStringLiteral("Cannot make the private folder '%1'").arg(userCopyFolder));
+    } else {
+        const QByteArray bytes = active->packageBytes(&f);
+        if (!f.failed()) {
+            f = WriteFileAtomically(copy, bytes);
+        }
+    }
+    if (failure) {
+        *failure = f;
+    }
+    return f.failed() ? QString() : copy;
+}
+
+void OoxmlWorkbookEngine::quit() {
+    active.reset();
+}
+
+} // namespace quillet
