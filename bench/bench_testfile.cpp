@@ -6,6 +6,7 @@
 // The peak heap use of one read (decoding, joining, parsing, the document
 // itself) is counted by wrapping the C allocator, and reported as peak_heap
 // and as a multiple of the file's size (peak_per_file_byte).
+#include "core/testfiles.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
 

@@ -1,6 +1,7 @@
 // quillet-tool format FILE [-o OUT]: the file as the editor would save it.
 #include "toolcommands.h"
 
+#include "core/testfiles.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
 

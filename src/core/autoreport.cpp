@@ -3,10 +3,10 @@
 #include "core/registryandoffice.h"
 #include "document/testdocument.h"
 #include "platform/platform.h"
+#include "platform/savefile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace quillet {
 
@@ -71,26 +71,14 @@ QString ProposeAutoReportPath(TestDocument& doc, const QString& clientName, Plat
     return candidate;
 }
 
-bool WriteReportText(const QString& path, ReportFileMode mode, const QString& text) {
+bool WriteReportText(const QString& path, ReportFileMode mode, const QString& text, QString* error) {
     const QByteArray bytes = (text + LineBreak).toUtf8();
-    if (mode == ReportFileMode::Append) {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            return false;
-        }
-        const bool written = file.write(bytes) == bytes.size();
-        file.close();
-        return written && file.error() == QFileDevice::NoError;
+    const SaveResult saved =
+        mode == ReportFileMode::Append ? AppendFileAtomically(path, bytes) : SaveFileAtomically(path, bytes);
+    if (!saved && error) {
+        *error = saved.reason;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return saved.ok;
 }
 
 } // namespace quillet

@@ -27,6 +27,6 @@ enum class ReportFileMode { Append = 1, Replace = 2 };
 // Writes text and one CR LF to path: appended (the file made when missing),
 // or replacing the file atomically. False when the file cannot be written;
 // a failed replace leaves the old file as it was.
-bool WriteReportText(const QString& path, ReportFileMode mode, const QString& text);
+bool WriteReportText(const QString& path, ReportFileMode mode, const QString& text, QString* error = nullptr);
 
 } // namespace quillet

@@ -1,7 +1,5 @@
 #include "document/testwriter.h"
 
-#include <QSaveFile>
-
 namespace quillet {
 
 namespace {
@@ -33,7 +31,8 @@ QString range(Number low, Number high, const QString& text) {
 }
 
 QString answer(const QString& text, Number value) {
-    return QStringLiteral("[A]") + text + QStringLiteral("[v=") + QString::number(value) + QStringLiteral("][/A]");
+    return QStringLiteral("[A]") + text + QStringLiteral("[v=") + QString::number(value) +
+           QStringLiteral("][/A]");
 }
 
 void block(Lines& lines, const QString& name, const QString& content) {
@@ -121,25 +120,6 @@ QString TestFileContent(const TestDocument& doc) {
 
 QByteArray TestFileBytes(const TestDocument& doc) {
     return TestFileContent(doc).toUtf8();
-}
-
-bool WriteTestFile(const TestDocument& doc, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    const QByteArray bytes = TestFileBytes(doc);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) {
-            *error = file.errorString();
-        }
-        file.cancelWriting();
-        return false;
-    }
-    return true;
 }
 
 } // namespace quillet

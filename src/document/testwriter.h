@@ -19,8 +19,4 @@ QString TestFileContent(const TestDocument& doc);
 // The file's bytes (UTF-8).
 QByteArray TestFileBytes(const TestDocument& doc);
 
-// Writes TestFileBytes(doc) to path atomically: on failure the previous file
-// is left as it was. Returns false and sets *error on failure.
-bool WriteTestFile(const TestDocument& doc, const QString& path, QString* error = nullptr);
-
 } // namespace quillet

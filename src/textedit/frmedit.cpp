@@ -4,6 +4,7 @@
 #include "core/registryandoffice.h"
 #include "document/testreader.h"
 #include "platform/platform.h"
+#include "platform/savefile.h"
 #include "ui/centre.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
@@ -17,7 +18,6 @@
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QTextCursor>
 
 namespace quillet {
@@ -138,12 +138,7 @@ bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmEdit::writeFile(const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    file.write((text() + LineBreak).toUtf8());
-    return file.commit();
+    return SaveFileAtomically(path, (text() + LineBreak).toUtf8()).ok;
 }
 
 void frmEdit::showWriteFailure(const QString& path) {

@@ -1,5 +1,7 @@
 #include "workbook/workbookooxml.h"
 
+#include "platform/savefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -294,66 +296,11 @@ QByteArray XmlBytes(const pugi::xml_document& doc) {
 }
 
 WorkbookFailure WriteFileAtomically(const QString& path, const QByteArray& data) {
-    const QFileInfo info(path);
-    const QString folder = info.absolutePath();
-    struct stat folderStat {};
-    if (::stat(QFile::encodeName(folder).constData(), &folderStat) != 0) {
-        return SystemFailure(errno, QStringLiteral("write into the folder"), folder);
+    const SaveResult saved = SaveFileAtomically(path, data);
+    if (saved) {
+        return {};
     }
-    QByteArray pattern =
-        QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        return SystemFailure(errno, QStringLiteral("write into the folder"), folder);
-    }
-    const QString temporary = QFile::decodeName(pattern);
-    auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(pattern.constData());
-        return SystemFailure(error, QStringLiteral("save the workbook"), path);
-    };
-    // Keep the permissions of the workbook being replaced; a new one gets the
-    // usual permissions of a new file.
-    struct stat existing {};
-    mode_t mode;
-    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) {
-        return fail(errno);
-    }
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return fail(errno);
-        }
-        p += n;
-        left -= n;
-    }
-    if (::fsync(fd) != 0) {
-        return fail(errno);
-    }
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(pattern.constData());
-        return SystemFailure(error, QStringLiteral("save the workbook"), path);
-    }
-    if (::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int error = errno;
-        ::unlink(pattern.constData());
-        return SystemFailure(error, QStringLiteral("save the workbook"), path);
-    }
-    Q_UNUSED(temporary);
-    return {};
+    return SystemFailure(saved.error, QStringLiteral("save the workbook"), path);
 }
 
 // A folder only the user can look into: made so, or an existing folder of

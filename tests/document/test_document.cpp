@@ -1,5 +1,6 @@
 #include "core/appstate.h"
 #include "core/reportfileerror.h"
+#include "core/testfiles.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
 #include "support/scriptedplatform.h"

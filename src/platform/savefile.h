@@ -1,0 +1,55 @@
+// The one way the application writes a file: tests, reports, text windows,
+// workbooks and web pages all go through here.
+//
+// A save replaces the file whole or not at all. The new content goes into a
+// temporary file beside the target (".NAME.XXXXXX", only its owner may read
+// it while it is written), is flushed to the disk, takes the permissions of
+// the file it replaces and is renamed over it. On any failure the target is
+// left byte for byte as it was, the temporary file is removed, and the reason
+// comes back in words.
+//
+// The target is resolved first:
+// - a symbolic link is written through: its final target is replaced and the
+//   link stays a link;
+// - an existing regular file that its owner may not write (mode without
+//   u+w), or that this process may not write, is refused, also for root;
+// - an existing file that is not a regular file (a FIFO, a device) is not
+//   replaced: the content is written to it directly, and its errors reported.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillet {
+
+struct SaveResult {
+    bool ok = true;
+    int error = 0;  // errno of the failing step, 0 when ok (EACCES for a read-only file)
+    QString reason; // the failure in words ("Permission denied", "the file is read-only")
+
+    explicit operator bool() const { return ok; }
+    static SaveResult failure(int error, const QString& reason) { return {false, error, reason}; }
+};
+
+// Replaces path's content with data.
+SaveResult SaveFileAtomically(const QString& path, const QByteArray& data);
+
+// Appends data to path (a new file when there is none) by writing the whole
+// new content through SaveFileAtomically: a failure never leaves a partial
+// line in the file. limitBytes bounds how large an existing file may be read.
+SaveResult AppendFileAtomically(const QString& path, const QByteArray& data,
+                                qint64 limitBytes = qint64(256) * 1024 * 1024);
+
+// The file a save of path writes: path with every symbolic link followed (as
+// far as the links lead to existing names). The same path when it is no link.
+QString ResolveSaveTarget(const QString& path);
+
+// Removes the temporary files that earlier, killed saves of path left beside
+// it (".NAME.XXXXXX" owned by this user). Call it only while no other save of
+// the same file can be under way (for instance under the file's lock).
+void RemoveStaleSaveFiles(const QString& path);
+
+// The words of an errno value ("No space left on device").
+QString ErrorText(int error);
+
+} // namespace quillet
