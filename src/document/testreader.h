@@ -31,7 +31,8 @@ namespace quillet {
 
 class FileFormatError : public std::exception {
 public:
-    FileFormatError(QString message, qsizetype position) : message_(std::move(message)), position_(position) {}
+    FileFormatError(QString message, qsizetype position)
+        : message_(std::move(message)), position_(position) {}
     // The message before " in the file: ".
     const QString& message() const { return message_; }
     // 0-based position in the text being read where the faulty block starts.
@@ -47,12 +48,12 @@ private:
 // into the joined text (TestFileText).
 struct ReadProblem {
     enum Kind {
-        BadNumber,        // not a decimal number, or outside -32768..32767 after rounding
-        RangeWithoutTo,   // a range block without TO before its "="
-        ValueWithoutEnd,  // "[V=" or "[SS=" without the "]" that ends the number
-        BeyondCapacity,   // more entries than a list can hold: the rest are ignored
-        UnknownSubscale,  // a question's sub-scale number names no sub-scale
-        UnknownType,      // a question type other than 0..3
+        BadNumber,       // not a decimal number, or outside -32768..32767 after rounding
+        RangeWithoutTo,  // a range block without TO before its "="
+        ValueWithoutEnd, // "[V=" or "[SS=" without the "]" that ends the number
+        BeyondCapacity,  // more entries than a list can hold: the rest are ignored
+        UnknownSubscale, // a question's sub-scale number names no sub-scale
+        UnknownType,     // a question type other than 0..3
     };
     Kind kind;
     qsizetype position;

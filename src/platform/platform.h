@@ -60,7 +60,8 @@ public:
     // Choosers answer the chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseFileToOpen(const FileChooserRequest& request, QWidget* parent) = 0;
     virtual std::optional<QString> chooseFileToSave(const FileChooserRequest& request, QWidget* parent) = 0;
-    virtual std::optional<QString> chooseFolder(const QString& title, const QString& folder, QWidget* parent) = 0;
+    virtual std::optional<QString> chooseFolder(const QString& title, const QString& folder,
+                                                QWidget* parent) = 0;
     // Replaces `font` with the chosen one; false when cancelled.
     virtual bool chooseFont(QFont& font, QWidget* parent) = 0;
 
