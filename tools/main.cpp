@@ -20,6 +20,7 @@ const Command commands[] = {
     {"format", "read a test file and write it again as the editor saves it", RunFormat},
     {"report", "print the report of a test given on paper, answers on the command line", RunReport},
     {"export", "append the results of a test given on paper to a workbook", RunExport},
+    {"html", "write a test as a web page through an HTML template", RunHtml},
 };
 
 QString usage() {

@@ -23,6 +23,7 @@ int RunCheck(const QStringList& args);
 int RunFormat(const QStringList& args);
 int RunReport(const QStringList& args); // cmd_report.cpp
 int RunExport(const QStringList& args); // cmd_export.cpp
+int RunHtml(const QStringList& args);   // cmd_html.cpp
 
 // Exit statuses shared by the commands.
 constexpr int ExitOk = 0;

@@ -1,6 +1,7 @@
 #include "web/webpage.h"
 
 #include "document/testdocument.h"
+#include "web/htmlconverter.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -32,6 +33,24 @@ std::optional<QString> InsertIntoPage(const QString& source, const QString& inse
     }
     const qsizetype split = place == InsertionPlace::Before ? at : at + insertionText.size();
     return source.left(split) + htmlPage + source.mid(split);
+}
+
+std::optional<QString> ComposePage(const QString& testTitle, const QString& htmlPage,
+                                   const PageRequest& request, QString* message) {
+    if (!request.insert) {
+        return NewPageContent(testTitle, htmlPage);
+    }
+    if (request.insertionText.isEmpty()) {
+        *message = NoInsertionTextMessage;
+        return std::nullopt;
+    }
+    QString source;
+    QString reason;
+    if (!ReadTextLines(request.sourcePath, &source, &reason)) {
+        *message = QStringLiteral("The file %1 cannot be read: %2").arg(request.sourcePath, reason);
+        return std::nullopt;
+    }
+    return InsertIntoPage(source, request.insertionText, request.place, htmlPage, message);
 }
 
 QByteArray PageFileBytes(const QString& content) {

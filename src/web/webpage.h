@@ -27,6 +27,21 @@ QString NewPageContent(const QString& testTitle, const QString& htmlPage);
 std::optional<QString> InsertIntoPage(const QString& source, const QString& insertionText,
                                       InsertionPlace place, const QString& htmlPage, QString* message);
 
+// How the page is made: a new page, or the converted text inserted into the
+// page in sourcePath (which may be the target itself).
+struct PageRequest {
+    bool insert = false;
+    QString sourcePath;
+    QString insertionText;
+    InsertionPlace place = InsertionPlace::Before;
+};
+
+// The target's new content for the request, without the final LineBreak.
+// Nothing, with *message set, when the insertion text is empty or not found
+// or the source cannot be read ("The file ... cannot be read: reason").
+std::optional<QString> ComposePage(const QString& testTitle, const QString& htmlPage,
+                                   const PageRequest& request, QString* message);
+
 // The bytes of the page file: the content and one LineBreak, UTF-8 with a
 // byte order mark, so a browser reads the page's own characters whatever
 // encoding the page declares or leaves undeclared.
