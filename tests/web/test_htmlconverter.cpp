@@ -65,6 +65,7 @@ private Q_SLOTS:
     void unclosedSection();
     void relativeTemplateIsTakenInTheWorkingFolder();
     void description();
+    void shippedTemplateIsBodyContent();
     void insertion_data();
     void insertion();
     void newPage();
@@ -301,6 +302,30 @@ void TestHtmlConverter::description() {
     QCOMPARE(TemplateDescription(dir.filePath(QStringLiteral("none.qvm")), QString()), std::nullopt);
     QVERIFY(writeBytes(good, "no description here"));
     QCOMPARE(TemplateDescription(good, QString()), std::optional<QString>(QString()));
+}
+
+// The default template's page goes into a page's body: it holds no document
+// structure of its own, and a full test leaves none of its placeholders.
+void TestHtmlConverter::shippedTemplateIsBodyContent() {
+    TestDocument doc;
+    QVERIFY(LoadTestFile(doc, QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Sleep Habits.qvr")));
+    ParseTest(doc);
+    HtmlConverterState state;
+    QString message;
+    QVERIFY2(BuildHtmlPage(doc, QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/HTML Template.qvm"),
+                           QString(), HtmlAddresses{u"a@example.org"_s, u"next.html"_s}, state, &message),
+             qPrintable(message));
+    for (const QString& structure : {u"<!doctype"_s, u"<html"_s, u"<head"_s, u"<body"_s, u"<meta"_s}) {
+        QVERIFY2(!state.HtmlPage.contains(structure, Qt::CaseInsensitive), qPrintable(structure));
+    }
+    for (const QString& placeholder :
+         {u"[TEST TITLE]"_s, u"[INTRODUCTION]"_s, u"[INSTRUCTIONS]"_s, u"[COMPLETION MESSAGE]"_s,
+          u"[EMAIL]"_s, u"[NEXT PAGE]"_s, u"[QUESTION NO]"_s, u"[QUESTION TEXT]"_s, u"[ANSWER]"_s,
+          u"[ANSWER VALUE]"_s, u"ARRAY]"_s, u"ANALYSIS"_s}) {
+        QVERIFY2(!state.HtmlPage.contains(placeholder), qPrintable(placeholder));
+    }
+    QCOMPARE(state.HtmlPage.count(u"data-kind=\"choice\""_s), 12);
+    QCOMPARE(state.HtmlPage.count(u"type=\"radio\""_s), 48);
 }
 
 void TestHtmlConverter::insertion_data() {
