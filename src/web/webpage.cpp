@@ -1,10 +1,8 @@
 #include "web/webpage.h"
 
 #include "document/testdocument.h"
+#include "platform/savefile.h"
 #include "web/htmlconverter.h"
-
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace quillet {
 
@@ -58,29 +56,11 @@ QByteArray PageFileBytes(const QString& content) {
 }
 
 bool WritePageFile(const QString& path, const QString& content, QString* error) {
-    const QFileInfo info(path);
-    if (info.isDir()) {
-        *error = QStringLiteral("it is a folder, not a file");
-        return false;
+    const SaveResult saved = SaveFileAtomically(path, PageFileBytes(content));
+    if (!saved) {
+        *error = saved.reason;
     }
-    // A file without its owner's write permission is refused even where the
-    // process could replace it (as root).
-    if (info.exists() && (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))) {
-        *error = QStringLiteral("the file is read-only");
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = PageFileBytes(content);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return saved.ok;
 }
 
 } // namespace quillet

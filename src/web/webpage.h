@@ -47,8 +47,8 @@ std::optional<QString> ComposePage(const QString& testTitle, const QString& html
 // encoding the page declares or leaves undeclared.
 QByteArray PageFileBytes(const QString& content);
 
-// Writes PageFileBytes(content) to path atomically: on failure the old file
-// stays as it was and *error holds the reason.
+// Writes PageFileBytes(content) to path through the safe writer: on failure
+// the old file stays as it was and *error holds the reason.
 bool WritePageFile(const QString& path, const QString& content, QString* error);
 
 } // namespace quillet
