@@ -321,9 +321,8 @@ void DialogHTML::OKButton_Click() {
             browser.isEmpty()
                 ? QStringLiteral("The web page was saved as %1, but no program to open it was found.")
                       .arg(page)
-                : QStringLiteral(
-                      "The web page was saved as %1, but the web browser \"%2\" could not be started.")
-                      .arg(page, app.settings.DefaultBrowser),
+                : QStringLiteral("The web page was saved as %1, but the web browser could not be started: %2")
+                      .arg(page, browser.program),
             MessageButtons::Ok, MessageIcon::Exclamation);
     }
     accept();

@@ -423,7 +423,7 @@ void TestDialogHtml::browser_data() {
                                             << QStringList{u"--new-window"_s, u"%1"_s} << QString();
     QTest::newRow("browser that does not start")
         << u"\"/opt/my browser/run\""_s << false << u"/opt/my browser/run"_s << QStringList{u"%1"_s}
-        << u"The web page was saved as %1, but the web browser \"\"/opt/my browser/run\"\" could not be started."_s;
+        << u"The web page was saved as %1, but the web browser could not be started: /opt/my browser/run"_s;
     QTest::newRow("no browser set: the desktop opens it")
         << QString() << true << QString() << QStringList{} << QString();
 }
