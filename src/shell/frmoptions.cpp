@@ -7,6 +7,7 @@
 #include "document/testreader.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
+#include "ui/chooserrow.h"
 #include "ui/help.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
@@ -26,37 +27,6 @@
 #include <QVBoxLayout>
 
 namespace quillet {
-
-namespace {
-
-QPushButton* chooserButton(const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(QStringLiteral("..."), parent);
-    button->setObjectName(name);
-    button->setFixedWidth(TwipsToPixels(480));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* lineEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMinimumWidth(TwipsToPixels(3600));
-    return edit;
-}
-
-// A row of a form: the box and its chooser button.
-QWidget* withButton(QLineEdit* edit, QPushButton* button, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    button->setParent(row);
-    layout->addWidget(edit);
-    layout->addWidget(button);
-    return row;
-}
-
-} // namespace
 
 frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(app) {
     setObjectName(QStringLiteral("frmOptions"));
@@ -79,7 +49,7 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
 
     auto* administrator = new QGroupBox(QStringLiteral("Test Administrator"), picOptions[0]);
     auto* administratorLayout = new QHBoxLayout(administrator);
-    TxtTestAdministrator = lineEdit(QStringLiteral("TxtTestAdministrator"), administrator);
+    TxtTestAdministrator = PathBox(QStringLiteral("TxtTestAdministrator"), administrator);
     Chkpersist = new QCheckBox(QStringLiteral("Persist Between Tests"), administrator);
     Chkpersist->setObjectName(QStringLiteral("Chkpersist"));
     administratorLayout->addWidget(TxtTestAdministrator, 1);
@@ -107,16 +77,18 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
 
     auto* files = new QGroupBox(QStringLiteral("Files"), picOptions[0]);
     auto* filesLayout = new QFormLayout(files);
-    txteditor[0] = lineEdit(QStringLiteral("txteditor_0"), files);
-    txteditor[1] = lineEdit(QStringLiteral("txteditor_1"), files);
-    Txtdirectory = lineEdit(QStringLiteral("Txtdirectory"), files);
-    auto* editorButton = chooserButton(QStringLiteral("Command2_0"), files);
-    auto* browserButton = chooserButton(QStringLiteral("Command2_1"), files);
-    auto* folderButton = chooserButton(QStringLiteral("CmddefaultDir"), files);
-    filesLayout->addRow(QStringLiteral("Default Text Editor"), withButton(txteditor[0], editorButton, files));
-    filesLayout->addRow(QStringLiteral("Working Directory"), withButton(Txtdirectory, folderButton, files));
+    txteditor[0] = PathBox(QStringLiteral("txteditor_0"), files);
+    txteditor[1] = PathBox(QStringLiteral("txteditor_1"), files);
+    Txtdirectory = PathBox(QStringLiteral("Txtdirectory"), files);
+    auto* editorButton = ChooserButton(QStringLiteral("Command2_0"), files);
+    auto* browserButton = ChooserButton(QStringLiteral("Command2_1"), files);
+    auto* folderButton = ChooserButton(QStringLiteral("CmddefaultDir"), files);
+    filesLayout->addRow(QStringLiteral("Default Text Editor"),
+                        WithChooserButton(txteditor[0], editorButton, files));
+    filesLayout->addRow(QStringLiteral("Working Directory"),
+                        WithChooserButton(Txtdirectory, folderButton, files));
     filesLayout->addRow(QStringLiteral("Default Web Browser"),
-                        withButton(txteditor[1], browserButton, files));
+                        WithChooserButton(txteditor[1], browserButton, files));
     general->addWidget(files);
     general->addStretch();
     layout->addWidget(picOptions[0], 1);
@@ -128,17 +100,17 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     html->setContentsMargins(0, 0, 0, 0);
     auto* cgi = new QGroupBox(QStringLiteral("Required by CGI scripts"), picOptions[1]);
     auto* cgiLayout = new QFormLayout(cgi);
-    txtNextPage = lineEdit(QStringLiteral("txtNextPage"), cgi);
-    txtEmail = lineEdit(QStringLiteral("txtEmail"), cgi);
+    txtNextPage = PathBox(QStringLiteral("txtNextPage"), cgi);
+    txtEmail = PathBox(QStringLiteral("txtEmail"), cgi);
     cgiLayout->addRow(QStringLiteral("Next Page"), txtNextPage);
     cgiLayout->addRow(QStringLiteral("E-mail Address"), txtEmail);
     html->addWidget(cgi);
     auto* templateFrame = new QGroupBox(QStringLiteral("HTML Template File"), picOptions[1]);
     auto* templateLayout = new QFormLayout(templateFrame);
-    txteditor[2] = lineEdit(QStringLiteral("txteditor_2"), templateFrame);
-    auto* templateButton = chooserButton(QStringLiteral("Command2_2"), templateFrame);
+    txteditor[2] = PathBox(QStringLiteral("txteditor_2"), templateFrame);
+    auto* templateButton = ChooserButton(QStringLiteral("Command2_2"), templateFrame);
     templateLayout->addRow(QStringLiteral("Template File"),
-                           withButton(txteditor[2], templateButton, templateFrame));
+                           WithChooserButton(txteditor[2], templateButton, templateFrame));
     txttempdesc = new QPlainTextEdit(templateFrame);
     txttempdesc->setObjectName(QStringLiteral("txttempdesc"));
     txttempdesc->setReadOnly(true);

@@ -6,6 +6,7 @@
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
+#include "ui/chooserrow.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
 #include "web/htmlconverter.h"
@@ -32,32 +33,6 @@ const QString HtmlFilter =
     QStringLiteral("HTML Files (*.html)|*.html|HTM Files (*.htm)|*.htm| All Files (*.*)|*.*");
 const QString ExistsTitle = QStringLiteral("File Already Exists");
 
-QPushButton* chooserButton(const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(QStringLiteral("..."), parent);
-    button->setObjectName(name);
-    button->setFixedWidth(TwipsToPixels(480));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* lineEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMinimumWidth(TwipsToPixels(3600));
-    return edit;
-}
-
-QWidget* withButton(QLineEdit* edit, QPushButton* button, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    button->setParent(row);
-    layout->addWidget(edit);
-    layout->addWidget(button);
-    return row;
-}
-
 QLabel* label(const QString& name, const QString& text, QWidget* buddy, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -75,11 +50,11 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     auto* Frame4 = new QGroupBox(QStringLiteral("Using HTML Template File"), this);
     Frame4->setObjectName(QStringLiteral("Frame4"));
     auto* templateLayout = new QFormLayout(Frame4);
-    txteditor[2] = lineEdit(QStringLiteral("txteditor_2"), Frame4);
-    Command2[2] = chooserButton(QStringLiteral("Command2_2"), Frame4);
+    txteditor[2] = PathBox(QStringLiteral("txteditor_2"), Frame4);
+    Command2[2] = ChooserButton(QStringLiteral("Command2_2"), Frame4);
     templateLayout->addRow(
         label(QStringLiteral("Label4_0"), QStringLiteral("Template File"), txteditor[2], Frame4),
-        withButton(txteditor[2], Command2[2], Frame4));
+        WithChooserButton(txteditor[2], Command2[2], Frame4));
     txttempdesc = new QPlainTextEdit(Frame4);
     txttempdesc->setObjectName(QStringLiteral("txttempdesc"));
     txttempdesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -91,8 +66,8 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     auto* DialogHTMLOptions = new QGroupBox(QStringLiteral("Required by CGI scripts"), this);
     DialogHTMLOptions->setObjectName(QStringLiteral("DialogHTMLOptions"));
     auto* cgiLayout = new QFormLayout(DialogHTMLOptions);
-    txtEmail = lineEdit(QStringLiteral("txtEmail"), DialogHTMLOptions);
-    txtNextPage = lineEdit(QStringLiteral("txtNextPage"), DialogHTMLOptions);
+    txtEmail = PathBox(QStringLiteral("txtEmail"), DialogHTMLOptions);
+    txtNextPage = PathBox(QStringLiteral("txtNextPage"), DialogHTMLOptions);
     cgiLayout->addRow(
         label(QStringLiteral("Label4_2"), QStringLiteral("E-mail Address"), txtEmail, DialogHTMLOptions),
         txtEmail);
@@ -119,14 +94,14 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     layout->addWidget(Frame1);
 
     auto* files = new QFormLayout;
-    Text1 = lineEdit(QStringLiteral("Text1"), this);
-    Command1[0] = chooserButton(QStringLiteral("Command1_0"), this);
-    Text2 = lineEdit(QStringLiteral("Text2"), this);
-    Command1[1] = chooserButton(QStringLiteral("Command1_1"), this);
+    Text1 = PathBox(QStringLiteral("Text1"), this);
+    Command1[0] = ChooserButton(QStringLiteral("Command1_0"), this);
+    Text2 = PathBox(QStringLiteral("Text2"), this);
+    Command1[1] = ChooserButton(QStringLiteral("Command1_1"), this);
     files->addRow(label(QStringLiteral("Label1"), QStringLiteral("File name:"), Text1, this),
-                  withButton(Text1, Command1[0], this));
+                  WithChooserButton(Text1, Command1[0], this));
     files->addRow(label(QStringLiteral("Label2"), QStringLiteral("Insert html into this file:"), Text2, this),
-                  withButton(Text2, Command1[1], this));
+                  WithChooserButton(Text2, Command1[1], this));
     layout->addLayout(files);
 
     auto* buttons = new QHBoxLayout;
