@@ -9,6 +9,7 @@
 #include "shell/frmoptions.h"
 #include "shell/loadingtest.h"
 #include "textedit/frmedit.h"
+#include "web/dialoghtml.h"
 
 namespace quillet {
 
@@ -65,6 +66,10 @@ void WindowNavigator::showClientDialog(QWidget* parent) {
 
 void WindowNavigator::exportResults(const SessionAnswers& answers, QWidget* parent) {
     ExportSessionResults(app, answers, parent);
+}
+
+void WindowNavigator::saveAsWebPage(QWidget* parent) {
+    openhtmleditor(app, parent);
 }
 
 } // namespace quillet

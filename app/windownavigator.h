@@ -24,6 +24,7 @@ public:
     void runClientDialog(QWidget* parent, bool askClient, bool askAdministrator) override;
     void showClientDialog(QWidget* parent) override;
     void exportResults(const SessionAnswers& answers, QWidget* parent) override;
+    void saveAsWebPage(QWidget* parent) override;
 
 private:
     AppState& app;

@@ -36,6 +36,9 @@ public:
     virtual void showClientDialog(QWidget* parent) = 0;
     // Appends the session's results to a workbook, with the export dialogs.
     virtual void exportResults(const SessionAnswers& answers, QWidget* parent) = 0;
+    // The "Save As HTML File" dialog, modally over parent, on the test
+    // document as it stands in memory.
+    virtual void saveAsWebPage(QWidget* parent) = 0;
 };
 
 } // namespace quillet
