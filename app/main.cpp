@@ -63,16 +63,17 @@ int main(int argc, char* argv[]) {
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     app.commandLineText = arguments.join(QLatin1Char(' '));
-    // The main menu makes the test folder current before it begins the test,
-    // so a path relative to where the program was started is made whole here.
-    if (!app.commandLineText.isEmpty() && QFileInfo(app.commandLineText).isRelative() &&
-        QFileInfo::exists(app.commandLineText)) {
+    // A relative path names a file from where the program was started; the
+    // main menu resolves its own entries against the working folder, so the
+    // path is made whole here.
+    if (!app.commandLineText.isEmpty() && QFileInfo(app.commandLineText).isRelative()) {
         app.commandLineText = QFileInfo(app.commandLineText).absoluteFilePath();
     }
 
     quillet::WindowNavigator navigator(app);
     navigator.showMainMenu();
-    // A malformed test in the folder ends the application during start-up.
+    // Start-up may already have ended the application (a test whose options
+    // end it after its report).
     const int result = platform.ending() ? 0 : QApplication::exec();
 
     // Quit ends at once: windows still open are destroyed without questions.

@@ -1,5 +1,6 @@
 #include "core/listtests.h"
 
+#include "core/reportfileerror.h"
 #include "document/testdocument.h"
 #include "document/testreader.h"
 
@@ -13,11 +14,22 @@ QList<ListedTest> ListTestsInFolder(TestDocument& doc, const QString& folder) {
         dir.entryList({QStringLiteral("*.qvr")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     QList<ListedTest> tests;
     tests.reserve(names.size());
-    const bool here = folder == QStringLiteral(".");
     for (const QString& name : names) {
-        LoadTestFile(doc, here ? name : dir.filePath(name));
-        ReadTitle(doc);
-        tests.append(ListedTest{name, doc.TestTitle});
+        const QString path = dir.absoluteFilePath(name);
+        ListedTest test{name, name, ListedTest::State::Readable, {}};
+        if (!LoadTestFile(doc, path)) {
+            test.state = ListedTest::State::Unreadable;
+            test.problem = UnreadableTestText(path, TestReadFailure(path));
+        } else {
+            try {
+                ReadTitle(doc);
+                test.title = doc.TestTitle;
+            } catch (const FileFormatError& error) {
+                test.state = ListedTest::State::Damaged;
+                test.problem = FileErrorText(error.message(), path);
+            }
+        }
+        tests.append(test);
         ResetTest(doc);
     }
     return tests;

@@ -1,5 +1,10 @@
-// Office detection and guarded folder changes.
+// Office detection: whether the spreadsheet application or the word
+// processor is there.
 #pragma once
+
+// The folder helpers that used to live here (platform/folders.h), for the
+// callers that still reach them through this header.
+#include "platform/folders.h"
 
 #include <QString>
 
@@ -11,11 +16,5 @@ class Platform;
 QString ReadClassesRootValue(Platform& platform, const QString& keyPath, const QString& valueName);
 // True when ReadClassesRootValue answers a non-empty text.
 bool ClassesRootValueExists(Platform& platform, const QString& keyPath, const QString& valueName);
-
-// Makes path the current folder. 0 on success, otherwise the system's error
-// number; never a message.
-int TryChangeDirectory(const QString& path);
-// Creates the folder. 0 on success, otherwise the system's error number.
-int TryMakeDirectory(const QString& path);
 
 } // namespace quillet

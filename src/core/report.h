@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/sessionanswers.h"
+#include "core/settings.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -11,19 +12,17 @@
 
 namespace quillet {
 
-struct ProgramSettings;
-
 // The names shown in the report's title block.
 struct ReportNames {
     QString ClientName;
     QString AdministratorName;
 };
 
-// The program settings the report reads.
+// The program settings the report reads; by default, the settings' defaults.
 struct ReportFormat {
-    QString QuestionPrefix = QStringLiteral("Q.");
-    QString QuestionSuffix = QStringLiteral(" ");
-    bool CarriageReturn = false;
+    QString QuestionPrefix = DefaultProgramSettings().QuestionPrefix;
+    QString QuestionSuffix = DefaultProgramSettings().QuestionSuffix;
+    bool CarriageReturn = DefaultProgramSettings().CarriageReturn;
 
     static ReportFormat from(const ProgramSettings& settings);
 };

@@ -6,19 +6,71 @@
 
 namespace quillet {
 
+namespace {
+
+using Kind = SettingDeclaration::Kind;
+
+SettingDeclaration text(const QString& key, QString ProgramSettings::*field, const QString& value) {
+    return {key, Kind::Text, field, nullptr, value, false};
+}
+
+SettingDeclaration folder(const QString& key, QString ProgramSettings::*field) {
+    return {key, Kind::ApplicationFolder, field, nullptr, {}, false};
+}
+
+SettingDeclaration flag(const QString& key, bool ProgramSettings::*field, bool value) {
+    return {key, Kind::Flag, nullptr, field, {}, value};
+}
+
+} // namespace
+
+const QList<SettingDeclaration>& SettingsTable() {
+    static const QList<SettingDeclaration> table = {
+        folder(SettingsKey::DefaultDirectory, &ProgramSettings::DefaultDirectory),
+        text(SettingsKey::QuestionPrefix, &ProgramSettings::QuestionPrefix, QStringLiteral("Q.")),
+        text(SettingsKey::QuestionSuffix, &ProgramSettings::QuestionSuffix, QStringLiteral(" ")),
+        text(SettingsKey::DefaultEditor, &ProgramSettings::DefaultEditor, DesktopOpener),
+        flag(SettingsKey::NamePersist, &ProgramSettings::NamePersist, true),
+        {SettingsKey::AdministratorName,
+         Kind::NoDefault,
+         &ProgramSettings::AdministratorName,
+         nullptr,
+         {},
+         false},
+        flag(SettingsKey::CarriageReturn, &ProgramSettings::CarriageReturn, false),
+        text(SettingsKey::DefaultHTMLTemplate, &ProgramSettings::DefaultHTMLTemplate,
+             QStringLiteral("HTML Template.qvm")),
+        text(SettingsKey::DefaultBrowser, &ProgramSettings::DefaultBrowser, DesktopOpener),
+        text(SettingsKey::DefaultEmail, &ProgramSettings::DefaultEmail, DefaultEmailAddress),
+        text(SettingsKey::DefaultNextPage, &ProgramSettings::DefaultNextPage, DefaultNextPageAddress),
+        folder(SettingsKey::HtmlDirectory, &ProgramSettings::HtmlDirectory),
+        folder(SettingsKey::HtmlTemplateDirectory, &ProgramSettings::HtmlTemplateDirectory),
+    };
+    return table;
+}
+
+ProgramSettings DefaultProgramSettings(const QString& applicationFolder) {
+    ProgramSettings settings;
+    SetDefaultSettings(settings, applicationFolder);
+    return settings;
+}
+
 void SetDefaultSettings(ProgramSettings& settings, const QString& applicationFolder) {
-    settings.QuestionPrefix = QStringLiteral("Q.");
-    settings.QuestionSuffix = QStringLiteral(" ");
-    settings.DefaultEditor = DesktopOpener;
-    settings.DefaultDirectory = applicationFolder;
-    settings.NamePersist = true;
-    settings.CarriageReturn = false;
-    settings.DefaultHTMLTemplate = QStringLiteral("HTML Template.qvm");
-    settings.DefaultBrowser = DesktopOpener;
-    settings.DefaultEmail = DefaultEmailAddress;
-    settings.DefaultNextPage = DefaultNextPageAddress;
-    settings.HtmlDirectory = applicationFolder;
-    settings.HtmlTemplateDirectory = applicationFolder;
+    for (const SettingDeclaration& setting : SettingsTable()) {
+        switch (setting.kind) {
+        case Kind::Text:
+            settings.*setting.text = setting.defaultText;
+            break;
+        case Kind::ApplicationFolder:
+            settings.*setting.text = applicationFolder;
+            break;
+        case Kind::Flag:
+            settings.*setting.flag = setting.defaultFlag;
+            break;
+        case Kind::NoDefault:
+            break;
+        }
+    }
 }
 
 QString FlagText(bool value) {
@@ -42,47 +94,28 @@ std::optional<bool> ParseFlag(const QString& text) {
     return std::nullopt;
 }
 
-namespace {
-
-// Reading stops at the first flag that is missing or holds no boolean.
-struct FlagReadFailure {};
-
-QString readText(SettingsStore& store, const QString& key) {
-    return store.read(key).value_or(QString());
-}
-
-bool readFlag(SettingsStore& store, const QString& key) {
-    const std::optional<bool> flag = ParseFlag(readText(store, key));
-    if (!flag) {
-        throw FlagReadFailure{};
-    }
-    return *flag;
-}
-
-} // namespace
-
 void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString& applicationFolder) {
     SetDefaultSettings(settings, applicationFolder);
-    if (readText(store, SettingsKey::DefaultDirectory).isEmpty()) {
+    // Only a missing key is a first use: an empty folder typed by the user
+    // must not cost the other twelve settings.
+    if (!store.read(SettingsKey::DefaultDirectory)) {
         SaveSettings(settings, store);
         return;
     }
-    try {
-        settings.DefaultDirectory = readText(store, SettingsKey::DefaultDirectory);
-        settings.QuestionPrefix = readText(store, SettingsKey::QuestionPrefix);
-        settings.QuestionSuffix = readText(store, SettingsKey::QuestionSuffix);
-        settings.DefaultEditor = readText(store, SettingsKey::DefaultEditor);
-        settings.NamePersist = readFlag(store, SettingsKey::NamePersist);
-        settings.AdministratorName = readText(store, SettingsKey::AdministratorName);
-        settings.CarriageReturn = readFlag(store, SettingsKey::CarriageReturn);
-        settings.DefaultHTMLTemplate = readText(store, SettingsKey::DefaultHTMLTemplate);
-        settings.DefaultBrowser = readText(store, SettingsKey::DefaultBrowser);
-        settings.DefaultEmail = readText(store, SettingsKey::DefaultEmail);
-        settings.DefaultNextPage = readText(store, SettingsKey::DefaultNextPage);
-        settings.HtmlDirectory = readText(store, SettingsKey::HtmlDirectory);
-        settings.HtmlTemplateDirectory = readText(store, SettingsKey::HtmlTemplateDirectory);
-    } catch (const FlagReadFailure&) {
-        SaveSettings(settings, store);
+    for (const SettingDeclaration& setting : SettingsTable()) {
+        const QString stored = store.read(setting.key).value_or(QString());
+        if (setting.kind == Kind::Flag) {
+            const std::optional<bool> value = ParseFlag(stored);
+            if (!value) {
+                // Reading stops here: what was read stays, the rest keeps its
+                // default, and that mixture is written back.
+                SaveSettings(settings, store);
+                return;
+            }
+            settings.*setting.flag = *value;
+        } else {
+            settings.*setting.text = stored;
+        }
     }
 }
 
@@ -104,19 +137,10 @@ ProgramSettings PeekSettings(SettingsStore& store, const QString& applicationFol
 }
 
 void SaveSettings(const ProgramSettings& settings, SettingsStore& store) {
-    store.write(SettingsKey::QuestionPrefix, settings.QuestionPrefix);
-    store.write(SettingsKey::QuestionSuffix, settings.QuestionSuffix);
-    store.write(SettingsKey::DefaultEditor, settings.DefaultEditor);
-    store.write(SettingsKey::DefaultDirectory, settings.DefaultDirectory);
-    store.write(SettingsKey::NamePersist, FlagText(settings.NamePersist));
-    store.write(SettingsKey::AdministratorName, settings.AdministratorName);
-    store.write(SettingsKey::CarriageReturn, FlagText(settings.CarriageReturn));
-    store.write(SettingsKey::DefaultHTMLTemplate, settings.DefaultHTMLTemplate);
-    store.write(SettingsKey::DefaultBrowser, settings.DefaultBrowser);
-    store.write(SettingsKey::DefaultEmail, settings.DefaultEmail);
-    store.write(SettingsKey::DefaultNextPage, settings.DefaultNextPage);
-    store.write(SettingsKey::HtmlDirectory, settings.HtmlDirectory);
-    store.write(SettingsKey::HtmlTemplateDirectory, settings.HtmlTemplateDirectory);
+    for (const SettingDeclaration& setting : SettingsTable()) {
+        store.write(setting.key,
+                    setting.kind == Kind::Flag ? FlagText(settings.*setting.flag) : settings.*setting.text);
+    }
 }
 
 } // namespace quillet

@@ -1,7 +1,12 @@
 // The program settings: per-user preferences kept in the settings store under
 // the application "Quillet Creator", section "Settings", one text per key.
+//
+// Every setting is declared once, in SettingsTable(): its key, its kind, its
+// default and the field it fills. The defaults, loading, peeking and saving
+// all walk that table.
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -49,12 +54,36 @@ inline const QString DefaultNextPageAddress = QStringLiteral("https://www.exampl
 // The program that opens reports and web addresses: the desktop's opener.
 inline const QString DesktopOpener = QStringLiteral("xdg-open");
 
+// One setting: where it is stored, what it holds and what it starts as.
+struct SettingDeclaration {
+    enum class Kind {
+        Text,              // a text, its default below
+        Flag,              // True or False, its default below
+        ApplicationFolder, // a folder, by default the application's own folder
+        NoDefault,         // a text that the defaults leave as it is
+    };
+    QString key;
+    Kind kind = Kind::Text;
+    QString ProgramSettings::*text = nullptr; // the field of a text or folder
+    bool ProgramSettings::*flag = nullptr;    // the field of a flag
+    QString defaultText;
+    bool defaultFlag = false;
+};
+
+// Every setting, in the order LoadSettings reads them.
+const QList<SettingDeclaration>& SettingsTable();
+
+// The settings as SetDefaultSettings leaves fresh fields.
+ProgramSettings DefaultProgramSettings(const QString& applicationFolder = {});
+
 // Puts the defaults into every field except AdministratorName.
 // applicationFolder is the application's own folder (the default test folder).
 void SetDefaultSettings(ProgramSettings& settings, const QString& applicationFolder);
 
-// Loads the settings: the defaults, then the stored values. On first use, or
-// when a flag key is missing or holds no boolean, writes the fields back.
+// Loads the settings: the defaults, then the stored values. First use (no
+// defaultdirectory key at all), or a flag key that is missing or holds no
+// boolean, writes the fields back. A stored empty defaultdirectory is read as
+// it is: it is no first use and erases nothing.
 void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString& applicationFolder);
 
 // The settings as LoadSettings gives them, without writing anything back:

@@ -45,6 +45,7 @@ struct FileChooserRequest {
     QString defaultExtension; // without the dot
     QString folder;           // starting folder
     bool overwritePrompt = false;
+    bool executablesOnly = false; // the first filter shows only files that may be run
 };
 
 class Platform {

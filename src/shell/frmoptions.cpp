@@ -1,10 +1,10 @@
 #include "shell/frmoptions.h"
 
 #include "core/appstate.h"
-#include "core/registryandoffice.h"
 #include "core/reportfileerror.h"
 #include "core/settings.h"
 #include "document/testreader.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
 #include "ui/chooserrow.h"
@@ -23,7 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace quillet {
@@ -33,19 +33,16 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     setWindowTitle(QStringLiteral("Options"));
 
     auto* layout = new QVBoxLayout(this);
-    tbsOptions = new QTabBar(this);
+    // The tab widget sizes itself for the larger page, so the dialog keeps
+    // its size whichever page is shown.
+    tbsOptions = new QTabWidget(this);
     tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
-    tbsOptions->addTab(QStringLiteral("General Options"));
-    tbsOptions->addTab(QStringLiteral("HTML Export Options"));
-    tbsOptions->setDrawBase(true);
-    tbsOptions->setExpanding(false);
-    layout->addWidget(tbsOptions);
+    layout->addWidget(tbsOptions, 1);
 
     // General Options
-    picOptions[0] = new QWidget(this);
+    picOptions[0] = new QWidget(tbsOptions);
     picOptions[0]->setObjectName(QStringLiteral("picOptions_0"));
     auto* general = new QVBoxLayout(picOptions[0]);
-    general->setContentsMargins(0, 0, 0, 0);
 
     auto* administrator = new QGroupBox(QStringLiteral("Test Administrator"), picOptions[0]);
     auto* administratorLayout = new QHBoxLayout(administrator);
@@ -91,13 +88,12 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
                         WithChooserButton(txteditor[1], browserButton, files));
     general->addWidget(files);
     general->addStretch();
-    layout->addWidget(picOptions[0], 1);
+    tbsOptions->addTab(picOptions[0], QStringLiteral("General Options"));
 
     // HTML Export Options
-    picOptions[1] = new QWidget(this);
+    picOptions[1] = new QWidget(tbsOptions);
     picOptions[1]->setObjectName(QStringLiteral("picOptions_1"));
     auto* html = new QVBoxLayout(picOptions[1]);
-    html->setContentsMargins(0, 0, 0, 0);
     auto* cgi = new QGroupBox(QStringLiteral("Required by CGI scripts"), picOptions[1]);
     auto* cgiLayout = new QFormLayout(cgi);
     txtNextPage = PathBox(QStringLiteral("txtNextPage"), cgi);
@@ -117,7 +113,7 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     txttempdesc->setMinimumHeight(TwipsToPixels(1200));
     templateLayout->addRow(QStringLiteral("Description"), txttempdesc);
     html->addWidget(templateFrame, 1);
-    layout->addWidget(picOptions[1], 1);
+    tbsOptions->addTab(picOptions[1], QStringLiteral("HTML Export Options"));
 
     auto* buttons = new QHBoxLayout;
     auto* CmdDefault = new QPushButton(QStringLiteral("Restore Defaults"), this);
@@ -131,6 +127,8 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     for (QPushButton* button : {CmdDefault, OkButton, SaveButton, CancelButton}) {
         button->setAutoDefault(false);
     }
+    // Return anywhere in the dialog applies, as its OK button would.
+    OkButton->setDefault(true);
     buttons->addWidget(CmdDefault);
     buttons->addStretch();
     buttons->addWidget(OkButton);
@@ -146,8 +144,17 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     connect(browserButton, &QPushButton::clicked, this, [this] { Command2_Click(1); });
     connect(templateButton, &QPushButton::clicked, this, [this] { Command2_Click(2); });
     connect(folderButton, &QPushButton::clicked, this, &frmOptions::CmddefaultDir_Click);
-    connect(tbsOptions, &QTabBar::currentChanged, this, &frmOptions::tbsOptions_Click);
 
+    // Tab follows the pages as they read: top to bottom, each box before its
+    // chooser button, then the buttons below the pages.
+    const QList<QWidget*> order = {
+        TxtTestAdministrator, Chkpersist,   txtsuffix[0], txtsuffix[1], ChkCarriageReturn,
+        txteditor[0],         editorButton, Txtdirectory, folderButton, txteditor[1],
+        browserButton,        txtNextPage,  txtEmail,     txteditor[2], templateButton,
+        txttempdesc,          CmdDefault,   OkButton,     SaveButton,   CancelButton};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
     // The dialog sees key strokes before its controls (Ctrl+Tab switches pages).
     installEventFilter(this);
     for (QWidget* child : findChildren<QWidget*>()) {
@@ -156,13 +163,6 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     InstallHelpKey(*this, app.platform, HelpTopic::Options);
 
     // Form_Load
-    tbsOptions_Click();
-    // Both pages share the space: size the dialog for the larger one.
-    picOptions[1]->show();
-    const QSize larger = picOptions[0]->sizeHint().expandedTo(picOptions[1]->sizeHint());
-    picOptions[0]->setMinimumSize(larger);
-    picOptions[1]->setMinimumSize(larger);
-    tbsOptions_Click();
     adjustSize();
     CentreOnScreen(*this);
     ShowSettings();
@@ -200,15 +200,24 @@ void frmOptions::TakeSettings() {
     s.DefaultHTMLTemplate = txteditor[2]->text();
 }
 
+namespace {
+
+const QString ProgramFilter = QStringLiteral("Programs|*|All Files (*)|*");
+const QString NoDescription = QStringLiteral("Description can't be found or file not valid");
+
+} // namespace
+
 void frmOptions::ShowTemplateDescription() {
-    QFile file(txteditor[2]->text());
-    if (txteditor[2]->text().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        txttempdesc->setPlainText(QStringLiteral("Description can't be found or file not valid"));
+    // A relative template name is found in the working folder.
+    const QString name = txteditor[2]->text();
+    QFile file(ResolveAgainst(app.settings.DefaultDirectory, name));
+    if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        txttempdesc->setPlainText(NoDescription);
         return;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        txttempdesc->setPlainText(QStringLiteral("Description can't be found or file not valid"));
+        txttempdesc->setPlainText(NoDescription);
         return;
     }
     QString decoded = DecodeTestFileBytes(bytes);
@@ -225,17 +234,40 @@ void frmOptions::ShowTemplateDescription() {
     try {
         const TagContent description = ExtractTag(u"DESCRIPTION", text, 1);
         txttempdesc->setPlainText(ToWidgetText(description.content));
-    } catch (const FileFormatError& error) {
-        ReportFileError(app, error);
+    } catch (const FileFormatError&) {
+        // A malformed template is the template's fault, not the test's: it
+        // has no description to show, and nothing else is touched.
+        txttempdesc->setPlainText(NoDescription);
     }
 }
 
+bool frmOptions::workingFolderGiven() {
+    if (!Txtdirectory->text().trimmed().isEmpty()) {
+        return true;
+    }
+    app.platform.message(MessageRequest{QStringLiteral("The Working Directory cannot be empty. Enter or "
+                                                       "choose the folder that holds your tests."),
+                                        {},
+                                        MessageButtons::Ok,
+                                        MessageIcon::Exclamation},
+                         this);
+    tbsOptions->setCurrentIndex(0);
+    Txtdirectory->setFocus();
+    return false;
+}
+
 void frmOptions::OKButton_Click() {
+    if (!workingFolderGiven()) {
+        return;
+    }
     TakeSettings();
     accept();
 }
 
 void frmOptions::SaveButton_Click() {
+    if (!workingFolderGiven()) {
+        return;
+    }
     TakeSettings();
     SaveSettings(app.settings, app.platform.settings());
     accept();
@@ -254,8 +286,7 @@ void frmOptions::Command2_Click(int index) {
     static const QString titles[3] = {QStringLiteral("Find Default Editor"),
                                       QStringLiteral("Find Default Browser"),
                                       QStringLiteral("Find Template File")};
-    static const QString filters[3] = {QStringLiteral("Program Files (*.exe)|*.exe| All Files (*.*)|*.*"),
-                                       QStringLiteral("Program Files (*.exe)|*.exe| All Files (*.*)|*.*"),
+    static const QString filters[3] = {ProgramFilter, ProgramFilter,
                                        QStringLiteral("Program Files (*.qvm)|*.qvm")};
     if (index < 0 || index > 2) {
         return;
@@ -264,6 +295,8 @@ void frmOptions::Command2_Click(int index) {
     request.title = titles[index];
     request.filter = filters[index];
     request.filterIndex = 1;
+    // The programs filter shows the files that may be run, whatever their name.
+    request.executablesOnly = index < 2;
     request.folder = app.settings.DefaultDirectory;
     const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
     if (chosen) {
@@ -272,7 +305,6 @@ void frmOptions::Command2_Click(int index) {
             ShowTemplateDescription();
         }
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
 }
 
 void frmOptions::CmddefaultDir_Click() {
@@ -282,14 +314,6 @@ void frmOptions::CmddefaultDir_Click() {
         return;
     }
     Txtdirectory->setText(*chosen);
-    TryChangeDirectory(app.settings.DefaultDirectory);
-}
-
-void frmOptions::tbsOptions_Click() {
-    const int selected = tbsOptions->currentIndex();
-    for (int i = 0; i < 2; ++i) {
-        picOptions[i]->setVisible(i == selected);
-    }
 }
 
 bool frmOptions::eventFilter(QObject* watched, QEvent* event) {

@@ -8,7 +8,7 @@ class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTabBar;
+class QTabWidget;
 
 namespace quillet {
 
@@ -30,14 +30,16 @@ public:
     void CmdDefault_Click();
     void Command2_Click(int index);
     void CmddefaultDir_Click();
-    void tbsOptions_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Options refuses an empty working folder: false after saying so.
+    bool workingFolderGiven();
+
     AppState& app;
-    QTabBar* tbsOptions = nullptr;
+    QTabWidget* tbsOptions = nullptr;
     QWidget* picOptions[2] = {};
     QLineEdit* TxtTestAdministrator = nullptr;
     QCheckBox* Chkpersist = nullptr;

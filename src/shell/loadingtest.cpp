@@ -3,10 +3,10 @@
 #include "core/appstate.h"
 #include "core/listtests.h"
 #include "core/questionlisting.h"
-#include "core/registryandoffice.h"
 #include "core/reportfileerror.h"
 #include "core/settings.h"
 #include "document/testreader.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
 #include "ui/gradientwidget.h"
@@ -14,8 +14,12 @@
 #include "ui/menulabel.h"
 #include "ui/navigator.h"
 #include "ui/twips.h"
+#include "ui/windowlist.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QStyle>
@@ -33,7 +37,19 @@ const QString NoTestsText = QStringLiteral(
     "order for "
     "them to appear in the start up list. The default directory may be changed by selecting 'options'.");
 
-const QString TestFilter = QStringLiteral("Test Files (*.qvr)|*.qvr| All Files (*.*)|*.*");
+const QString TestFilter = QStringLiteral("Test Files (*.qvr)|*.qvr|All Files (*)|*");
+
+QString rowText(const ListedTest& test) {
+    switch (test.state) {
+    case ListedTest::State::Damaged:
+        return test.fileName + QStringLiteral(" (damaged)");
+    case ListedTest::State::Unreadable:
+        return test.fileName + QStringLiteral(" (cannot be read)");
+    case ListedTest::State::Readable:
+        break;
+    }
+    return test.title;
+}
 
 } // namespace
 
@@ -81,6 +97,8 @@ Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), ap
     // desktops that activate on a single click would begin a test on every
     // selection.
     connect(Listselect, &QListWidget::itemDoubleClicked, this, [this] { cmdBeginTest_Click(); });
+    // Return on the selected row begins it, as Begin Test would.
+    Listselect->installEventFilter(this);
 
     lblalt = new QLabel(NoTestsText, background);
     lblalt->setObjectName(QStringLiteral("lblalt"));
@@ -105,6 +123,11 @@ Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), ap
         entry->setFont(entryFont);
         // Rows are as tall as the icons beside some of them, so all are even.
         entry->setMinimumHeight(TwipsToPixels(390));
+        // An entry that hides keeps its place, so the entries below it never
+        // move under the mouse.
+        QSizePolicy policy = entry->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        entry->setSizePolicy(policy);
         grid->addWidget(entry, row++, 1);
         return entry;
     };
@@ -169,7 +192,6 @@ Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), ap
 
 void Loading_Test::Form_Load() {
     LoadSettings(app.settings, app.platform.settings(), app.applicationFolder);
-    TryChangeDirectory(app.settings.DefaultDirectory);
     CentreOnScreen(*this);
     PaintGradient(*background, MainMenuGradient());
     setWindowTitle(ApplicationTitle +
@@ -185,10 +207,91 @@ void Loading_Test::Form_Load() {
     }
 }
 
+QString Loading_Test::testPath(const QString& fileName) const {
+    return ResolveAgainst(app.settings.DefaultDirectory, fileName);
+}
+
 void Loading_Test::hidePreviewEntries() {
     for (MenuLabel* entry : CmdIntro) {
         entry->hide();
     }
+}
+
+void Loading_Test::useWorkingFolder(const QString& folder) {
+    app.settings.DefaultDirectory = folder;
+    // The folder the user settled on is the one the next start lists.
+    app.platform.settings().write(SettingsKey::DefaultDirectory, folder);
+}
+
+bool Loading_Test::chooseWorkingFolder() {
+    QString start = app.settings.DefaultDirectory;
+    while (!start.isEmpty() && !QFileInfo(start).isDir()) {
+        const QString up = QFileInfo(start).absolutePath();
+        start = up == start ? QString() : up;
+    }
+    const std::optional<QString> chosen = app.platform.chooseFolder(
+        QStringLiteral("Select a directory"), start.isEmpty() ? QDir::homePath() : start, this);
+    if (!chosen || chosen->isEmpty()) {
+        return false;
+    }
+    useWorkingFolder(*chosen);
+    return WorkingFolderState(*chosen) == FolderState::Exists;
+}
+
+bool Loading_Test::ensureWorkingFolder() {
+    const QString folder = app.settings.DefaultDirectory;
+    switch (WorkingFolderState(folder)) {
+    case FolderState::Exists:
+        return true;
+    case FolderState::Empty: {
+        const MessageAnswer answer = app.platform.message(
+            MessageRequest{
+                QStringLiteral("No working folder is set. Choose the folder that holds your tests?"),
+                {},
+                MessageButtons::OkCancel,
+                MessageIcon::Exclamation},
+            this);
+        return answer == MessageAnswer::Ok && chooseWorkingFolder();
+    }
+    case FolderState::NotFolder: {
+        const MessageAnswer answer = app.platform.message(
+            MessageRequest{QStringLiteral("The working folder ") + folder +
+                               QStringLiteral(" is not a folder. Choose another folder?"),
+                           {},
+                           MessageButtons::OkCancel,
+                           MessageIcon::Exclamation},
+            this);
+        return answer == MessageAnswer::Ok && chooseWorkingFolder();
+    }
+    case FolderState::Missing:
+        break;
+    }
+    const MessageAnswer answer = app.platform.message(
+        MessageRequest{QStringLiteral("The working folder ") + folder +
+                           QStringLiteral(" does not exist. Create it?\n\n"
+                                          "Yes creates the folder, No lets you choose another folder, "
+                                          "Cancel lists no tests."),
+                       {},
+                       MessageButtons::YesNoCancel,
+                       MessageIcon::Question},
+        this);
+    if (answer == MessageAnswer::No) {
+        return chooseWorkingFolder();
+    }
+    if (answer != MessageAnswer::Yes) {
+        return false;
+    }
+    const QString failure = MakeFolderPath(folder);
+    if (!failure.isEmpty()) {
+        app.platform.message(
+            MessageRequest{QStringLiteral("Can't make directory: ") + folder + QStringLiteral(": ") + failure,
+                           {},
+                           MessageButtons::Ok,
+                           MessageIcon::Exclamation},
+            this);
+        return false;
+    }
+    return true;
 }
 
 void Loading_Test::ListTests() {
@@ -197,15 +300,19 @@ void Loading_Test::ListTests() {
         Listselect->clear();
     }
     TestFiles.clear();
-    try {
-        const QList<ListedTest> tests = ListTestsInFolder(app.document, QStringLiteral("."));
-        for (const ListedTest& test : tests) {
-            TestFiles.append(test.fileName);
-            Listselect->addItem(test.title);
+    listed.clear();
+    // A working folder that is not there is said so; another folder is never
+    // listed in its place.
+    if (ensureWorkingFolder()) {
+        listed = ListTestsInFolder(app.document, app.settings.DefaultDirectory);
+    }
+    for (const ListedTest& test : std::as_const(listed)) {
+        TestFiles.append(test.fileName);
+        auto* item = new QListWidgetItem(rowText(test), Listselect);
+        if (!test.readable()) {
+            item->setToolTip(test.problem);
+            item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
         }
-    } catch (const FileFormatError& error) {
-        ReportFileError(app, error);
-        return;
     }
     if (TestFiles.isEmpty()) {
         Listselect->hide();
@@ -227,6 +334,19 @@ void Loading_Test::ListTests() {
     }
 }
 
+void Loading_Test::markDamaged(int row, const QString& problem) {
+    if (row < 0 || row >= listed.size()) {
+        return;
+    }
+    listed[row].state = ListedTest::State::Damaged;
+    listed[row].problem = problem;
+    if (QListWidgetItem* item = Listselect->item(row)) {
+        item->setText(rowText(listed[row]));
+        item->setToolTip(problem);
+        item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+    }
+}
+
 void Loading_Test::Listselect_Click() {
     const int row = Listselect->currentRow();
     if (row < 0 || row >= TestFiles.size()) {
@@ -236,7 +356,9 @@ void Loading_Test::Listselect_Click() {
     cmdBeginTest->show();
     CmdEditTest->show();
     TestDocument& doc = app.document;
-    if (!LoadTestFile(doc, SelectedTestPath)) {
+    // A damaged or unreadable test is said so when a command reads it; its
+    // row is marked and its previews rest.
+    if (!LoadTestFile(doc, testPath(SelectedTestPath)) || !listed.value(row).readable()) {
         hidePreviewEntries();
         return;
     }
@@ -246,12 +368,25 @@ void Loading_Test::Listselect_Click() {
         ReadTitle(doc);
     } catch (const FileFormatError& error) {
         hidePreviewEntries();
-        ReportFileError(app, error);
+        markDamaged(row, FileErrorText(app, error.message()));
         return;
     }
     CmdIntro[0]->setVisible(!doc.TestIntroduction.isEmpty());
     CmdIntro[1]->setVisible(!doc.TestInstructions.isEmpty());
     CmdIntro[2]->show();
+}
+
+bool Loading_Test::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Listselect && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() == Qt::NoModifier && Listselect->currentRow() >= 0 &&
+            cmdBeginTest->isVisible() && cmdBeginTest->isEnabled()) {
+            cmdBeginTest_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Loading_Test::showSessionWindow() {
@@ -275,14 +410,12 @@ void Loading_Test::setTestEntriesEnabled(bool enabled) {
 }
 
 void Loading_Test::cmdBeginTest_Click() {
-    TestDocument& doc = app.document;
-    LoadTestFile(doc, SelectedTestPath);
-    try {
-        ParseTest(doc);
-    } catch (const FileFormatError& error) {
-        ReportFileError(app, error);
+    // The test is read anew: a file that cannot be read or is malformed is
+    // said so and no session starts.
+    if (!LoadAndParseTest(app, testPath(SelectedTestPath), this)) {
         return;
     }
+    TestDocument& doc = app.document;
     const bool askClient = doc.ReportOptions(ReportOption::PromptClientName);
     const bool askAdministrator = doc.ReportOptions(ReportOption::PromptTesterName);
     if (askClient || askAdministrator) {
@@ -308,7 +441,9 @@ void Loading_Test::CmdIntro_Click(int index) {
         try {
             ParseTest(doc);
         } catch (const FileFormatError& error) {
-            ReportFileError(app, error);
+            ReportFileError(app, error, this);
+            markDamaged(Listselect->currentRow(), FileErrorText(app, error.message()));
+            hidePreviewEntries();
             return;
         }
         app.navigator->showText(doc.TestTitle + QStringLiteral(" - Questions"), QuestionListing(doc));
@@ -337,32 +472,25 @@ void Loading_Test::Label7_Click() {
 }
 
 void Loading_Test::Label3_Click() {
-    TryChangeDirectory(app.settings.DefaultDirectory);
     FileChooserRequest request;
     request.filter = TestFilter;
     request.filterIndex = 1;
     request.folder = app.settings.DefaultDirectory;
     const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
     if (!chosen) {
-        TryChangeDirectory(app.settings.DefaultDirectory);
         return;
     }
     SelectedTestPath = *chosen;
-    LoadTestFile(app.document, SelectedTestPath);
-    try {
-        ParseTest(app.document);
-    } catch (const FileFormatError& error) {
-        ReportFileError(app, error);
+    // A test that cannot be begun leaves the main menu as it is.
+    if (!LoadAndParseTest(app, testPath(SelectedTestPath), this)) {
         return;
     }
     showSessionWindow();
-    TryChangeDirectory(app.settings.DefaultDirectory);
     close();
 }
 
 void Loading_Test::Label5_Click() {
     app.navigator->runOptions(this);
-    TryChangeDirectory(app.settings.DefaultDirectory);
     ListTests();
 }
 
@@ -375,6 +503,11 @@ void Loading_Test::Label1_Click(int index) {
 }
 
 void Loading_Test::Label2_Click() {
+    // Nothing the user wrote goes without a question: each edited window is
+    // asked to close first, and Cancel in any of them stops the Quit.
+    if (!CloseModifiedWindows()) {
+        return;
+    }
     app.platform.endApplication();
 }
 

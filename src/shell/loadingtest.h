@@ -2,6 +2,8 @@
 // by title, previews them and leads to every other window.
 #pragma once
 
+#include "core/listtests.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -20,10 +22,12 @@ class Loading_Test : public QWidget {
 public:
     explicit Loading_Test(AppState& app, QWidget* parent = nullptr);
 
-    // The start-up sequence: settings reloaded, the default folder made
-    // current, the tests listed, and the command-line test begun once per run.
+    // The start-up sequence: settings reloaded, the tests of the working
+    // folder listed, and the command-line test begun once per run.
     void Form_Load();
-    // Fills the list from the current folder's *.qvr files, by file name.
+    // Fills the list from the working folder's *.qvr files, by file name. A
+    // damaged test is listed by its file name, marked. A working folder that
+    // does not exist is said so, with the offer to create it or choose another.
     void ListTests();
 
     void Listselect_Click();
@@ -37,17 +41,29 @@ public:
     void Label7_Click();
     void Picture1_Click(int index);
 
-    // The test to begin or edit, and the file names behind the list's rows.
+    // The test to begin or edit (a list entry's file name, relative to the
+    // working folder, or a whole path), and the file names behind the rows.
     QString SelectedTestPath;
     QStringList TestFiles;
 
+    // A test path resolved against the working folder (DefaultDirectory).
+    QString testPath(const QString& fileName) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool ensureWorkingFolder();
+    bool chooseWorkingFolder();
+    void useWorkingFolder(const QString& folder);
+    void markDamaged(int row, const QString& problem);
     void showSessionWindow();
     void setTestEntriesEnabled(bool enabled);
     void showTestEditorUnavailable();
     void hidePreviewEntries();
 
     AppState& app;
+    QList<ListedTest> listed;
     GradientWidget* background = nullptr;
     QListWidget* Listselect = nullptr;
     QLabel* Lblinstruct = nullptr;

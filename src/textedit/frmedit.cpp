@@ -2,7 +2,6 @@
 
 #include "core/appstate.h"
 #include "core/registryandoffice.h"
-#include "document/testreader.h"
 #include "platform/platform.h"
 #include "platform/savefile.h"
 #include "ui/centre.h"
@@ -19,25 +18,26 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace quillet {
 
 namespace {
 
-const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.txt| All Files (*.*)|*.*");
+const QString TextFilter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*)|*");
 
 } // namespace
 
 frmEdit::frmEdit(AppState& app, QWidget* parent) : QMainWindow(parent), app(app) {
     setObjectName(QStringLiteral("frmEdit"));
-    setWindowTitle(QStringLiteral("New - Document"));
 
     txtEdit = new QPlainTextEdit(this);
     txtEdit->setObjectName(QStringLiteral("txtEdit"));
     txtEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtEdit->installEventFilter(this);
     setCentralWidget(txtEdit);
-    connect(txtEdit, &QPlainTextEdit::textChanged, this, [this] { EditModified = true; });
+    connect(txtEdit->document(), &QTextDocument::modificationChanged, this, &frmEdit::showModified);
+    setCaption(QStringLiteral("New - Document"));
 
     auto addItem = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
                           void (frmEdit::*handler)()) {
@@ -97,7 +97,7 @@ frmEdit* frmEdit::OpenTextWindow(AppState& app, const QString& caption, const QS
     auto* window = new frmEdit(app);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setText(text);
-    window->setWindowTitle(caption);
+    window->setCaption(caption);
     window->show();
     return window;
 }
@@ -108,7 +108,27 @@ QString frmEdit::text() const {
 
 void frmEdit::setText(const QString& text) {
     txtEdit->setPlainText(ToWidgetText(text));
-    EditModified = true; // also when the text is empty and nothing changed
+    EditFormat = TextFileFormat{};
+}
+
+bool frmEdit::isModified() const {
+    return txtEdit->document()->isModified();
+}
+
+void frmEdit::setCaption(const QString& caption) {
+    captionText = caption;
+    showModified(isModified());
+}
+
+void frmEdit::showModified(bool modified) {
+    // The title bar marks unsaved changes where the caption leaves room: "[*]".
+    if (modified) {
+        setWindowTitle(captionText + QStringLiteral("[*]"));
+        setWindowModified(true);
+    } else {
+        setWindowModified(false);
+        setWindowTitle(captionText);
+    }
 }
 
 bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -138,19 +158,34 @@ bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool frmEdit::writeFile(const QString& path) {
-    return SaveFileAtomically(path, (text() + LineBreak).toUtf8()).ok;
-}
-
-void frmEdit::showWriteFailure(const QString& path) {
-    app.platform.message(MessageRequest{QStringLiteral("The file could not be saved: ") + path,
-                                        {},
-                                        MessageButtons::Ok,
-                                        MessageIcon::Exclamation},
-                         this);
+    bool widened = false;
+    const QByteArray bytes = EncodeTextFile(txtEdit->toPlainText(), EditFormat, &widened);
+    const SaveResult saved = SaveFileAtomically(path, bytes);
+    if (!saved) {
+        app.platform.message(MessageRequest{QStringLiteral("The file ") + path +
+                                                QStringLiteral(" could not be saved: ") + saved.reason,
+                                            {},
+                                            MessageButtons::Ok,
+                                            MessageIcon::Exclamation},
+                             this);
+        return false;
+    }
+    if (widened) {
+        EditFormat.encoding = TextFileFormat::Encoding::Utf8;
+        app.platform.message(MessageRequest{QStringLiteral("The text holds characters that the file's "
+                                                           "encoding (Windows-1252) cannot hold: ") +
+                                                path + QStringLiteral(" was saved as UTF-8."),
+                                            {},
+                                            MessageButtons::Ok,
+                                            MessageIcon::Information},
+                             this);
+    }
+    txtEdit->document()->setModified(false);
+    return true;
 }
 
 void frmEdit::setCaptionFromPath(const QString& path) {
-    setWindowTitle(QFileInfo(path).fileName());
+    setCaption(QFileInfo(path).fileName());
 }
 
 void frmEdit::moveCaretToEnd() {
@@ -158,7 +193,7 @@ void frmEdit::moveCaretToEnd() {
 }
 
 frmEdit::Continue frmEdit::saveBeforeReplacing() {
-    if (!EditModified) {
+    if (!isModified()) {
         return Continue::Yes;
     }
     const MessageAnswer answer = app.platform.message(
@@ -172,12 +207,7 @@ frmEdit::Continue frmEdit::saveBeforeReplacing() {
         return Continue::Yes;
     }
     if (!EditFileName.isEmpty()) {
-        if (!writeFile(EditFileName)) {
-            showWriteFailure(EditFileName);
-            return Continue::No;
-        }
-        EditModified = false;
-        return Continue::Yes;
+        return writeFile(EditFileName) ? Continue::Yes : Continue::No;
     }
     // The user asked for the text to be kept: a Save As that saved nothing
     // must not let the text be thrown away.
@@ -190,9 +220,10 @@ void frmEdit::MnuFileNew_Click() {
         return;
     }
     txtEdit->clear();
-    EditModified = false;
-    setWindowTitle(QStringLiteral("New - Document"));
+    txtEdit->document()->setModified(false);
+    EditFormat = TextFileFormat{};
     EditFileName.clear();
+    setCaption(QStringLiteral("New - Document"));
 }
 
 void frmEdit::MnuFileOpen_Click() {
@@ -202,23 +233,31 @@ void frmEdit::MnuFileOpen_Click() {
     FileChooserRequest request;
     request.filter = TextFilter;
     request.filterIndex = 1;
-    request.folder = app.settings.DefaultDirectory;
+    request.folder =
+        EditFileName.isEmpty() ? app.settings.DefaultDirectory : QFileInfo(EditFileName).absolutePath();
     const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
-    TryChangeDirectory(app.settings.DefaultDirectory);
     if (!chosen) {
         return;
     }
+    // A file that cannot be read leaves the window as it was, and says so.
     QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    }
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        app.platform.message(MessageRequest{QStringLiteral("The file ") + *chosen +
+                                                QStringLiteral(" cannot be opened: ") + file.errorString(),
+                                            {},
+                                            MessageButtons::Ok,
+                                            MessageIcon::Exclamation},
+                             this);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return;
-    }
+    const DecodedTextFile decoded = DecodeTextFile(bytes);
     EditFileName = *chosen;
-    txtEdit->setPlainText(ToWidgetText(DecodeTestFileBytes(bytes)));
-    EditModified = false;
+    EditFormat = decoded.format;
+    txtEdit->setPlainText(decoded.text);
     moveCaretToEnd();
     setCaptionFromPath(*chosen);
 }
@@ -228,11 +267,7 @@ void frmEdit::mnufilesave_Click() {
         mnufilesaveas_Click();
         return;
     }
-    if (!writeFile(EditFileName)) {
-        showWriteFailure(EditFileName);
-        return;
-    }
-    EditModified = false;
+    writeFile(EditFileName);
 }
 
 void frmEdit::mnufilesaveas_Click() {
@@ -246,18 +281,15 @@ void frmEdit::mnufilesaveas_Click() {
         EditFileName.isEmpty() ? app.settings.DefaultDirectory : QFileInfo(EditFileName).absolutePath();
     request.overwritePrompt = true;
     const std::optional<QString> chosen = app.platform.chooseFileToSave(request, this);
-    TryChangeDirectory(app.settings.DefaultDirectory);
     if (!chosen || chosen->isEmpty()) {
         SaveAsFailed = true;
         return;
     }
     if (!writeFile(*chosen)) {
         SaveAsFailed = true;
-        showWriteFailure(*chosen);
         return;
     }
     EditFileName = *chosen;
-    EditModified = false;
     setCaptionFromPath(*chosen);
 }
 
@@ -279,7 +311,7 @@ void frmEdit::MnuFileExit_Click() {
 
 void frmEdit::closeEvent(QCloseEvent* event) {
     // Quit and the fatal report end the application at once, without questions.
-    if (EditModified && !app.platform.ending()) {
+    if (isModified() && !app.platform.ending()) {
         const MessageAnswer answer = app.platform.message(
             MessageRequest{QStringLiteral("Do you Want to Save Changes?"), QStringLiteral("Confirm"),
                            MessageButtons::YesNoCancel, MessageIcon::Question},
@@ -296,7 +328,6 @@ void frmEdit::closeEvent(QCloseEvent* event) {
             }
         }
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
     event->accept();
 }
 

@@ -2,6 +2,8 @@
 // printed in it. Every use opens a new, independent window.
 #pragma once
 
+#include "textedit/textfile.h"
+
 #include <QMainWindow>
 
 class QAction;
@@ -17,14 +19,24 @@ public:
     explicit frmEdit(AppState& app, QWidget* parent = nullptr);
 
     // Opens a new window showing text (CR LF line breaks) under caption,
-    // modeless; it is deleted when it closes. The text counts as a change, so
-    // closing the window at once asks whether to save it.
+    // modeless; it is deleted when it closes. Until the user edits it, the
+    // window holds nothing unsaved: closing it asks nothing.
     static frmEdit* OpenTextWindow(AppState& app, const QString& caption, const QString& text);
 
     // The whole text with CR LF line breaks.
     QString text() const;
-    // Replaces the whole text (CR LF or LF line breaks); a change like any other.
+    // Replaces the whole text (CR LF or LF line breaks) as a new text: nothing
+    // edited yet, saved with CR LF line ends.
     void setText(const QString& text);
+
+    // The window's caption; while the text holds unsaved changes the title
+    // bar marks it.
+    QString caption() const { return captionText; }
+    void setCaption(const QString& caption);
+
+    // The text was changed since it was loaded, created or saved (the text
+    // document's own modified flag).
+    bool isModified() const;
 
     void MnuFileNew_Click();
     void MnuFileOpen_Click();
@@ -39,12 +51,12 @@ public:
     void MnuEditFont_Click();
     void pasteword_Click();
 
-    // The document's file ("" for a new document), whether the text changed
-    // since it was loaded, created or saved, and whether the latest Save As
-    // was cancelled or failed.
+    // The document's file ("" for a new document), and whether the latest
+    // Save As was cancelled or failed.
     QString EditFileName;
-    bool EditModified = false;
     bool SaveAsFailed = false;
+    // How the document's file is written: encoding and line ends.
+    TextFileFormat EditFormat;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,12 +66,15 @@ private:
     enum class Continue { Yes, No };
     // The save question of New and Open: whether to go on.
     Continue saveBeforeReplacing();
+    // Writes the text to path through the safe writer; a failure is said,
+    // with the path and the reason, and false comes back.
     bool writeFile(const QString& path);
-    void showWriteFailure(const QString& path);
     void setCaptionFromPath(const QString& path);
+    void showModified(bool modified);
     void moveCaretToEnd();
 
     AppState& app;
+    QString captionText;
     QPlainTextEdit* txtEdit = nullptr;
     QAction* MnuEditPaste = nullptr;
     QAction* pasteword = nullptr;

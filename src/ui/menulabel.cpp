@@ -31,17 +31,6 @@ MenuLabel::MenuLabel(const QString& caption, QWidget* parent) : QLabel(parent) {
     setCaption(caption);
 }
 
-QString MenuLabel::shownText(const QString& caption) {
-    QString shown;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size()) {
-            ++i;
-        }
-        shown.append(caption[i]);
-    }
-    return shown;
-}
-
 void MenuLabel::setCaption(const QString& caption) {
     captionText = caption;
     delete accessKey;

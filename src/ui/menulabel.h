@@ -16,8 +16,6 @@ public:
 
     void setCaption(const QString& caption);
     const QString& caption() const { return captionText; }
-    // The caption as shown: access-key marks removed.
-    static QString shownText(const QString& caption);
 
     // Emits clicked(), as a click or the access key would.
     void click();

@@ -9,22 +9,22 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
-#include <QKeySequence>
-#include <QMainWindow>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTextBrowser>
+#include <QTemporaryFile>
 #include <QTextDocument>
-#include <QToolBar>
+#include <QTimer>
 #include <QUrl>
 
 namespace quillet {
 
-QtPlatform::QtPlatform(QString dataDirectory) : dataDirectory(std::move(dataDirectory)) {}
+QtPlatform::QtPlatform(QString dataDirectory)
+    : dataDirectory(dataDirectory), help(QDir(dataDirectory).filePath(QStringLiteral("help"))) {}
+
+QtPlatform::~QtPlatform() = default;
 
 MessageAnswer QtPlatform::message(const MessageRequest& request, QWidget* parent) {
     QMessageBox box(parent);
@@ -86,10 +86,11 @@ QStringList QtFileFilters(const QString& filter) {
     return filters;
 }
 
-namespace {
-
-std::optional<QString> runFileDialog(const FileChooserRequest& request, QWidget* parent, bool save) {
-    QFileDialog dialog(parent, request.title, request.folder);
+void ConfigureFileDialog(QFileDialog& dialog, const FileChooserRequest& request, bool save) {
+    dialog.setWindowTitle(request.title);
+    if (!request.folder.isEmpty()) {
+        dialog.setDirectory(request.folder);
+    }
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const QStringList filters = QtFileFilters(request.filter);
@@ -97,6 +98,18 @@ std::optional<QString> runFileDialog(const FileChooserRequest& request, QWidget*
         dialog.setNameFilters(filters);
         const int index = std::clamp(request.filterIndex, 1, static_cast<int>(filters.size())) - 1;
         dialog.selectNameFilter(filters[index]);
+    }
+    if (request.executablesOnly && !filters.isEmpty()) {
+        // Programs here rarely have an extension: the first filter lists what
+        // may be run, the others list every file as their patterns say.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const QDir::Filters all = dialog.filter();
+        const QString programs = filters.constFirst();
+        auto apply = [&dialog, all, programs](const QString& selected) {
+            dialog.setFilter(selected == programs ? (all | QDir::Executable) & ~QDir::Hidden : all);
+        };
+        apply(dialog.selectedNameFilter());
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, apply);
     }
     if (!request.defaultExtension.isEmpty()) {
         dialog.setDefaultSuffix(request.defaultExtension);
@@ -107,6 +120,13 @@ std::optional<QString> runFileDialog(const FileChooserRequest& request, QWidget*
     if (save && !request.overwritePrompt) {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
+}
+
+namespace {
+
+std::optional<QString> runFileDialog(const FileChooserRequest& request, QWidget* parent, bool save) {
+    QFileDialog dialog(parent);
+    ConfigureFileDialog(dialog, request, save);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
@@ -204,77 +224,56 @@ bool QtPlatform::printText(const QString& text, const QFont& font, QString* erro
     return true;
 }
 
+std::unique_ptr<QTemporaryFile> WritePrivateTextFile(const QString& text, QString* error) {
+    // QTemporaryFile opens a new name exclusively (O_CREAT | O_EXCL) with
+    // mode 0600: no other user reads it, and no planted link is followed.
+    auto file = std::make_unique<QTemporaryFile>(
+        QDir(QDir::tempPath()).filePath(QStringLiteral("quillet-text-XXXXXX.txt")));
+    if (!file->open()) {
+        if (error) {
+            *error = file->errorString();
+        }
+        return nullptr;
+    }
+    const QByteArray bytes = text.toUtf8();
+    if (file->write(bytes) != bytes.size() || !file->flush()) {
+        if (error) {
+            *error = file->errorString();
+        }
+        return nullptr;
+    }
+    file->close();
+    return file;
+}
+
 bool QtPlatform::pasteIntoWordProcessor(const QString& text) {
     const QString program = wordProcessor();
     if (program.isEmpty()) {
         return false;
     }
-    // The word processor opens the text as a new, untitled document based on
-    // a temporary file (-n), which it no longer needs once it has read it.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString path =
-        QDir(folder).filePath(QStringLiteral("quillet-text-%1.txt").arg(QCoreApplication::applicationPid()));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::shared_ptr<QTemporaryFile> file = WritePrivateTextFile(text, nullptr);
+    if (!file) {
         return false;
     }
-    file.write(text.toUtf8());
-    file.close();
-    return QProcess::startDetached(program, {QStringLiteral("--writer"), QStringLiteral("-n"), path});
+    // The word processor opens the text as a new, untitled document based on
+    // the file (-n); it has read it well within two minutes, after which the
+    // file goes (and at the latest when the application ends).
+    if (!QProcess::startDetached(program,
+                                 {QStringLiteral("--writer"), QStringLiteral("-n"), file->fileName()})) {
+        return false;
+    }
+    handedTexts.append(file);
+    std::weak_ptr<QTemporaryFile> handed = file;
+    QTimer::singleShot(std::chrono::minutes(2), qApp, [handed] {
+        if (const std::shared_ptr<QTemporaryFile> done = handed.lock()) {
+            done->remove();
+        }
+    });
+    return true;
 }
 
 void QtPlatform::showHelp(const QString& topic, QWidget* parent) {
-    if (helpViewer) {
-        helpViewer(topic, parent);
-        return;
-    }
-    const QString folder = QDir(dataDirectory).filePath(QStringLiteral("help"));
-    if (!helpWindow) {
-        // One help window for the whole application, kept across F1 presses.
-        auto* window = new QMainWindow;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setObjectName(QStringLiteral("helpWindow"));
-        auto* browser = new QTextBrowser(window);
-        browser->setObjectName(QStringLiteral("helpBrowser"));
-        browser->setSearchPaths({folder});
-        browser->setOpenExternalLinks(true);
-        window->setCentralWidget(browser);
-        QToolBar* bar = window->addToolBar(QStringLiteral("Navigation"));
-        bar->setMovable(false);
-        QAction* back = bar->addAction(QStringLiteral("Back"), browser, &QTextBrowser::backward);
-        QAction* forward = bar->addAction(QStringLiteral("Forward"), browser, &QTextBrowser::forward);
-        bar->addAction(QStringLiteral("Contents"), browser,
-                       [browser] { browser->setSource(QUrl(QStringLiteral("index.html"))); });
-        QAction* close = bar->addAction(QStringLiteral("Close"), window, &QWidget::close);
-        close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
-        back->setEnabled(false);
-        forward->setEnabled(false);
-        QObject::connect(browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
-        QObject::connect(browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
-        QObject::connect(browser, &QTextBrowser::sourceChanged, window, [window, browser] {
-            const QString title = browser->documentTitle();
-            window->setWindowTitle(title.isEmpty() ? ApplicationTitle + QStringLiteral(" Help") : title);
-        });
-        window->setWindowTitle(ApplicationTitle + QStringLiteral(" Help"));
-        window->resize(760, 600);
-        helpWindow = window;
-    }
-    auto* browser = helpWindow->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
-    const QString page = topic + QStringLiteral(".html");
-    if (QFileInfo::exists(QDir(folder).filePath(page))) {
-        browser->setSource(QUrl(page));
-    } else {
-        browser->setHtml(QStringLiteral("<h2>No help page</h2><p>There is no help page on &ldquo;%1&rdquo;. "
-                                        "The <a href=\"index.html\">contents</a> list every topic.</p>")
-                             .arg(topic.toHtmlEscaped()));
-    }
-    if (parent && !helpWindow->isVisible()) {
-        const QRect area = parent->window()->frameGeometry();
-        helpWindow->move(area.center() - QPoint(helpWindow->width() / 2, helpWindow->height() / 2));
-    }
-    helpWindow->show();
-    helpWindow->raise();
-    helpWindow->activateWindow();
+    help.show(topic, parent);
 }
 
 void QtPlatform::endApplication() {

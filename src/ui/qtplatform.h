@@ -3,12 +3,16 @@
 #pragma once
 
 #include "platform/platform.h"
+#include "ui/help.h"
 #include "workbook/workbookooxml.h"
 
-#include <QPointer>
+#include <QList>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
+
+class QFileDialog;
+class QTemporaryFile;
 
 namespace quillet {
 
@@ -16,6 +20,7 @@ class QtPlatform : public Platform {
 public:
     // dataDirectory: the shipped data (help pages among them).
     explicit QtPlatform(QString dataDirectory);
+    ~QtPlatform() override;
 
     MessageAnswer message(const MessageRequest& request, QWidget* parent = nullptr) override;
     using Platform::message;
@@ -37,19 +42,28 @@ public:
     void endApplication() override;
     bool ending() const override { return isEnding; }
 
-    // The help window is the shell's; it registers itself here.
-    std::function<void(const QString& topic, QWidget* parent)> helpViewer;
-
 private:
     QString dataDirectory;
+    HelpViewer help;
+    // The texts handed to the word processor, until it has read them.
+    QList<std::shared_ptr<QTemporaryFile>> handedTexts;
     QtSettingsStore store;
     OoxmlWorkbookEngine workbookEngine;
     SystemClock systemClock;
     bool isEnding = false;
-    QPointer<QWidget> helpWindow;
 };
 
 // Turns "Description|pattern|Description|pattern" into Qt's filter list.
 QStringList QtFileFilters(const QString& filter);
+
+// Sets a file dialog up as the request asks: filters, folder, name, suffix;
+// with executablesOnly, the first filter lists only files that may be run.
+void ConfigureFileDialog(QFileDialog& dialog, const FileChooserRequest& request, bool save);
+
+// A new private temporary file holding text (UTF-8): a unique name in the
+// temporary folder, readable by its owner only, created afresh (never
+// through an existing name or link). Null, with *error, when it cannot be
+// written. The file goes when the object goes.
+std::unique_ptr<QTemporaryFile> WritePrivateTextFile(const QString& text, QString* error);
 
 } // namespace quillet

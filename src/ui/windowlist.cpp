@@ -18,4 +18,19 @@ void DestroyAllWindows() {
     }
 }
 
+bool CloseModifiedWindows() {
+    QList<QPointer<QWidget>> modified;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindowModified()) {
+            modified.append(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : modified) {
+        if (window && window->isVisible() && !window->close()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace quillet

@@ -7,4 +7,9 @@ namespace quillet {
 // its own top-level children (its menus) with it, so the list is guarded.
 void DestroyAllWindows();
 
+// Asks every open window that holds unsaved changes (its windowModified
+// flag) to close, one after the other, each with its own question. False as
+// soon as one stays open: the user cancelled, and nothing more is closed.
+bool CloseModifiedWindows();
+
 } // namespace quillet

@@ -218,7 +218,7 @@ private Q_SLOTS:
     void baseName();
     void fatalMessages_data();
     void fatalMessages();
-    void reportFileErrorShowsMessageAndEnds();
+    void reportFileErrorShowsMessageAndGoesOn();
     void silentFailureLeavesNoStaleQuestions();
     void capacitiesKeepTheFirstEntries();
     void encodings_data();
@@ -560,7 +560,7 @@ void TestDocumentReader::fatalMessages() {
     }
 }
 
-void TestDocumentReader::reportFileErrorShowsMessageAndEnds() {
+void TestDocumentReader::reportFileErrorShowsMessageAndGoesOn() {
     ScriptedPlatform platform;
     AppState app(platform);
     app.document.TestFileName = QStringLiteral("/home/u/tests/Sleep.qvr");
@@ -578,7 +578,7 @@ void TestDocumentReader::reportFileErrorShowsMessageAndEnds() {
              QString("I can't find the [/TITLE]tag in the file: /home/u/tests/Sleep.qvr"));
     QCOMPARE(platform.messages[0].title, QString()); // the application's title
     QVERIFY(platform.messages[0].buttons == MessageButtons::Ok);
-    QCOMPARE(platform.endRequests, 1);
+    QCOMPARE(platform.endRequests, 0); // the command stops, the application goes on
 }
 
 void TestDocumentReader::silentFailureLeavesNoStaleQuestions() {

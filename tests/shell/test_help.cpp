@@ -6,6 +6,7 @@
 #include "ui/windowlist.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
@@ -30,9 +31,8 @@ QString readText(const QString& path) {
 }
 
 QStringList topics() {
-    QStringList all{HelpTopic::MainMenu, HelpTopic::Options,   HelpTopic::Client,  HelpTopic::About,
-                    HelpTopic::Session,  HelpTopic::Editor,    HelpTopic::Reports, HelpTopic::Export,
-                    HelpTopic::WebPages, HelpTopic::FileFormat};
+    QStringList all{HelpTopic::MainMenu, HelpTopic::Options, HelpTopic::Client, HelpTopic::About,
+                    HelpTopic::Session,  HelpTopic::Editor,  HelpTopic::Export, HelpTopic::WebPages};
     for (int context = 4002; context <= 4009; ++context) {
         all.append(HelpTopic::EditorContext(context));
     }
@@ -50,6 +50,7 @@ private Q_SLOTS:
     void helpWindowShowsTheTopicsPage();
     void escapeClosesTheHelpWindow();
     void unknownTopicSaysSo();
+    void helpFromAModalDialogIsNotBlockedByIt();
     void desktopEntryOpensTestFiles();
 };
 
@@ -116,6 +117,41 @@ void TestHelp::unknownTopicSaysSo() {
     platform.showHelp(QStringLiteral("no-such-topic"), nullptr);
     auto* browser = QApplication::topLevelWidgets().value(0)->findChild<QTextBrowser*>();
     QVERIFY(browser->toPlainText().contains(QStringLiteral("no-such-topic")));
+}
+
+// A modal dialog blocks every window outside it: the help window opened from
+// it belongs to it while it runs, and stays open on its own afterwards.
+void TestHelp::helpFromAModalDialogIsNotBlockedByIt() {
+    QtPlatform platform(SourceData);
+    QMainWindow main;
+    main.show();
+    platform.showHelp(HelpTopic::MainMenu, &main);
+    QPointer<QMainWindow> help;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QStringLiteral("helpWindow")) {
+            help = qobject_cast<QMainWindow*>(window);
+        }
+    }
+    QVERIFY(help);
+    QVERIFY(!help->parentWidget());
+
+    auto* dialog = new QDialog(&main);
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
+    QCOMPARE(QApplication::activeModalWidget(), dialog);
+    platform.showHelp(HelpTopic::Options, dialog);
+    QVERIFY(help);
+    QCOMPARE(help->parentWidget(), dialog);
+    QVERIFY(help->isWindow());
+    QVERIFY(help->isVisible());
+    QCOMPARE(help->findChild<QTextBrowser*>()->documentTitle(), QStringLiteral("Options"));
+
+    dialog->hide();
+    QVERIFY(help);
+    QVERIFY(!help->parentWidget());
+    QVERIFY(help->isVisible());
+    delete dialog;
+    QVERIFY(help); // the dialog did not take it along
 }
 
 void TestHelp::desktopEntryOpensTestFiles() {

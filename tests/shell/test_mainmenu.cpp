@@ -10,6 +10,7 @@
 #include "ui/menulabel.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -89,11 +90,23 @@ private Q_SLOTS:
     void browseBeginsTheChosenTestAndUnloads();
     void browseCancelledChangesNothing();
     void optionsRelistsTheNewFolder();
-    void malformedTitleEndsTheApplication();
+    void damagedTestIsListedMarkedAndTheOthersBegin();
+    void damageFoundByACommandStopsOnlyThatCommand_data();
+    void damageFoundByACommandStopsOnlyThatCommand();
+    void browsedOrCommandLineTestThatCannotBeBegun_data();
+    void browsedOrCommandLineTestThatCannotBeBegun();
+    void entriesOpenTheWorkingFolderWhereverTheProcessIs();
+    void workingFolderThatDoesNotExist_data();
+    void workingFolderThatDoesNotExist();
+    void emptyStoredWorkingFolderKeepsTheOtherSettings();
     void testEditorEntriesSayItIsNotAvailable();
     void iconsActAsTheirEntries_data();
     void iconsActAsTheirEntries();
     void quitEndsTheApplication();
+    void quitAsksForEachEditedTextWindow_data();
+    void quitAsksForEachEditedTextWindow();
+    void entriesKeepTheirPlacesWhenPreviewsHide();
+    void returnOnTheSelectedTestBeginsIt();
     void showMainMenuReusesTheLoadedMenu();
     void f1OpensTheMainMenuHelp();
     void tabMarksTheEntryItReaches();
@@ -136,7 +149,7 @@ void TestMainMenu::selectingARowSelectsItsFile() {
     control<QListWidget>(menu, QStringLiteral("Listselect"))->setCurrentRow(1);
     QCOMPARE(menu->SelectedTestPath, QStringLiteral("c.qvr"));
     click(menu, QStringLiteral("cmdBeginTest"));
-    QCOMPARE(f.app.document.TestFileName, QStringLiteral("c.qvr"));
+    QCOMPARE(f.app.document.TestFileName, f.path(QStringLiteral("c.qvr")));
     QCOMPARE(OpenWindows<FrmTest>().size(), 1);
 }
 
@@ -238,7 +251,7 @@ void TestMainMenu::previewsOpenTextWindows() {
     frmEdit* introduction = windowTitled(QStringLiteral("Alpha - Introduction"));
     QVERIFY(introduction);
     QCOMPARE(introduction->text(), QStringLiteral("Intro A"));
-    QVERIFY(introduction->EditModified);
+    QVERIFY(!introduction->isModified()); // nothing edited yet
     frmEdit* instructions = windowTitled(QStringLiteral("Alpha - Instructions"));
     QVERIFY(instructions);
     QCOMPARE(instructions->text(), QStringLiteral("Do this\r\nthen that"));
@@ -406,14 +419,13 @@ void TestMainMenu::browseBeginsTheChosenTestAndUnloads() {
     f.platform.openAnswers.append(elsewhere.filePath(QStringLiteral("asks.qvr")));
     click(menu, QStringLiteral("Label3"));
     QCOMPARE(f.platform.openRequests.size(), 1);
-    QCOMPARE(f.platform.openRequests[0].filter,
-             QStringLiteral("Test Files (*.qvr)|*.qvr| All Files (*.*)|*.*"));
+    QCOMPARE(f.platform.openRequests[0].filter, QStringLiteral("Test Files (*.qvr)|*.qvr|All Files (*)|*"));
+    QCOMPARE(f.platform.openRequests[0].folder, f.folder.path());
     QCOMPARE(f.platform.openRequests[0].filterIndex, 1);
     QCOMPARE(f.app.document.TestTitle, QStringLiteral("Far"));
     // Browse does not ask for names, even when the test would.
     QVERIFY(f.platform.modalDialogs.isEmpty());
     QCOMPARE(OpenWindows<FrmTest>().size(), 1);
-    QCOMPARE(QDir::current().canonicalPath(), QDir(f.folder.path()).canonicalPath());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f.app.mainMenu);
 }
@@ -459,15 +471,226 @@ void TestMainMenu::optionsRelistsTheNewFolder() {
     QVERIFY(!shown(menu, QStringLiteral("CmdEditTest")));
 }
 
-void TestMainMenu::malformedTitleEndsTheApplication() {
+// A damaged test no longer ends the application: it is listed by its file
+// name, marked, and the others are listed and begun as usual. The commands
+// that read it say what is wrong with it, naming the whole path.
+void TestMainMenu::damagedTestIsListedMarkedAndTheOthersBegin() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), "[TITLE]No end");
+    f.write(QStringLiteral("b.qvr"), Alpha);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    QVERIFY(menu);
+    QCOMPARE(f.platform.endRequests, 0);
+    QVERIFY(f.platform.messages.isEmpty());
+    auto* list = control<QListWidget>(menu, QStringLiteral("Listselect"));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("a.qvr (damaged)"));
+    const QString report = QStringLiteral("I can't find the [/TITLE]tag in the file: ") + f.path("a.qvr");
+    QCOMPARE(list->item(0)->toolTip(), report);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("Alpha"));
+    // The damaged row is selected first: no previews, Begin Test says why.
+    QCOMPARE(list->currentRow(), 0);
+    for (const char* preview : {"CmdIntro_0", "CmdIntro_1", "CmdIntro_2"}) {
+        QVERIFY2(!shown(menu, QString::fromLatin1(preview)), preview);
+    }
+    click(menu, QStringLiteral("cmdBeginTest"));
+    QCOMPARE(f.platform.messageTexts(), QStringList{report});
+    QVERIFY(OpenWindows<FrmTest>().isEmpty());
+    QCOMPARE(f.platform.endRequests, 0);
+    QCOMPARE(f.app.mainMenu.data(), menu);
+    // The other test begins.
+    list->setCurrentRow(1);
+    QVERIFY(shown(menu, QStringLiteral("CmdIntro_2")));
+    click(menu, QStringLiteral("cmdBeginTest"));
+    QCOMPARE(OpenWindows<FrmTest>().size(), 1);
+    QCOMPARE(f.app.document.TestTitle, QStringLiteral("Alpha"));
+}
+
+// Damage found past the title (the previews and Begin Test read further):
+// the command stops with the report, the row is marked, nothing ends.
+void TestMainMenu::damageFoundByACommandStopsOnlyThatCommand_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("introduction, found on selection")
+        << QByteArray("[TITLE]T[/TITLE][INTRODUCTION]open") << QString()
+        << QStringLiteral("I can't find the [/INTRODUCTION]tag");
+    QTest::newRow("question preview")
+        << QByteArray("[TITLE]T[/TITLE][Q]Q[A]no value[/A][/Q]") << QStringLiteral("CmdIntro_2")
+        << QStringLiteral("I can't find a value assigned to question Q[A]no value[/A]");
+    QTest::newRow("begin test") << QByteArray("[TITLE]T[/TITLE][TEMPLATE][A]x[/A][/TEMPLATE]")
+                                << QStringLiteral("cmdBeginTest")
+                                << QStringLiteral("I can't find a template value");
+}
+
+void TestMainMenu::damageFoundByACommandStopsOnlyThatCommand() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, entry);
+    QFETCH(QString, message);
+    ShellFixture f;
+    f.write(QStringLiteral("t.qvr"), content);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    auto* list = control<QListWidget>(menu, QStringLiteral("Listselect"));
+    const QString report = message + QStringLiteral(" in the file: ") + f.path(QStringLiteral("t.qvr"));
+    if (entry.isEmpty()) {
+        QVERIFY(f.platform.messages.isEmpty());
+        QCOMPARE(list->item(0)->text(), QStringLiteral("t.qvr (damaged)"));
+        QCOMPARE(list->item(0)->toolTip(), report);
+        click(menu, QStringLiteral("cmdBeginTest"));
+    } else {
+        click(menu, entry);
+    }
+    QCOMPARE(f.platform.messageTexts(), QStringList{report});
+    QCOMPARE(f.platform.endRequests, 0);
+    QVERIFY(OpenWindows<FrmTest>().isEmpty());
+    QVERIFY(OpenWindows<frmEdit>().isEmpty());
+    QVERIFY(menu->isVisible());
+}
+
+// Browse and the command line stay on the main menu when the test they name
+// cannot be read or is malformed.
+void TestMainMenu::browsedOrCommandLineTestThatCannotBeBegun_data() {
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<QString>("problem"); // missing, locked or damaged
+    for (bool commandLine : {false, true}) {
+        const char* how = commandLine ? "command line, " : "browse, ";
+        for (const char* problem : {"missing", "locked", "damaged"}) {
+            QTest::newRow((QByteArray(how) + problem).constData())
+                << commandLine << QString::fromLatin1(problem);
+        }
+    }
+}
+
+void TestMainMenu::browsedOrCommandLineTestThatCannotBeBegun() {
+    QFETCH(bool, commandLine);
+    QFETCH(QString, problem);
     ShellFixture f;
     f.write(QStringLiteral("a.qvr"), Alpha);
-    f.write(QStringLiteral("b.qvr"), "[TITLE]No end");
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("far away.qvr"));
+    QString expected;
+    if (problem == QStringLiteral("missing")) {
+        expected =
+            QStringLiteral("The test ") + path + QStringLiteral(" cannot be read: No such file or directory");
+    } else if (problem == QStringLiteral("locked")) {
+        WriteFile(path, Beta);
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        if (QFile(path).open(QIODevice::ReadOnly)) {
+            QSKIP("running as a user who reads every file");
+        }
+        expected = QStringLiteral("The test ") + path + QStringLiteral(" cannot be read: Permission denied");
+    } else {
+        WriteFile(path, "[TITLE]Far[/TITLE][TOTAL][SIG]1 to 2 no equals[/SIG][/TOTAL]");
+        expected = QStringLiteral("I can't find a range in total significance values in the file: ") + path;
+    }
+    if (commandLine) {
+        f.app.commandLineText = path;
+        ShowMainMenu(f.app);
+    } else {
+        ShowMainMenu(f.app);
+        f.platform.openAnswers.append(path);
+        click(menuOf(f.app), QStringLiteral("Label3"));
+    }
+    QCOMPARE(f.platform.messageTexts(), QStringList{expected});
+    QVERIFY(OpenWindows<FrmTest>().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(menuOf(f.app));
+    QVERIFY(menuOf(f.app)->isVisible());
+    QCOMPARE(f.platform.endRequests, 0);
+}
+
+// The process's current folder is no state: moved elsewhere (as an export
+// into a test's folder once did), the list's entries still open the tests
+// of the working folder.
+void TestMainMenu::entriesOpenTheWorkingFolderWhereverTheProcessIs() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    QTemporaryDir elsewhere;
+    WriteFile(elsewhere.filePath(QStringLiteral("a.qvr")), "[TITLE]Impostor[/TITLE]");
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
     ShowMainMenu(f.app);
-    QCOMPARE(f.platform.endRequests, 1);
+    Loading_Test* menu = menuOf(f.app);
+    click(menu, QStringLiteral("cmdBeginTest"));
+    QDir::setCurrent(saved);
+    QCOMPARE(f.app.document.TestFileName, f.path(QStringLiteral("a.qvr")));
+    QCOMPARE(f.app.document.TestTitle, QStringLiteral("Alpha"));
+    QCOMPARE(f.app.document.QuestionCount, 3);
+    QCOMPARE(OpenWindows<FrmTest>().size(), 1);
+}
+
+void TestMainMenu::workingFolderThatDoesNotExist_data() {
+    QTest::addColumn<int>("answer"); // the answer to the question
+    QTest::addColumn<bool>("created");
+    QTest::addColumn<bool>("chooserShown");
+    QTest::newRow("create it") << int(MessageAnswer::Yes) << true << false;
+    QTest::newRow("choose another") << int(MessageAnswer::No) << false << true;
+    QTest::newRow("leave it") << int(MessageAnswer::Cancel) << false << false;
+}
+
+// A working folder that is not there is said so, with the offer to create it
+// or to choose another; no other folder is ever listed in its place.
+void TestMainMenu::workingFolderThatDoesNotExist() {
+    QFETCH(int, answer);
+    QFETCH(bool, created);
+    QFETCH(bool, chooserShown);
+    ShellFixture f;
+    const QString missing = f.path(QStringLiteral("gone/deeper"));
+    QTemporaryDir other;
+    WriteFile(other.filePath(QStringLiteral("z.qvr")), Beta);
+    f.platform.store.values = {
+        {"defaultdirectory", missing}, {"NamePersist", "True"}, {"CarriageReturn", "False"}};
+    f.platform.messageAnswers.append(MessageAnswer(answer));
+    f.platform.folderAnswers.append(other.path());
+    // The process's own folder holds a test that must never be listed.
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(f.folder.path()));
+    f.write(QStringLiteral("here.qvr"), Alpha);
+    ShowMainMenu(f.app);
+    QDir::setCurrent(saved);
+    Loading_Test* menu = menuOf(f.app);
     QCOMPARE(f.platform.messages.size(), 1);
-    QVERIFY2(f.platform.messages[0].text.endsWith(QStringLiteral(" in the file: b.qvr")),
-             qPrintable(f.platform.messages[0].text));
+    QCOMPARE(f.platform.messages[0].text,
+             QStringLiteral("The working folder ") + missing +
+                 QStringLiteral(" does not exist. Create it?\n\nYes creates the folder, No lets you choose "
+                                "another folder, Cancel lists no tests."));
+    QVERIFY(f.platform.messages[0].buttons == MessageButtons::YesNoCancel);
+    QCOMPARE(QFileInfo(missing).isDir(), created);
+    QCOMPARE(f.platform.folderRequests.size(), chooserShown ? 1 : 0);
+    QVERIFY(!menu->TestFiles.contains(QStringLiteral("here.qvr")));
+    if (chooserShown) {
+        QCOMPARE(f.platform.folderRequests[0], f.folder.path()); // the nearest folder that exists
+        QCOMPARE(menu->TestFiles, QStringList{QStringLiteral("z.qvr")});
+        QCOMPARE(f.app.settings.DefaultDirectory, other.path());
+        QCOMPARE(f.platform.store.values.value(QStringLiteral("defaultdirectory")), other.path());
+    } else {
+        QVERIFY(menu->TestFiles.isEmpty());
+        QVERIFY(shown(menu, QStringLiteral("lblalt")));
+        QCOMPARE(f.app.settings.DefaultDirectory, missing);
+    }
+}
+
+// Only a missing key is a first use: an empty stored folder keeps the other
+// settings, lists nothing and asks for a folder.
+void TestMainMenu::emptyStoredWorkingFolderKeepsTheOtherSettings() {
+    ShellFixture f;
+    f.platform.store.values = {{"defaultdirectory", ""},
+                               {"NamePersist", "True"},
+                               {"CarriageReturn", "False"},
+                               {"AdministratorName", "Dana"},
+                               {"defaulteditor", "gedit"}};
+    f.platform.messageAnswers.append(MessageAnswer::Cancel);
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    ShowMainMenu(f.app);
+    QVERIFY(f.platform.store.writes.isEmpty());
+    QCOMPARE(f.app.settings.AdministratorName, QStringLiteral("Dana"));
+    QCOMPARE(f.app.settings.DefaultEditor, QStringLiteral("gedit"));
+    QCOMPARE(
+        f.platform.messageTexts(),
+        QStringList{QStringLiteral("No working folder is set. Choose the folder that holds your tests?")});
+    QVERIFY(menuOf(f.app)->TestFiles.isEmpty());
 }
 
 void TestMainMenu::testEditorEntriesSayItIsNotAvailable() {
@@ -521,6 +744,95 @@ void TestMainMenu::quitEndsTheApplication() {
     click(menuOf(f.app), QStringLiteral("Label2"));
     QCOMPARE(f.platform.endRequests, 1);
     QVERIFY(f.platform.messages.isEmpty());
+}
+
+void TestMainMenu::quitAsksForEachEditedTextWindow_data() {
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("No to both") << QList<int>{int(MessageAnswer::No), int(MessageAnswer::No)} << 2 << true;
+    QTest::newRow("Cancel in the first") << QList<int>{int(MessageAnswer::Cancel)} << 1 << false;
+    QTest::newRow("No, then Cancel") << QList<int>{int(MessageAnswer::No), int(MessageAnswer::Cancel)} << 2
+                                     << false;
+}
+
+// Quit asks for every text window the user edited, and only for those: a
+// preview or report never edited asks nothing. Cancel stops the Quit.
+void TestMainMenu::quitAsksForEachEditedTextWindow() {
+    QFETCH(QList<int>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, ends);
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    click(menu, QStringLiteral("CmdIntro_0"));
+    click(menu, QStringLiteral("CmdIntro_1"));
+    click(menu, QStringLiteral("CmdIntro_2"));
+    QCOMPARE(OpenWindows<frmEdit>().size(), 3);
+    for (const QString& caption :
+         {QStringLiteral("Alpha - Introduction"), QStringLiteral("Alpha - Instructions")}) {
+        frmEdit* window = windowTitled(caption);
+        QVERIFY(window);
+        auto* box = window->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"));
+        QTest::keyClicks(box, QStringLiteral("typed"));
+        QVERIFY(window->isModified());
+        QVERIFY(window->isWindowModified());
+    }
+    for (int answer : answers) {
+        f.platform.messageAnswers.append(MessageAnswer(answer));
+    }
+    click(menu, QStringLiteral("Label2"));
+    QCOMPARE(f.platform.messages.size(), questions);
+    for (const MessageRequest& question : std::as_const(f.platform.messages)) {
+        QCOMPARE(question.text, QStringLiteral("Do you Want to Save Changes?"));
+    }
+    QCOMPARE(f.platform.endRequests, ends ? 1 : 0);
+    // The questions window stays open all along: it holds nothing unsaved.
+    QVERIFY(windowTitled(QStringLiteral("Alpha - Questions")));
+}
+
+// Hidden preview entries keep their places: the entry under the mouse is
+// the same whichever test is selected.
+void TestMainMenu::entriesKeepTheirPlacesWhenPreviewsHide() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    f.write(QStringLiteral("b.qvr"), Bare);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    menu->layout()->activate();
+    QMap<QString, QRect> before;
+    for (const char* name :
+         {"cmdBeginTest", "CmdIntro_0", "CmdIntro_1", "CmdIntro_2", "CmdEditTest", "Label3"}) {
+        before.insert(QString::fromLatin1(name), control(menu, QString::fromLatin1(name))->geometry());
+    }
+    control<QListWidget>(menu, QStringLiteral("Listselect"))->setCurrentRow(1);
+    QVERIFY(!shown(menu, QStringLiteral("CmdIntro_0")));
+    QVERIFY(!shown(menu, QStringLiteral("CmdIntro_1")));
+    QCoreApplication::processEvents();
+    menu->layout()->activate();
+    for (const char* name : {"cmdBeginTest", "CmdIntro_2", "CmdEditTest", "Label3"}) {
+        QCOMPARE(control(menu, QString::fromLatin1(name))->geometry(),
+                 before.value(QString::fromLatin1(name)));
+    }
+    // Where "Test Introduction" was, a click meets nothing that acts.
+    const QPoint where = before.value(QStringLiteral("CmdIntro_0")).center();
+    QWidget* under = menu->findChild<QWidget*>(QStringLiteral("background"))->childAt(where);
+    QVERIFY(!qobject_cast<MenuLabel*>(under));
+}
+
+void TestMainMenu::returnOnTheSelectedTestBeginsIt() {
+    ShellFixture f;
+    f.write(QStringLiteral("a.qvr"), Alpha);
+    f.write(QStringLiteral("b.qvr"), Beta);
+    ShowMainMenu(f.app);
+    Loading_Test* menu = menuOf(f.app);
+    auto* list = control<QListWidget>(menu, QStringLiteral("Listselect"));
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(OpenWindows<FrmTest>().size(), 1);
+    QCOMPARE(f.app.document.TestTitle, QStringLiteral("Beta"));
 }
 
 void TestMainMenu::showMainMenuReusesTheLoadedMenu() {

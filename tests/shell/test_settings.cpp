@@ -1,5 +1,7 @@
 #include "core/registryandoffice.h"
+#include "core/report.h"
 #include "core/settings.h"
+#include "platform/folders.h"
 #include "platform/settingsstore.h"
 #include "support/scriptedplatform.h"
 
@@ -92,6 +94,10 @@ private Q_SLOTS:
     void flagTexts_data();
     void flagTexts();
     void setDefaultsLeavesAdministratorName();
+    void emptyStoredFolderIsNoFirstUse();
+    void tableDeclaresEveryKeyOnce();
+    void reportFormatStartsFromTheDefaults();
+    void makeFolderPathCreatesEveryLevel();
     void changeDirectory();
     void makeDirectory();
     void classesRootValueExists();
@@ -203,6 +209,60 @@ void TestSettings::setDefaultsLeavesAdministratorName() {
     SetDefaultSettings(settings, appFolder);
     QCOMPARE(settings.AdministratorName, QString("Dr. Ames"));
     QCOMPARE(settings.QuestionPrefix, QString("Q."));
+}
+
+// Only a missing key is a first use: an empty folder typed into Options
+// once must not erase the administrator, the editor and the rest.
+void TestSettings::emptyStoredFolderIsNoFirstUse() {
+    MemorySettingsStore store;
+    store.values = customStore();
+    store.values["defaultdirectory"] = "";
+    ProgramSettings settings;
+    LoadSettings(settings, store, appFolder);
+    QMap<QString, QString> expected = customStore();
+    expected["defaultdirectory"] = "";
+    QCOMPARE(fieldsOf(settings), expected);
+    QVERIFY(store.writes.isEmpty());
+}
+
+void TestSettings::tableDeclaresEveryKeyOnce() {
+    QStringList keys;
+    for (const SettingDeclaration& setting : SettingsTable()) {
+        keys.append(setting.key);
+        QVERIFY2((setting.flag != nullptr) == (setting.kind == SettingDeclaration::Kind::Flag),
+                 qPrintable(setting.key));
+    }
+    // In the order LoadSettings reads them.
+    QCOMPARE(keys,
+             QStringList({"defaultdirectory", "globaloptionQuestionPrefix", "globaloptionQuestionSuffix",
+                          "defaulteditor", "NamePersist", "AdministratorName", "CarriageReturn",
+                          "defaultHTMLTemplate", "defaultBrowser", "defaultEmail", "defaultNextPage",
+                          "dirhtml", "dirtemphtml"}));
+    QCOMPARE(fieldsOf(DefaultProgramSettings(appFolder)), defaultStore());
+}
+
+void TestSettings::reportFormatStartsFromTheDefaults() {
+    const ReportFormat format;
+    const ProgramSettings defaults = DefaultProgramSettings();
+    QCOMPARE(format.QuestionPrefix, defaults.QuestionPrefix);
+    QCOMPARE(format.QuestionSuffix, defaults.QuestionSuffix);
+    QCOMPARE(format.CarriageReturn, defaults.CarriageReturn);
+}
+
+void TestSettings::makeFolderPathCreatesEveryLevel() {
+    QTemporaryDir dir;
+    const QString deep = dir.filePath("one/two/three");
+    QCOMPARE(MakeFolderPath(deep), QString());
+    QVERIFY(QFileInfo(deep).isDir());
+    QCOMPARE(MakeFolderPath(deep), QString()); // already there
+    QFile file(dir.filePath("plain"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QCOMPARE(MakeFolderPath(dir.filePath("plain/below")), QString("Not a directory"));
+    QCOMPARE(WorkingFolderState(deep), FolderState::Exists);
+    QCOMPARE(WorkingFolderState(dir.filePath("plain")), FolderState::NotFolder);
+    QCOMPARE(WorkingFolderState(dir.filePath("missing")), FolderState::Missing);
+    QCOMPARE(WorkingFolderState(" "), FolderState::Empty);
 }
 
 void TestSettings::changeDirectory() {

@@ -12,7 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabBar>
+#include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -85,6 +86,12 @@ private Q_SLOTS:
     void templateDescription();
     void choosersFillTheirBoxesOnlyWhenChosen();
     void ctrlTabSwitchesPagesAndWraps();
+    void relativeTemplateIsFoundInTheWorkingFolder();
+    void optionsKeepsItsSizeOnPageSwitches();
+    void tabFollowsTheVisualOrder();
+    void returnAppliesTheOptions();
+    void emptyWorkingFolderIsRefused_data();
+    void emptyWorkingFolderIsRefused();
 
     void aboutTextsRiseOneAtATimeInAnEndlessLoop();
     void aboutTextShrinksFrom14To9OnItsFirstStep();
@@ -317,6 +324,11 @@ void TestShellDialogs::templateDescription_data() {
     QTest::newRow("lower-case tags") << QByteArray("[description]Short[/description]")
                                      << QStringLiteral("Short");
     QTest::newRow("no description block") << QByteArray("[HEAD]x[/HEAD]\r\n") << QString();
+    // A malformed template is the template's fault: it has no description,
+    // and nothing is reported against a test or ends anything.
+    QTest::newRow("description without end tag")
+        << QByteArray("[DESCRIPTION]never ends")
+        << QStringLiteral("Description can't be found or file not valid");
 }
 
 void TestShellDialogs::templateDescription() {
@@ -327,6 +339,116 @@ void TestShellDialogs::templateDescription() {
     f.app.settings.DefaultHTMLTemplate = f.path(QStringLiteral("page.qvm"));
     frmOptions dialog(f.app);
     QCOMPARE(control<QPlainTextEdit>(&dialog, QStringLiteral("txttempdesc"))->toPlainText(), description);
+    QVERIFY(f.platform.messages.isEmpty());
+    QCOMPARE(f.platform.endRequests, 0);
+}
+
+// A relative template name is found in the working folder, wherever the
+// process happens to be.
+void TestShellDialogs::relativeTemplateIsFoundInTheWorkingFolder() {
+    ShellFixture f;
+    f.write(QStringLiteral("HTML Template.qvm"), "[DESCRIPTION]Shipped[/DESCRIPTION]");
+    loadStoredSettings(f);
+    QCOMPARE(f.app.settings.DefaultHTMLTemplate, QStringLiteral("HTML Template.qvm"));
+    frmOptions dialog(f.app);
+    QCOMPARE(control<QPlainTextEdit>(&dialog, QStringLiteral("txttempdesc"))->toPlainText(),
+             QStringLiteral("Shipped"));
+}
+
+// The tab widget counts both pages: the dialog has one size whichever page
+// shows, and it fits on the screen.
+void TestShellDialogs::optionsKeepsItsSizeOnPageSwitches() {
+    ShellFixture f;
+    frmOptions dialog(f.app);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* tabs = control<QTabWidget>(&dialog, QStringLiteral("tbsOptions"));
+    const QSize first = dialog.size();
+    const QSize hint = dialog.sizeHint();
+    for (int page : {1, 0, 1}) {
+        tabs->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        QCOMPARE(dialog.size(), first);
+        QCOMPARE(dialog.sizeHint(), hint);
+    }
+    const QRect screen = dialog.screen()->availableGeometry();
+    QVERIFY(dialog.frameGeometry().width() <= screen.width());
+    QVERIFY(dialog.frameGeometry().height() <= screen.height());
+}
+
+// Tab walks the controls as they read, box before its button.
+void TestShellDialogs::tabFollowsTheVisualOrder() {
+    ShellFixture f;
+    frmOptions dialog(f.app);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const QStringList expected = {
+        "TxtTestAdministrator", "Chkpersist", "txtsuffix_0",  "txtsuffix_1",   "ChkCarriageReturn",
+        "txteditor_0",          "Command2_0", "Txtdirectory", "CmddefaultDir", "txteditor_1",
+        "Command2_1",           "CmdDefault", "OkButton",     "SaveButton",    "CancelButton"};
+    box(&dialog, QStringLiteral("TxtTestAdministrator"))->setFocus();
+    QStringList reached{QApplication::focusWidget()->objectName()};
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        reached.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(reached, expected);
+    // On the second page, the same from its first box.
+    control<QTabWidget>(&dialog, QStringLiteral("tbsOptions"))->setCurrentIndex(1);
+    box(&dialog, QStringLiteral("txtNextPage"))->setFocus();
+    QStringList second{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        second.append(QApplication::focusWidget()->objectName());
+    }
+    QCOMPARE(second, QStringList({"txtNextPage", "txtEmail", "txteditor_2", "Command2_2", "txttempdesc"}));
+}
+
+// Return in a box presses the default button, Apply.
+void TestShellDialogs::returnAppliesTheOptions() {
+    ShellFixture f;
+    loadStoredSettings(f);
+    frmOptions dialog(f.app);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(control<QPushButton>(&dialog, QStringLiteral("OkButton"))->isDefault());
+    box(&dialog, QStringLiteral("txtsuffix_0"))->setText(QStringLiteral("Item "));
+    QTest::keyClick(box(&dialog, QStringLiteral("txtsuffix_0")), Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(f.app.settings.QuestionPrefix, QStringLiteral("Item "));
+    QVERIFY(f.platform.store.writes.size() == 13); // only the first use wrote
+}
+
+// An empty working folder is refused by Apply and Save alike: the dialog
+// stays open and nothing changes.
+void TestShellDialogs::emptyWorkingFolderIsRefused_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Apply") << QStringLiteral("OkButton");
+    QTest::newRow("Save") << QStringLiteral("SaveButton");
+}
+
+void TestShellDialogs::emptyWorkingFolderIsRefused() {
+    QFETCH(QString, button);
+    ShellFixture f;
+    loadStoredSettings(f);
+    const qsizetype writes = f.platform.store.writes.size();
+    frmOptions dialog(f.app);
+    dialog.show();
+    control<QTabWidget>(&dialog, QStringLiteral("tbsOptions"))->setCurrentIndex(1);
+    box(&dialog, QStringLiteral("Txtdirectory"))->setText(QStringLiteral("  "));
+    box(&dialog, QStringLiteral("TxtTestAdministrator"))->setText(QStringLiteral("Changed"));
+    press(&dialog, button);
+    QCOMPARE(
+        f.platform.messageTexts(),
+        QStringList{QStringLiteral("The Working Directory cannot be empty. Enter or choose the folder that "
+                                   "holds your tests.")});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(control<QTabWidget>(&dialog, QStringLiteral("tbsOptions"))->currentIndex(), 0);
+    QCOMPARE(f.app.settings.DefaultDirectory, f.folder.path());
+    QVERIFY(f.app.settings.AdministratorName.isEmpty());
+    QCOMPARE(f.platform.store.writes.size(), writes);
 }
 
 void TestShellDialogs::choosersFillTheirBoxesOnlyWhenChosen() {
@@ -347,20 +469,23 @@ void TestShellDialogs::choosersFillTheirBoxesOnlyWhenChosen() {
     press(&dialog, QStringLiteral("Command2_0")); // cancelled
     QCOMPARE(box(&dialog, QStringLiteral("txteditor_0"))->text(), editorBefore);
     QCOMPARE(f.platform.openRequests.last().title, QStringLiteral("Find Default Editor"));
-    QCOMPARE(f.platform.openRequests.last().filter,
-             QStringLiteral("Program Files (*.exe)|*.exe| All Files (*.*)|*.*"));
-    QCOMPARE(QDir::current().canonicalPath(), QDir(f.app.settings.DefaultDirectory).canonicalPath());
+    // Programs here have no extension: the first filter shows what may be run.
+    QCOMPARE(f.platform.openRequests.last().filter, QStringLiteral("Programs|*|All Files (*)|*"));
+    QVERIFY(f.platform.openRequests.last().executablesOnly);
+    QCOMPARE(f.platform.openRequests.last().folder, f.app.settings.DefaultDirectory);
 
     f.platform.openAnswers.append(QStringLiteral("/usr/bin/browser"));
     press(&dialog, QStringLiteral("Command2_1"));
     QCOMPARE(box(&dialog, QStringLiteral("txteditor_1"))->text(), QStringLiteral("/usr/bin/browser"));
     QCOMPARE(f.platform.openRequests.last().title, QStringLiteral("Find Default Browser"));
+    QVERIFY(f.platform.openRequests.last().executablesOnly);
 
     f.write(QStringLiteral("chosen.qvm"), "[DESCRIPTION]Chosen one[/DESCRIPTION]");
     f.platform.openAnswers.append(f.path(QStringLiteral("chosen.qvm")));
     press(&dialog, QStringLiteral("Command2_2"));
     QCOMPARE(f.platform.openRequests.last().title, QStringLiteral("Find Template File"));
     QCOMPARE(f.platform.openRequests.last().filter, QStringLiteral("Program Files (*.qvm)|*.qvm"));
+    QVERIFY(!f.platform.openRequests.last().executablesOnly);
     QCOMPARE(box(&dialog, QStringLiteral("txteditor_2"))->text(), f.path(QStringLiteral("chosen.qvm")));
     QCOMPARE(description->toPlainText(), QStringLiteral("Chosen one"));
     // Nothing reaches the settings before Apply or Save.
@@ -371,7 +496,7 @@ void TestShellDialogs::ctrlTabSwitchesPagesAndWraps() {
     ShellFixture f;
     frmOptions dialog(f.app);
     dialog.show();
-    auto* tabs = control<QTabBar>(&dialog, QStringLiteral("tbsOptions"));
+    auto* tabs = control<QTabWidget>(&dialog, QStringLiteral("tbsOptions"));
     QWidget* general = control(&dialog, QStringLiteral("picOptions_0"));
     QWidget* html = control(&dialog, QStringLiteral("picOptions_1"));
     QCOMPARE(tabs->tabText(0), QStringLiteral("General Options"));

@@ -4,6 +4,7 @@
 #include "core/appstate.h"
 #include "support/scriptedplatform.h"
 #include "textedit/frmedit.h"
+#include "ui/widgettext.h"
 #include "windownavigator.h"
 
 #include <QAction>
@@ -55,6 +56,12 @@ QPlainTextEdit* textBox(frmEdit& window) {
     return window.findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"));
 }
 
+// Text as the user types it: the document counts as changed.
+void typeText(frmEdit& window, const QString& text) {
+    textBox(window)->clear();
+    textBox(window)->insertPlainText(ToWidgetText(text));
+}
+
 bool isSaveQuestion(const MessageRequest& m) {
     return m.text == QStringLiteral("Do you Want to Save Changes?") && m.title == QStringLiteral("Confirm") &&
            m.buttons == MessageButtons::YesNoCancel && m.icon == MessageIcon::Question;
@@ -71,10 +78,13 @@ class TestFrmEdit : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void menusCarryTheirCaptionsAndShortcuts();
-    void filledWindowAsksOnClose();
+    void filledWindowAsksOnlyOnceEdited();
     void saveQuestions_data();
     void saveQuestions();
-    void savingAddsOneLineBreakEachTime();
+    void newTextIsWrittenWithCrLfAndNeverGrows();
+    void openedFileKeepsItsEncodingAndLineEnds_data();
+    void openedFileKeepsItsEncodingAndLineEnds();
+    void textBeyondTheCodePageIsSavedAsUtf8();
     void openReadsTheFileAndNamesTheWindow();
     void closingAnOpenedFileShowsSaveAsPresetWithItsPath();
     void failedSaveAsKeepsEverything();
@@ -119,17 +129,31 @@ void TestFrmEdit::menusCarryTheirCaptionsAndShortcuts() {
     QVERIFY(!item(window, "MnuEditPaste")->isEnabled());
 }
 
-void TestFrmEdit::filledWindowAsksOnClose() {
+// A window its caller filled holds nothing the user wrote: it closes without
+// a question. Once edited, it asks, and its title bar shows the change.
+void TestFrmEdit::filledWindowAsksOnlyOnceEdited() {
     Fixture f;
     QPointer<frmEdit> window =
         frmEdit::OpenTextWindow(f.app, QStringLiteral("Report"), QStringLiteral("a\r\nb"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Report"));
     QCOMPARE(textBox(*window)->toPlainText(), QStringLiteral("a\nb"));
-    QVERIFY(window->EditModified);
-    f.platform.messageAnswers.append(MessageAnswer::No);
-    window->close();
+    QVERIFY(!window->isModified());
+    QVERIFY(!window->isWindowModified());
+    textBox(*window)->moveCursor(QTextCursor::End);
+    textBox(*window)->insertPlainText(QStringLiteral("!"));
+    QVERIFY(window->isModified());
+    QVERIFY(window->isWindowModified());
+    QCOMPARE(window->caption(), QStringLiteral("Report"));
+    f.platform.messageAnswers.append(MessageAnswer::Cancel);
+    QVERIFY(!window->close());
     QCOMPARE(f.platform.messages.size(), 1);
     QVERIFY(isSaveQuestion(f.platform.messages[0]));
+    textBox(*window)->document()->undo();
+    QVERIFY(!window->isModified()); // back as it was: nothing to ask
+    QVERIFY(!window->isWindowModified());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Report"));
+    QVERIFY(window->close());
+    QCOMPARE(f.platform.messages.size(), 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window); // deleted when it closed
 }
@@ -193,8 +217,8 @@ void TestFrmEdit::saveQuestions() {
         writeAll(file, "old\r\n");
         window->EditFileName = file;
     }
-    window->setText(QStringLiteral("changed"));
-    QVERIFY(window->EditModified);
+    typeText(*window, QStringLiteral("changed"));
+    QVERIFY(window->isModified());
 
     f.platform.messageAnswers.append(answer);
     if (saveAsChosen) {
@@ -220,7 +244,7 @@ void TestFrmEdit::saveQuestions() {
     if (saveDialogs > 0) {
         QCOMPARE(f.platform.saveRequests[0].fileName, named ? file : QString());
         QCOMPARE(f.platform.saveRequests[0].filter,
-                 QStringLiteral("Text Files (*.txt)|*.txt| All Files (*.*)|*.*"));
+                 QStringLiteral("Text Files (*.txt)|*.txt|All Files (*)|*"));
         QCOMPARE(f.platform.saveRequests[0].defaultExtension, QStringLiteral("txt"));
         QVERIFY(f.platform.saveRequests[0].overwritePrompt);
     }
@@ -234,23 +258,24 @@ void TestFrmEdit::saveQuestions() {
     QCOMPARE(f.platform.openRequests.size(), command == Command::Open && wentOn ? 1 : 0);
     if (!wentOn) {
         QCOMPARE(window->text(), QStringLiteral("changed"));
-        QVERIFY(window->EditModified);
+        QVERIFY(window->isModified());
     } else if (command == Command::New) {
         QCOMPARE(window->text(), QString());
         QCOMPARE(window->windowTitle(), QStringLiteral("New - Document"));
         QCOMPARE(window->EditFileName, QString());
-        QVERIFY(!window->EditModified);
+        QVERIFY(!window->isModified());
     } else {
         QCOMPARE(window->text(), QStringLiteral("other"));
         QCOMPARE(window->windowTitle(), QStringLiteral("other.txt"));
         QCOMPARE(window->EditFileName, opened);
-        QVERIFY(!window->EditModified);
+        QVERIFY(!window->isModified());
     }
-    window->EditModified = false;
     delete window;
 }
 
-void TestFrmEdit::savingAddsOneLineBreakEachTime() {
+// A new text (a report) is written with CR LF and one CR LF after it; saved
+// again, opened and saved, it stays byte for byte the same.
+void TestFrmEdit::newTextIsWrittenWithCrLfAndNeverGrows() {
     Fixture f;
     const QString file = f.path(QStringLiteral("notes.txt"));
     frmEdit window(f.app);
@@ -259,12 +284,74 @@ void TestFrmEdit::savingAddsOneLineBreakEachTime() {
     item(window, "mnufilesave")->trigger(); // no name yet: Save As
     QCOMPARE(readAll(file), QByteArray("one\r\ntwo\r\n"));
     QCOMPARE(window.windowTitle(), QStringLiteral("notes.txt"));
-    QVERIFY(!window.EditModified);
+    QVERIFY(!window.isModified());
+    item(window, "mnufilesave")->trigger();
+    QCOMPARE(readAll(file), QByteArray("one\r\ntwo\r\n"));
     f.platform.openAnswers.append(file);
     item(window, "MnuFileOpen")->trigger();
     item(window, "mnufilesave")->trigger();
-    QCOMPARE(readAll(file), QByteArray("one\r\ntwo\r\n\r\n"));
+    QCOMPARE(readAll(file), QByteArray("one\r\ntwo\r\n"));
     QCOMPARE(f.platform.saveRequests.size(), 1);
+}
+
+void TestFrmEdit::openedFileKeepsItsEncodingAndLineEnds_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("LF, UTF-8, final break")
+        << QByteArray("caf\xc3\xa9\nline\n") << QStringLiteral("caf\u00e9\nline\n");
+    QTest::newRow("CR LF, no final break") << QByteArray("a\r\nb") << QStringLiteral("a\nb");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringLiteral("a\nb\n");
+    QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbfmark\n") << QStringLiteral("mark\n");
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80\r\n") << QStringLiteral("caf\u00e9 \u20ac\n");
+    QTest::newRow("no line end") << QByteArray("alone") << QStringLiteral("alone");
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+// Saved unchanged, an opened file gains nothing and loses nothing; a line
+// typed into it takes the file's own line end and encoding.
+void TestFrmEdit::openedFileKeepsItsEncodingAndLineEnds() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    Fixture f;
+    const QString file = f.path(QStringLiteral("kept.txt"));
+    writeAll(file, bytes);
+    frmEdit window(f.app);
+    f.platform.openAnswers.append(file);
+    item(window, "MnuFileOpen")->trigger();
+    QCOMPARE(textBox(window)->toPlainText(), shown);
+    item(window, "mnufilesave")->trigger();
+    QCOMPARE(readAll(file), bytes);
+    QVERIFY(f.platform.messages.isEmpty());
+
+    textBox(window)->moveCursor(QTextCursor::End);
+    textBox(window)->insertPlainText(QStringLiteral("\n\u00e9"));
+    item(window, "mnufilesave")->trigger();
+    const DecodedTextFile reread = DecodeTextFile(readAll(file));
+    const DecodedTextFile original = DecodeTextFile(bytes);
+    QCOMPARE(reread.text, shown + QStringLiteral("\n\u00e9"));
+    QVERIFY(reread.format.encoding == original.format.encoding);
+    QCOMPARE(reread.format.lineEnd, original.format.lineEnd);
+}
+
+// Characters that the file's 8-bit code page cannot hold are not lost: the
+// file is written as UTF-8, and the user is told.
+void TestFrmEdit::textBeyondTheCodePageIsSavedAsUtf8() {
+    Fixture f;
+    const QString file = f.path(QStringLiteral("old.txt"));
+    writeAll(file, "caf\xe9\r\n");
+    frmEdit window(f.app);
+    f.platform.openAnswers.append(file);
+    item(window, "MnuFileOpen")->trigger();
+    textBox(window)->moveCursor(QTextCursor::End);
+    textBox(window)->insertPlainText(QStringLiteral("\u4e2d"));
+    item(window, "mnufilesave")->trigger();
+    QCOMPARE(readAll(file), QByteArray("caf\xc3\xa9\r\n\xe4\xb8\xad"));
+    QCOMPARE(
+        f.platform.messageTexts(),
+        QStringList{QStringLiteral("The text holds characters that the file's encoding (Windows-1252) cannot "
+                                   "hold: ") +
+                    file + QStringLiteral(" was saved as UTF-8.")});
+    QVERIFY(!window.isModified());
 }
 
 void TestFrmEdit::openReadsTheFileAndNamesTheWindow() {
@@ -277,8 +364,7 @@ void TestFrmEdit::openReadsTheFileAndNamesTheWindow() {
     QVERIFY(f.platform.messages.isEmpty()); // nothing to save yet
     QCOMPARE(window.text(), QStringLiteral("Dear \u00e9lise,\r\nhello"));
     QCOMPARE(textBox(window)->textCursor().position(), textBox(window)->toPlainText().size());
-    QCOMPARE(f.platform.openRequests[0].filter,
-             QStringLiteral("Text Files (*.txt)|*.txt| All Files (*.*)|*.*"));
+    QCOMPARE(f.platform.openRequests[0].filter, QStringLiteral("Text Files (*.txt)|*.txt|All Files (*)|*"));
     // A file of the older 8-bit code page is read as such, not garbled.
     const QString legacy = f.path(QStringLiteral("legacy.txt"));
     writeAll(legacy, "caf\xe9");
@@ -303,7 +389,7 @@ void TestFrmEdit::closingAnOpenedFileShowsSaveAsPresetWithItsPath() {
     f.platform.openAnswers.append(file);
     item(window, "MnuFileOpen")->trigger();
     QTest::keyClicks(textBox(window), QStringLiteral("more"));
-    QVERIFY(window.EditModified);
+    QVERIFY(window.isModified());
     f.platform.messageAnswers.append(MessageAnswer::Yes); // then Save As is cancelled
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
@@ -311,20 +397,22 @@ void TestFrmEdit::closingAnOpenedFileShowsSaveAsPresetWithItsPath() {
     QCOMPARE(f.platform.saveRequests[0].fileName, file);
     QVERIFY(window.SaveAsFailed);
     QCOMPARE(readAll(file), QByteArray("text"));
-    window.EditModified = false;
 }
 
 void TestFrmEdit::failedSaveAsKeepsEverything() {
     Fixture f;
     frmEdit window(f.app);
-    window.setText(QStringLiteral("keep"));
-    f.platform.saveAnswers.append(f.path(QStringLiteral("no/such/folder/x.txt")));
+    typeText(window, QStringLiteral("keep"));
+    const QString target = f.path(QStringLiteral("no/such/folder/x.txt"));
+    f.platform.saveAnswers.append(target);
     item(window, "mnufilesaveas")->trigger();
     QVERIFY(window.SaveAsFailed);
-    QVERIFY(window.EditModified);
+    QCOMPARE(f.platform.messageTexts(),
+             QStringList{QStringLiteral("The file ") + target +
+                         QStringLiteral(" could not be saved: No such file or directory")});
+    QVERIFY(window.isModified());
     QCOMPARE(window.EditFileName, QString());
-    QCOMPARE(window.windowTitle(), QStringLiteral("New - Document"));
-    window.EditModified = false;
+    QCOMPARE(window.caption(), QStringLiteral("New - Document"));
 }
 
 void TestFrmEdit::copyAndCutFollowTheSelection() {
@@ -350,7 +438,6 @@ void TestFrmEdit::copyAndCutFollowTheSelection() {
     item(window, "MnuEditCut")->trigger();
     QCOMPARE(clipboard->text(), QStringLiteral("alpha "));
     QCOMPARE(window.text(), QStringLiteral("beta"));
-    window.EditModified = false;
 }
 
 void TestFrmEdit::copyAllAndPaste() {
@@ -363,7 +450,6 @@ void TestFrmEdit::copyAllAndPaste() {
     textBox(window)->moveCursor(QTextCursor::End);
     item(window, "MnuEditPaste")->trigger();
     QCOMPARE(window.text(), QStringLiteral("line one\r\nline twoline one\r\nline two"));
-    window.EditModified = false;
 }
 
 void TestFrmEdit::ctrlZCutsInsteadOfUndoing() {
@@ -378,7 +464,6 @@ void TestFrmEdit::ctrlZCutsInsteadOfUndoing() {
     QCOMPARE(window.text(), QString());
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("abc"));
     QVERIFY(item(window, "MnuEditPaste")->isEnabled());
-    window.EditModified = false;
 }
 
 // Ctrl+V belongs to Paste, which stays disabled until the first cut or copy
@@ -399,7 +484,6 @@ void TestFrmEdit::ctrlVPastesOnlyOncePasteIsEnabled() {
     textBox(window)->moveCursor(QTextCursor::End);
     QTest::keyClick(textBox(window), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(window.text(), QStringLiteral("abcabc"));
-    window.EditModified = false;
 }
 
 void TestFrmEdit::changeFontAppliesToTheWholeText() {
@@ -417,7 +501,6 @@ void TestFrmEdit::changeFontAppliesToTheWholeText() {
     QCOMPARE(textBox(window)->font().pointSize(), 17);
     QVERIFY(textBox(window)->font().italic());
     QCOMPARE(textBox(window)->textCursor().position(), 9);
-    window.EditModified = false;
 }
 
 void TestFrmEdit::wordProcessorItemAndPaste() {
@@ -434,7 +517,6 @@ void TestFrmEdit::wordProcessorItemAndPaste() {
     item(window, "pasteword")->trigger();
     QCOMPARE(f.platform.wordProcessorTexts, QStringList{QStringLiteral("whole\r\ntext")});
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("whole\ntext"));
-    window.EditModified = false;
 }
 
 void TestFrmEdit::printingWithoutAPrinterSaysSo() {
@@ -448,12 +530,12 @@ void TestFrmEdit::printingWithoutAPrinterSaysSo() {
     item(window, "MnuFilePrint")->trigger();
     QCOMPARE(f.platform.messageTexts(),
              QStringList{QStringLiteral("There is no printer set up on this computer.")});
-    window.EditModified = false;
 }
 
 void TestFrmEdit::endingTheApplicationAsksNothing() {
     Fixture f;
     QPointer<frmEdit> window = frmEdit::OpenTextWindow(f.app, QStringLiteral("Report"), QStringLiteral("x"));
+    typeText(*window, QStringLiteral("edited"));
     f.platform.endApplication();
     QVERIFY(window->close());
     QVERIFY(f.platform.messages.isEmpty());
@@ -465,14 +547,15 @@ void TestFrmEdit::windowsAreIndependent() {
     Fixture f;
     QPointer<frmEdit> first = frmEdit::OpenTextWindow(f.app, QStringLiteral("One"), QStringLiteral("1"));
     QPointer<frmEdit> second = frmEdit::OpenTextWindow(f.app, QStringLiteral("Two"), QStringLiteral("2"));
+    typeText(*first, QStringLiteral("one"));
+    typeText(*second, QStringLiteral("2"));
     f.platform.messageAnswers.append(MessageAnswer::No);
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
     QVERIFY(second);
     QCOMPARE(second->text(), QStringLiteral("2"));
-    QVERIFY(second->EditModified);
-    second->EditModified = false;
+    QVERIFY(second->isModified());
     delete second.data();
 }
 
