@@ -88,6 +88,9 @@ Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), ap
     Listselect->setObjectName(QStringLiteral("Listselect"));
     Listselect->setMinimumWidth(TwipsToPixels(4200));
     Listselect->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The damaged mark fits the row: every row keeps the text's height.
+    const int markSize = Listselect->fontMetrics().height();
+    Listselect->setIconSize(QSize(markSize, markSize));
     connect(Listselect, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) {
             Listselect_Click();

@@ -57,7 +57,8 @@ DecodedTextFile DecodeTextFile(const QByteArray& bytes) {
     DecodedTextFile file;
     file.format.opened = true;
     // The byte order mark is kept in the decoded text, to be seen and written back.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) {
         text = decode1252(bytes);
