@@ -50,7 +50,8 @@ void TestQtPlatform::programsFilterListsWhatMayBeRun() {
     request.executablesOnly = true;
     QFileDialog dialog;
     ConfigureFileDialog(dialog, request, false);
-    QCOMPARE(dialog.nameFilters(), QStringList({QStringLiteral("Programs (*)"), QStringLiteral("All Files (*)")}));
+    QCOMPARE(dialog.nameFilters(),
+             QStringList({QStringLiteral("Programs (*)"), QStringLiteral("All Files (*)")}));
     QVERIFY(dialog.filter().testFlag(QDir::Executable));
     QVERIFY(dialog.filter().testFlag(QDir::AllDirs) || dialog.filter().testFlag(QDir::Dirs));
     dialog.selectNameFilter(QStringLiteral("All Files (*)"));
@@ -71,11 +72,12 @@ void TestQtPlatform::filtersInQtsForm_data() {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("described") << QStringLiteral("Test Files (*.qvr)|*.qvr|All Files (*)|*")
-                               << QStringList{QStringLiteral("Test Files (*.qvr)"), QStringLiteral("All Files (*)")};
-    QTest::newRow("bare description") << QStringLiteral("Programs|*")
-                                      << QStringList{QStringLiteral("Programs (*)")};
-    QTest::newRow("several patterns") << QStringLiteral("Pages|*.htm;*.html")
-                                      << QStringList{QStringLiteral("Pages (*.htm *.html)")};
+                               << QStringList{QStringLiteral("Test Files (*.qvr)"),
+                                              QStringLiteral("All Files (*)")};
+    QTest::newRow("bare description")
+        << QStringLiteral("Programs|*") << QStringList{QStringLiteral("Programs (*)")};
+    QTest::newRow("several patterns")
+        << QStringLiteral("Pages|*.htm;*.html") << QStringList{QStringLiteral("Pages (*.htm *.html)")};
 }
 
 void TestQtPlatform::filtersInQtsForm() {
