@@ -370,8 +370,16 @@ void frmEdit::MnuEditFont_Click() {
 
 void frmEdit::pasteword_Click() {
     mncopyall_Click();
-    // Failures are passed over: the user sees whether the document appeared.
-    app.platform.pasteIntoWordProcessor(text());
+    // The text is on the clipboard in any case; a word processor that did not
+    // start is said so.
+    if (!app.platform.pasteIntoWordProcessor(text())) {
+        app.platform.message(MessageRequest{QStringLiteral("The word processor could not be started. The "
+                                                           "text is on the clipboard."),
+                                            {},
+                                            MessageButtons::Ok,
+                                            MessageIcon::Exclamation},
+                             this);
+    }
 }
 
 } // namespace quillet

@@ -94,7 +94,7 @@ bool ScriptedPlatform::printText(const QString& text, const QFont&, QString* err
 
 bool ScriptedPlatform::pasteIntoWordProcessor(const QString& text) {
     wordProcessorTexts.append(text);
-    return true;
+    return wordProcessorSucceeds;
 }
 
 void ScriptedPlatform::showHelp(const QString& topic, QWidget*) {

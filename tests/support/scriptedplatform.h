@@ -60,6 +60,7 @@ public:
     QStringList printedTexts;
     bool printerAvailable = true;
     QStringList wordProcessorTexts;
+    bool wordProcessorSucceeds = true;
     QStringList helpTopics;
     int endRequests = 0;
 

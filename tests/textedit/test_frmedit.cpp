@@ -517,6 +517,12 @@ void TestFrmEdit::wordProcessorItemAndPaste() {
     item(window, "pasteword")->trigger();
     QCOMPARE(f.platform.wordProcessorTexts, QStringList{QStringLiteral("whole\r\ntext")});
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("whole\ntext"));
+    QVERIFY(f.platform.messages.isEmpty());
+    f.platform.wordProcessorSucceeds = false;
+    item(window, "pasteword")->trigger();
+    QCOMPARE(f.platform.messageTexts(),
+             QStringList{
+                 QStringLiteral("The word processor could not be started. The text is on the clipboard.")});
 }
 
 void TestFrmEdit::printingWithoutAPrinterSaysSo() {
