@@ -27,8 +27,11 @@ void InstallHelpKey(QWidget& window, Platform& platform, const QString& topic) {
 
 namespace {
 
-// Gives the help window back to the desktop when the modal dialog that held
-// it hides, before the dialog could take it along when it is destroyed.
+void joinModal(QMainWindow* help, QWidget* modal);
+
+// Gives the help window back when the modal dialog that held it hides,
+// before the dialog could take it along when it is destroyed: to the modal
+// dialog beneath, if there is one, otherwise to the desktop.
 class ReleaseOnHide : public QObject {
 public:
     ReleaseOnHide(QWidget* dialog, QMainWindow* help) : QObject(dialog), help(help) {}
@@ -36,10 +39,19 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Hide && watched == parent()) {
             if (help && help->parentWidget() == watched) {
+                QWidget* beneath = nullptr;
+                for (QWidget* window : QApplication::topLevelWidgets()) {
+                    if (window != watched && window != help && window->isVisible() && window->isModal()) {
+                        beneath = window;
+                    }
+                }
                 const bool visible = help->isVisible();
                 const QRect geometry = help->geometry();
                 help->setParent(nullptr, Qt::Window);
                 help->setGeometry(geometry);
+                if (beneath) {
+                    joinModal(help, beneath);
+                }
                 if (visible) {
                     help->show();
                 }
@@ -52,6 +64,16 @@ public:
 private:
     QPointer<QMainWindow> help;
 };
+
+void joinModal(QMainWindow* help, QWidget* modal) {
+    const QRect geometry = help->geometry();
+    const bool visible = help->isVisible();
+    help->setParent(modal, Qt::Window);
+    if (visible) {
+        help->setGeometry(geometry);
+    }
+    modal->installEventFilter(new ReleaseOnHide(modal, help));
+}
 
 } // namespace
 
@@ -109,13 +131,7 @@ void HelpViewer::show(const QString& topic, QWidget* parent) {
     // the dialog while it runs.
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != window && window->parentWidget() != modal) {
-        const bool wasVisible = window->isVisible();
-        const QRect geometry = window->geometry();
-        window->setParent(modal, Qt::Window);
-        if (wasVisible) {
-            window->setGeometry(geometry);
-        }
-        modal->installEventFilter(new ReleaseOnHide(modal, window));
+        joinModal(window, modal);
     }
     if (parent && !window->isVisible()) {
         const QRect area = parent->window()->frameGeometry();

@@ -146,6 +146,18 @@ void TestHelp::helpFromAModalDialogIsNotBlockedByIt() {
     QVERIFY(help->isVisible());
     QCOMPARE(help->findChild<QTextBrowser*>()->documentTitle(), QStringLiteral("Options"));
 
+    // A second modal dialog over the first: the help goes with the top one,
+    // and back to the first when the second closes.
+    auto* inner = new QDialog(dialog);
+    inner->setWindowModality(Qt::ApplicationModal);
+    inner->show();
+    platform.showHelp(HelpTopic::Client, inner);
+    QCOMPARE(help->parentWidget(), inner);
+    delete inner;
+    QVERIFY(help);
+    QCOMPARE(help->parentWidget(), dialog);
+    QVERIFY(help->isVisible());
+
     dialog->hide();
     QVERIFY(help);
     QVERIFY(!help->parentWidget());
