@@ -7,8 +7,9 @@
 //
 // Malformed files: the reader throws FileFormatError with one of the five
 // messages of the format (the text before " in the file: "); the caller shows
-// it through ReportFileError and ends the application. Nothing in this file
-// shows anything or ends a process, so tests and fuzzers observe the error.
+// it through ReportFileError and stops the command that read the file.
+// Nothing in this file shows anything or ends a process, so tests and fuzzers
+// observe the error.
 //
 // Silent failures (a number field that is not a number, a range without TO, a
 // value tag without its "]") end the section reader in which they happen and
