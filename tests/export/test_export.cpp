@@ -142,6 +142,7 @@ void TestExport::init() {
 
 void TestExport::cleanup() {
     QDir::setCurrent(startFolder);
+    navigator.reset();
     app.reset();
     platform.reset();
     dir.reset();
