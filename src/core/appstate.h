@@ -3,6 +3,7 @@
 // program settings and the values that windows hand to each other.
 #pragma once
 
+#include "core/sessionresults.h"
 #include "core/settings.h"
 #include "document/testdocument.h"
 
@@ -48,9 +49,9 @@ struct AppState {
     // Shared between the session, its report and its export.
     bool AlreadyReported = false;
     bool AlreadyExported = false;
-    bool AutoReportPending = false;
-    QString AutoReportFilePath;
     QString ExportFilePath;
+    // Whether the running session's answers are kept (SessionResultsAtRisk).
+    SessionResults sessionResults;
 };
 
 } // namespace quillet

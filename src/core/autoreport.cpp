@@ -1,10 +1,10 @@
 #include "core/autoreport.h"
 
-#include "core/registryandoffice.h"
 #include "document/testdocument.h"
 #include "platform/platform.h"
 #include "platform/savefile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -27,12 +27,10 @@ QString SafePathComponent(const QString& name) {
 
 namespace {
 
-// The folder when it exists or could be made; otherwise the message and "".
+// The folder when it exists or could be made with all its missing levels;
+// otherwise the message and "".
 QString ensureFolder(const QString& folder, Platform& platform) {
-    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        return folder;
-    }
-    if (TryMakeDirectory(folder) == 0) {
+    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) {
         return folder;
     }
     platform.message(QStringLiteral("Can't make directory: ") + folder);
@@ -41,17 +39,28 @@ QString ensureFolder(const QString& folder, Platform& platform) {
 
 } // namespace
 
-QString ProposeAutoReportPath(TestDocument& doc, const QString& clientName, Platform& platform) {
+QString ResolveReportPath(const QString& path, const QString& workingFolder) {
+    if (path.isEmpty()) {
+        return path;
+    }
+    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
+}
+
+QString ProposeAutoReportPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                              Platform& platform) {
     const QString client = SafePathComponent(clientName);
-    QString dir = doc.ReportDirectory;
-    if (!dir.isEmpty()) {
-        dir = ensureFolder(dir, platform);
+    QString dir;
+    if (!doc.ReportDirectory.isEmpty()) {
+        dir = ensureFolder(ResolveReportPath(doc.ReportDirectory, workingFolder), platform);
     }
-    if (doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient)) {
-        dir = dir.isEmpty() ? client : dir + u'/' + client;
-        dir = ensureFolder(dir, platform);
+    if (doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient) && !client.isEmpty()) {
+        dir = ensureFolder(ResolveReportPath(dir.isEmpty() ? client : dir + u'/' + client, workingFolder),
+                           platform);
     }
-    if (!dir.isEmpty() && !dir.endsWith(u'/')) {
+    if (dir.isEmpty()) {
+        dir = QDir::cleanPath(QDir(workingFolder).absolutePath());
+    }
+    if (!dir.endsWith(u'/')) {
         dir += u'/';
     }
     if (!doc.AutosaveFileName.isEmpty() && doc.AutosaveFileName.contains(u'.')) {

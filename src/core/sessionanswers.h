@@ -3,6 +3,7 @@
 
 #include "document/testdocument.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -18,6 +19,9 @@ struct SessionAnswers {
     QList<QString> TypedAnswer;
     // The highest question number answered so far.
     Number FurthestAnswered = 0;
+    // When the last question was last answered (invalid until then): the
+    // report's "TEST COMPLETED:" time.
+    QDateTime CompletedAt;
 };
 
 } // namespace quillet

@@ -1,7 +1,7 @@
 #include "session/dialogautoreport.h"
 
 #include "core/appstate.h"
-#include "core/registryandoffice.h"
+#include "core/autoreport.h"
 #include "platform/platform.h"
 #include "session/reportoptionboxes.h"
 #include "ui/centre.h"
@@ -21,12 +21,28 @@ namespace quillet {
 
 namespace {
 
+using namespace ReportOption;
+
 // The options the dialog hands back.
-constexpr int DialogOptions[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 23, 24};
+constexpr int DialogOptions[] = {Title,
+                                 Introduction,
+                                 Instructions,
+                                 MultichoiceAnswers,
+                                 Subscales,
+                                 TotalScore,
+                                 QuestionsCompleted,
+                                 DateTimeCompleted,
+                                 Analysis,
+                                 ShortAnswers,
+                                 LongAnswers,
+                                 Questions,
+                                 AppendToReportFile,
+                                 OpenReportWhenCompleted};
 
 } // namespace
 
-DialogAutoReport::DialogAutoReport(AppState& app, QWidget* parent) : QDialog(parent), app(app) {
+DialogAutoReport::DialogAutoReport(AppState& app, const QString& proposedPath, QWidget* parent)
+    : QDialog(parent), app(app) {
     setObjectName(QStringLiteral("DialogAutoReport"));
     setWindowTitle(QStringLiteral("Auto Report"));
     const TestDocument& doc = app.document;
@@ -34,11 +50,13 @@ DialogAutoReport::DialogAutoReport(AppState& app, QWidget* parent) : QDialog(par
     auto group = [this, &doc](const QString& title, std::initializer_list<int> options) {
         return MakeReportOptionGroup(doc, title, options, boxes, this);
     };
-    QGroupBox* general = group(QStringLiteral("General"), {8, 3, 2, 1});
-    QGroupBox* questions = group(QStringLiteral("Questions"), {4, 12, 13, 14, 7});
-    QGroupBox* scoring = group(QStringLiteral("Scoring"), {9, 5, 6});
+    QGroupBox* general =
+        group(QStringLiteral("General"), {DateTimeCompleted, Instructions, Introduction, Title});
+    QGroupBox* questions = group(QStringLiteral("Questions"), {MultichoiceAnswers, ShortAnswers, LongAnswers,
+                                                               Questions, QuestionsCompleted});
+    QGroupBox* scoring = group(QStringLiteral("Scoring"), {Analysis, Subscales, TotalScore});
     scoring->setObjectName(QStringLiteral("Frame16"));
-    for (int i : {23, 24}) {
+    for (int i : {AppendToReportFile, OpenReportWhenCompleted}) {
         boxes.insert(i, MakeReportOptionBox(doc, i, this));
     }
 
@@ -71,8 +89,8 @@ DialogAutoReport::DialogAutoReport(AppState& app, QWidget* parent) : QDialog(par
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(groups);
-    layout->addWidget(boxes[23]);
-    layout->addWidget(boxes[24]);
+    layout->addWidget(boxes[AppendToReportFile]);
+    layout->addWidget(boxes[OpenReportWhenCompleted]);
     layout->addWidget(label1);
     layout->addLayout(file);
     layout->addLayout(buttons);
@@ -83,9 +101,7 @@ DialogAutoReport::DialogAutoReport(AppState& app, QWidget* parent) : QDialog(par
 
     adjustSize();
     CentreOnScreen(*this);
-    Text1->setText(app.AutoReportFilePath);
-    // Closing by any other way than OK counts as cancel.
-    app.AutoReportFilePath = QStringLiteral("<exit>");
+    Text1->setText(proposedPath);
     label2->setVisible(app.AlreadyReported);
     EnableReportOptionBoxes(doc, boxes, scoring);
 }
@@ -96,20 +112,20 @@ void DialogAutoReport::Command1_Click() {
     request.filter = QStringLiteral("Text Files (*.txt)|*.txt| All Files (*.*)|*.*");
     request.filterIndex = 1;
     request.defaultExtension = QStringLiteral("txt");
-    // Start from the proposed file; "<exit>" is never offered.
-    const QFileInfo proposed(Text1->text());
+    // Start from the file in the box, relative names taken from the working
+    // folder.
+    const QFileInfo proposed(ResolveReportPath(Text1->text(), app.settings.DefaultDirectory));
     request.fileName = proposed.fileName();
     request.folder = !Text1->text().isEmpty() && proposed.absoluteDir().exists()
                          ? proposed.absolutePath()
                          : app.settings.DefaultDirectory;
-    if (const std::optional<QString> chosen = app.platform.chooseFileToSave(request, this)) {
-        Text1->setText(QFileInfo(*chosen).absoluteFilePath());
+    if (const std::optional<QString> picked = app.platform.chooseFileToSave(request, this)) {
+        Text1->setText(ResolveReportPath(*picked, app.settings.DefaultDirectory));
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
 }
 
 void DialogAutoReport::CMDOK_Click() {
-    app.AutoReportFilePath = Text1->text();
+    chosen = Text1->text();
     for (int i : DialogOptions) {
         app.document.ReportOptions(i) = boxes[i]->isChecked();
     }
@@ -117,7 +133,7 @@ void DialogAutoReport::CMDOK_Click() {
 }
 
 void DialogAutoReport::CancelButton_Click() {
-    app.AutoReportFilePath = QStringLiteral("<exit>");
+    chosen.reset();
     reject();
 }
 

@@ -21,9 +21,10 @@ frmOptionsTest::frmOptionsTest(AppState& app, QWidget* parent) : QDialog(parent)
 
     auto* testGroup = new QGroupBox(QStringLiteral("Test Options"), this);
     auto* testLayout = new QVBoxLayout(testGroup);
-    const QString testCaptions[3] = {QString(), QStringLiteral("Allow Reporting Only When Test Completed"),
-                                     QStringLiteral("Allow Navigation Buttons")};
-    for (int i = 1; i <= 2; ++i) {
+    const QString testCaptions[TestOptionCount + 1] = {
+        QString(), QStringLiteral("Allow Reporting Only When Test Completed"),
+        QStringLiteral("Allow Navigation Buttons")};
+    for (int i = TestOption::ReportOnlyWhenDone; i <= TestOption::NavigationButtons; ++i) {
         testBoxes[i] = new QCheckBox(testCaptions[i], testGroup);
         testBoxes[i]->setObjectName(QStringLiteral("ChkTestOptions_%1").arg(i));
         testBoxes[i]->setChecked(doc.TestOptions(i));
@@ -34,10 +35,13 @@ frmOptionsTest::frmOptionsTest(AppState& app, QWidget* parent) : QDialog(parent)
     auto group = [this, &doc, reportGroup](const QString& title, std::initializer_list<int> options) {
         return MakeReportOptionGroup(doc, title, options, boxes, reportGroup);
     };
-    QGroupBox* prompts = group(QStringLiteral("Prompts"), {10, 11});
-    QGroupBox* general = group(QStringLiteral("General"), {8, 3, 2, 1});
-    QGroupBox* questions = group(QStringLiteral("Questions"), {4, 12, 13, 14, 7});
-    QGroupBox* scoring = group(QStringLiteral("Scoring"), {9, 5, 6});
+    using namespace ReportOption;
+    QGroupBox* prompts = group(QStringLiteral("Prompts"), {PromptClientName, PromptTesterName});
+    QGroupBox* general =
+        group(QStringLiteral("General"), {DateTimeCompleted, Instructions, Introduction, Title});
+    QGroupBox* questions = group(QStringLiteral("Questions"), {MultichoiceAnswers, ShortAnswers, LongAnswers,
+                                                               Questions, QuestionsCompleted});
+    QGroupBox* scoring = group(QStringLiteral("Scoring"), {Analysis, Subscales, TotalScore});
     scoring->setObjectName(QStringLiteral("Frame16"));
     auto* reportLayout = new QGridLayout(reportGroup);
     reportLayout->addWidget(prompts, 0, 0);
@@ -70,10 +74,11 @@ frmOptionsTest::frmOptionsTest(AppState& app, QWidget* parent) : QDialog(parent)
 }
 
 void frmOptionsTest::OKButton_Click() {
-    for (int i = 1; i <= 2; ++i) {
+    for (int i = TestOption::ReportOnlyWhenDone; i <= TestOption::NavigationButtons; ++i) {
         app.document.TestOptions(i) = testBoxes[i]->isChecked();
     }
-    for (int i = 1; i <= 14; ++i) {
+    // The options shown here: the report's contents and prompts, 1 to 14.
+    for (int i = ReportOption::Title; i <= ReportOption::Questions; ++i) {
         app.document.ReportOptions(i) = boxes[i]->isChecked();
     }
     accept();

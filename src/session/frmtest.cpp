@@ -5,6 +5,8 @@
 #include "core/questionlisting.h"
 #include "core/registryandoffice.h"
 #include "core/report.h"
+#include "core/sessionnavigation.h"
+#include "core/sessionresults.h"
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "session/dialogautoreport.h"
@@ -18,7 +20,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +27,9 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextEdit>
 
@@ -33,24 +37,6 @@
 #include <stdexcept>
 
 namespace quillet {
-
-namespace {
-
-// The window is designed 8625 twips wide inside. Its designed height,
-// AnswerAreaHeight + 1175, counts the caption, the menu bar and the borders
-// as well: 680 twips of it lie outside the area the controls sit in, which
-// leaves the button row (375) and a margin of 120 below it.
-constexpr double InnerWidthTwips = 8625;
-constexpr double WindowHeightExtraTwips = 1175;
-constexpr double WindowChromeTwips = 680;
-
-constexpr double FrameLeft = 120;
-constexpr double FrameTop = 1600;
-constexpr double FrameWidth = 8415;
-constexpr double OptionWidth = 8350;
-constexpr double ButtonHeight = 375;
-
-} // namespace
 
 AnswerButton::AnswerButton(QWidget* parent) : QPushButton(parent) {}
 
@@ -103,18 +89,39 @@ FrmTest::FrmTest(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
     Form_Load();
 }
 
-FrmTest::~FrmTest() = default;
+FrmTest::~FrmTest() {
+    if (!unloaded) {
+        app.sessionResults = SessionResults{};
+    }
+}
 
 void FrmTest::buildControls() {
     background = new GradientWidget(this);
     background->setObjectName(QStringLiteral("Picture"));
     setCentralWidget(background);
 
-    framequest = new QLabel(background);
-    framequest->setObjectName(QStringLiteral("framequest"));
-    place(framequest, 120, 30, 8415, 255);
+    // The caption, the question and the answers sit on a canvas of the
+    // designed size; when the screen is too low for it, the canvas scrolls
+    // above the button row.
+    answerArea = new QScrollArea(background);
+    answerArea->setObjectName(QStringLiteral("answerArea"));
+    answerArea->setFrameShape(QFrame::NoFrame);
+    answerArea->setFocusPolicy(Qt::NoFocus);
+    answerArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    answerArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("answerCanvas"));
+    answerArea->setWidget(canvas);
+    answerArea->setWidgetResizable(false);
+    // The gradient shows through.
+    answerArea->viewport()->setAutoFillBackground(false);
+    canvas->setAutoFillBackground(false);
 
-    TxtQuest = new QTextEdit(background);
+    framequest = new QLabel(canvas);
+    framequest->setObjectName(QStringLiteral("framequest"));
+    placement.place(framequest, layout.caption());
+
+    TxtQuest = new QTextEdit(canvas);
     TxtQuest->setObjectName(QStringLiteral("TxtQuest"));
     TxtQuest->setReadOnly(true);
     TxtQuest->setAcceptRichText(false);
@@ -122,15 +129,14 @@ void FrmTest::buildControls() {
     TxtQuest->setFocusPolicy(Qt::StrongFocus);
     TxtQuest->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TxtQuest->setPlainText(QStringLiteral("Question Window"));
-    place(TxtQuest, 120, 250, 8415, 1335);
+    placement.place(TxtQuest, layout.questionText(SessionLayout::QuestionTextHeight));
 
     const QString frameTitles[3] = {QStringLiteral("Answer from the following options"),
                                     QStringLiteral("Short Answer"), QStringLiteral("Long Answer")};
-    const double frameHeights[3] = {1000, 1575, 3135};
     for (int i = 0; i < 3; ++i) {
-        FrmAnswer[i] = new QGroupBox(frameTitles[i], background);
+        FrmAnswer[i] = new QGroupBox(frameTitles[i], canvas);
         FrmAnswer[i]->setObjectName(QStringLiteral("FrmAnswer_%1").arg(i));
-        place(FrmAnswer[i], FrameLeft, FrameTop, FrameWidth, frameHeights[i]);
+        placement.place(FrmAnswer[i], layout.frame(i));
         FrmAnswer[i]->hide();
     }
     for (int i = 1; i <= OptionCapacity; ++i) {
@@ -142,45 +148,38 @@ void FrmTest::buildControls() {
     }
     txtanswer0 = new QLineEdit(FrmAnswer[1]);
     txtanswer0->setObjectName(QStringLiteral("txtanswer_0"));
-    txtanswer0->installEventFilter(this);
-    place(txtanswer0, 120, 360, 8175, 435);
+    placement.place(txtanswer0, layout.answerBox(0));
     connect(txtanswer0, &QLineEdit::returnPressed, this, [this] { Label1_Click(0); });
     txtanswer1 = new QPlainTextEdit(FrmAnswer[2]);
     txtanswer1->setObjectName(QStringLiteral("txtanswer_1"));
     txtanswer1->setTabChangesFocus(true);
-    txtanswer1->installEventFilter(this);
     txtanswer1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    place(txtanswer1, 120, 240, 8175, 2235);
-    const double okLeft[2] = {3840, 3720};
-    const double okTop[2] = {960, 2640};
+    placement.place(txtanswer1, layout.answerBox(1));
     for (int i = 0; i < 2; ++i) {
         Label1[i] = new QPushButton(QStringLiteral("OK"), FrmAnswer[i + 1]);
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        place(Label1[i], okLeft[i], okTop[i], 975, ButtonHeight);
+        placement.place(Label1[i], layout.okButton(i));
         connect(Label1[i], &QPushButton::clicked, this, [this, i] { Label1_Click(i); });
     }
 
-    struct ButtonLayout {
+    struct ButtonEntry {
         QPushButton** button;
         const char* name;
         const char* caption;
-        double left;
-        double width;
         void (FrmTest::*handler)();
     };
-    const ButtonLayout buttons[] = {
-        {&CmdBack, "CmdBack", "&Back", 120, 975, &FrmTest::CmdBack_Click},
-        {&CmdForward, "CmdForward", "&Forward", 1200, 975, &FrmTest::CmdForward_Click},
-        {&CmdBegin, "CmdBegin", "Begin &Test", 120, 2055, &FrmTest::CmdBegin_Click},
-        {&autoButton, "auto", "&Auto-Report", 2520, 1455, &FrmTest::auto_Click},
-        {&CmdReport, "CmdReport", "&Report", 4200, 1335, &FrmTest::CmdReport_Click},
-        {&CmdExport, "CmdExport", "&Export", 5760, 1215, &FrmTest::CmdExport_Click},
-        {&CmdQuit, "CmdQuit", "&Quit", 7440, 975, &FrmTest::CmdQuit_Click},
+    const ButtonEntry buttons[] = {
+        {&CmdBack, "CmdBack", "&Back", &FrmTest::CmdBack_Click},
+        {&CmdForward, "CmdForward", "&Forward", &FrmTest::CmdForward_Click},
+        {&CmdBegin, "CmdBegin", "Begin &Test", &FrmTest::CmdBegin_Click},
+        {&autoButton, "auto", "&Auto-Report", &FrmTest::auto_Click},
+        {&CmdReport, "CmdReport", "&Report", &FrmTest::CmdReport_Click},
+        {&CmdExport, "CmdExport", "&Export", &FrmTest::CmdExport_Click},
+        {&CmdQuit, "CmdQuit", "&Quit", &FrmTest::CmdQuit_Click},
     };
-    for (const ButtonLayout& entry : buttons) {
+    for (const ButtonEntry& entry : buttons) {
         auto* button = new QPushButton(QString::fromLatin1(entry.caption), background);
         button->setObjectName(QString::fromLatin1(entry.name));
-        place(button, entry.left, 0, entry.width, ButtonHeight);
         button->hide();
         connect(button, &QPushButton::clicked, this, entry.handler);
         *entry.button = button;
@@ -195,6 +194,13 @@ void FrmTest::buildControls() {
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
+
+    // The keys of the session (eventFilter) are seen by every control of the
+    // window first.
+    for (QWidget* control : background->findChildren<QWidget*>()) {
+        control->installEventFilter(this);
+    }
+    background->installEventFilter(this);
 }
 
 void FrmTest::buildMenus() {
@@ -245,38 +251,13 @@ void FrmTest::buildMenus() {
     InstallHelpKey(*this, app.platform, HelpTopic::Session);
 }
 
-void FrmTest::place(QWidget* control, double left, double top, double width, double height) {
-    design[control] = QRectF(left, top, width, height);
-    applyGeometry(control);
-}
-
-void FrmTest::setTop(QWidget* control, double top) {
-    QRectF r = design.value(control);
-    r.moveTop(top);
-    place(control, r.left(), r.top(), r.width(), r.height());
-}
-
-void FrmTest::setHeight(QWidget* control, double height) {
-    QRectF r = design.value(control);
-    r.setHeight(height);
-    place(control, r.left(), r.top(), r.width(), r.height());
-}
-
-void FrmTest::applyGeometry(QWidget* control) {
-    const QRectF r = design.value(control);
-    const int left = TwipsToPixels(r.left() * scaleX);
-    const int top = TwipsToPixels(r.top() * scaleY);
-    const int right = TwipsToPixels((r.left() + r.width()) * scaleX);
-    const int bottom = TwipsToPixels((r.top() + r.height()) * scaleY);
-    control->setGeometry(left, top, std::max(1, right - left), std::max(1, bottom - top));
-}
-
 void FrmTest::Form_Load() {
     TestDocument& doc = app.document;
     session = SessionAnswers(doc.QuestionCount);
     app.AlreadyExported = false;
     app.AlreadyReported = false;
-    app.AutoReportPending = false;
+    app.sessionResults = SessionResults{};
+    app.sessionResults.running = true;
 
     if (doc.ReportOptions(ReportOption::DisableAllOptions)) {
         // Hidden menus keep no shortcuts either.
@@ -289,22 +270,9 @@ void FrmTest::Form_Load() {
     }
     setWindowTitle(doc.TestTitle);
 
-    const int L = doc.MaxAnswerLength;
-    if (L < 40) {
-        fontPointSize = 12;
-        optionButtonHeight = 500;
-    } else if (L < 80) {
-        fontPointSize = 10;
-        optionButtonHeight = 500;
-    } else if (L < 180) {
-        fontPointSize = 8;
-        optionButtonHeight = 600;
-    } else {
-        fontPointSize = 8;
-        optionButtonHeight = std::max(675, qRound(L / 100.0 * 220.0));
-    }
+    layout = LayoutSession(doc);
     QFont windowFont = font();
-    windowFont.setPointSize(fontPointSize);
+    windowFont.setPointSize(layout.fontPointSize);
     setFont(windowFont);
     menuBar()->setFont(QApplication::font(menuBar()));
     // The frames' captions keep the ordinary size: the answer controls sit
@@ -321,27 +289,22 @@ void FrmTest::Form_Load() {
         control->setFont(windowFont);
     }
 
-    answerAreaHeight = doc.MaxAnswerCount == 0 ? 4000 : (optionButtonHeight - 3) * doc.MaxAnswerCount + 1975;
-    if (answerAreaHeight < 4840 && doc.LongAnswerDeclared) {
-        answerAreaHeight = 4840;
-    }
-    const double innerHeight = answerAreaHeight + WindowHeightExtraTwips - WindowChromeTwips;
-    background->setMinimumSize(0, 0);
-    resize(TwipsToPixels(InnerWidthTwips), TwipsToPixels(innerHeight) + menuBar()->sizeHint().height());
-    CentreOnScreen(*this);
-
-    setHeight(FrmAnswer[0], doc.MaxAnswerCount * optionButtonHeight + 270);
-    for (int i = 1; i <= std::min<int>(doc.MaxAnswerCount, OptionCapacity); ++i) {
+    placement.place(FrmAnswer[0], layout.frame(0, layout.maxAnswerCount));
+    for (int i = 1; i <= layout.maxAnswerCount; ++i) {
         Opt[i]->setFont(windowFont);
         Opt[i]->setCaption(QString::number(i));
-        const double left = std::floor((FrameWidth - OptionWidth) / 2);
-        place(Opt[i], left, (i - 1) * (optionButtonHeight - 3) + 240, OptionWidth, optionButtonHeight);
+        placement.place(Opt[i], layout.option(i));
         Opt[i]->setEnabled(true);
         Opt[i]->hide();
     }
-    for (QPushButton* button : {CmdQuit, CmdReport, autoButton, CmdExport, CmdBegin, CmdForward, CmdBack}) {
-        setTop(button, answerAreaHeight);
+    // In the order of CommandButtons.
+    QPushButton* const buttons[] = {CmdBack, CmdForward, CmdBegin, autoButton, CmdReport, CmdExport, CmdQuit};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        placement.place(buttons[i], layout.commandButton(CommandButtons[i]));
+        placement.anchorToBottom(buttons[i], layout.innerHeight());
     }
+    sizeWindow();
+
     autoButton->hide();
     CmdForward->hide();
     CmdBack->hide();
@@ -354,10 +317,43 @@ void FrmTest::Form_Load() {
 
     ShowInstructions();
     PaintBackground();
-    setHeight(TxtQuest, answerAreaHeight - 340);
     if (doc.TestInstructions.isEmpty()) {
         CmdBegin_Click();
     }
+}
+
+// The designed size, but never more than the screen offers: then the answer
+// area scrolls and the button row stays in sight.
+void FrmTest::sizeWindow() {
+    const int menu = menuBar()->sizeHint().height();
+    QSize wanted(TwipsToPixels(SessionLayout::InnerWidth), TwipsToPixels(layout.innerHeight()) + menu);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect available = screen->availableGeometry();
+        // The title bar and borders the window manager adds are not known
+        // before the window is first shown.
+        const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(16, 48);
+        const int highest = available.height() - frame.height();
+        const int widest = available.width() - frame.width();
+        if (wanted.height() > highest) {
+            wanted.setHeight(highest);
+            wanted.rwidth() += answerArea->verticalScrollBar()->sizeHint().width();
+        }
+        wanted.setWidth(std::min(wanted.width(), widest));
+    }
+    resize(wanted);
+    CentreOnScreen(*this);
+}
+
+void FrmTest::layoutAnswerArea() {
+    canvas->resize(placement.horizontal(SessionLayout::InnerWidth),
+                   placement.vertical(layout.answerAreaHeight));
+    const int rowTop = CmdQuit->geometry().top();
+    const bool scrolls = canvas->height() > rowTop + 2;
+    const int height = scrolls ? rowTop - placement.vertical(60) : canvas->height();
+    answerArea->setHorizontalScrollBarPolicy(
+        canvas->width() > background->width() + 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    answerArea->setGeometry(0, 0, background->width(), std::max(1, height));
 }
 
 void FrmTest::setQuestionText(const QString& text, bool centred, double height) {
@@ -365,36 +361,82 @@ void FrmTest::setQuestionText(const QString& text, bool centred, double height) 
     QTextOption option = TxtQuest->document()->defaultTextOption();
     option.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
     TxtQuest->document()->setDefaultTextOption(option);
-    setHeight(TxtQuest, height);
+    placement.setHeight(TxtQuest, height);
+}
+
+void FrmTest::hideAnswerControls() {
+    for (QGroupBox* frame : FrmAnswer) {
+        frame->hide();
+    }
+    // "Begin Test" takes the place of Back and Forward while it shows.
+    if (!navigationBeforeInformation) {
+        navigationBeforeInformation = std::pair{!CmdBack->isHidden(), !CmdForward->isHidden()};
+    }
+    CmdBack->hide();
+    CmdForward->hide();
+    CmdBegin->show();
+    answerArea->verticalScrollBar()->setValue(0);
 }
 
 void FrmTest::ShowInstructions() {
     framequest->setText(QStringLiteral("INSTRUCTIONS"));
-    setQuestionText(app.document.TestInstructions, false, answerAreaHeight - 340);
-    CmdBegin->show();
+    setQuestionText(app.document.TestInstructions, false, layout.informationTextHeight());
+    hideAnswerControls();
 }
 
 void FrmTest::CmdBegin_Click() {
     QTextOption option = TxtQuest->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
     TxtQuest->document()->setDefaultTextOption(option);
-    setHeight(TxtQuest, 1335);
+    placement.setHeight(TxtQuest, SessionLayout::QuestionTextHeight);
     CmdBegin->hide();
     CmdBegin->setText(QStringLiteral("&Resume Test"));
+    if (navigationBeforeInformation) {
+        CmdBack->setVisible(navigationBeforeInformation->first);
+        CmdForward->setVisible(navigationBeforeInformation->second);
+        navigationBeforeInformation.reset();
+    }
+    if (app.document.QuestionCount < 1) {
+        showNoQuestions();
+        return;
+    }
     DisplayQuestion(shownQuestion);
 }
 
-void FrmTest::showFrame(int index) {
-    setTop(FrmAnswer[index], FrameTop);
-    FrmAnswer[index]->show();
+// A test without questions: nothing to answer, and no error either.
+void FrmTest::showNoQuestions() {
+    framequest->setText(QStringLiteral("NO QUESTIONS"));
+    setQuestionText(QStringLiteral("The test '") + app.document.TestTitle +
+                        QStringLiteral("' has no questions: there is nothing to answer."),
+                    false, layout.informationTextHeight());
+    for (QGroupBox* frame : FrmAnswer) {
+        frame->hide();
+    }
+    for (QPushButton* button : {CmdBack, CmdForward, CmdReport, autoButton, CmdExport}) {
+        button->hide();
+    }
+    CmdQuit->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmTest::showOnlyFrame(int index) {
     for (int i = 0; i < 3; ++i) {
         if (i == index) {
-            showFrame(i);
+            placement.setTop(FrmAnswer[i], SessionLayout::FrameTop);
+            FrmAnswer[i]->show();
         } else {
             FrmAnswer[i]->hide();
+        }
+    }
+}
+
+void FrmTest::applyButtons(const CommandButtonChanges& changes) {
+    const std::pair<QPushButton*, const std::optional<bool>*> buttons[] = {
+        {CmdBack, &changes.back},          {CmdForward, &changes.forward},      {CmdReport, &changes.report},
+        {autoButton, &changes.autoReport}, {CmdExport, &changes.exportResults},
+    };
+    for (const auto& [button, change] : buttons) {
+        if (*change) {
+            button->setVisible(**change);
         }
     }
 }
@@ -413,9 +455,9 @@ void FrmTest::displayQuestion(Number n) {
     shownQuestion = n;
     framequest->setText(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
     TxtQuest->setPlainText(ToWidgetText(doc.QuestionText(n)));
-    setHeight(TxtQuest, 1335);
-    // The answers have a slot for each question of the test only (none for a
-    // test without questions): no answer control is offered beyond them.
+    placement.setHeight(TxtQuest, SessionLayout::QuestionTextHeight);
+    // The answers have a slot for each question of the test only: no answer
+    // control is offered beyond them.
     if (n < 1 || n >= session.ChosenOption.size()) {
         throw std::out_of_range("question outside the session's answers");
     }
@@ -425,7 +467,7 @@ void FrmTest::displayQuestion(Number n) {
     case OwnChoice: {
         showOnlyFrame(0);
         const int count = doc.shownOptionCount(n);
-        for (int i = 1; i <= std::min<int>(doc.MaxAnswerCount, OptionCapacity); ++i) {
+        for (int i = layout.maxAnswerCount; i >= 1; --i) {
             if (i <= count && !doc.AnswerText(n, i).isEmpty()) {
                 QFont f = Opt[i]->font();
                 f.setBold(session.ChosenOption[n] == i);
@@ -433,7 +475,10 @@ void FrmTest::displayQuestion(Number n) {
                 Opt[i]->setCaption(ToWidgetText(doc.AnswerText(n, i)));
                 Opt[i]->show();
                 Opt[i]->setEnabled(true);
-                setHeight(FrmAnswer[0], optionButtonHeight * i + 270);
+                if (focus == TxtQuest) {
+                    placement.setHeight(FrmAnswer[0], layout.frame(0, i).height());
+                }
+                focus = Opt[i];
             } else {
                 Opt[i]->hide();
                 Opt[i]->setEnabled(false);
@@ -454,109 +499,71 @@ void FrmTest::displayQuestion(Number n) {
     default:
         break;
     }
-    // The question gets the focus, not an answer button, so that a key
-    // pressed once more does not answer the next question too.
-    if (isVisible()) {
-        focus->setFocus(Qt::OtherFocusReason);
-    }
-    const bool reportsHidden =
-        doc.ReportOptions(ReportOption::DisableAllOptions) || doc.TestOptions(TestOption::ReportOnlyWhenDone);
-    CmdReport->setVisible(!reportsHidden);
-    autoButton->setVisible(!reportsHidden);
-    CmdExport->setVisible(!reportsHidden && exportAvailable());
-    if (doc.TestOptions(TestOption::NavigationButtons)) {
-        if (n > 1) {
-            CmdBack->show();
-        }
-        CmdForward->setVisible(n <= session.FurthestAnswered);
-    }
+    answerArea->verticalScrollBar()->setValue(0);
+    // The first answer takes the focus (also when the window is yet to be
+    // shown); a held-down key answers only once, so the next question is not
+    // answered with it.
+    focus->setFocus(Qt::OtherFocusReason);
+    applyButtons(QuestionButtons(doc, n, session.FurthestAnswered, exportAvailable()));
 }
 
 void FrmTest::Opt_Click(int index) {
     session.ChosenOption[shownQuestion] = Number(index);
-    session.FurthestAnswered = std::max(session.FurthestAnswered, shownQuestion);
-    if (shownQuestion != app.document.QuestionCount) {
-        DisplayQuestion(Number(shownQuestion + 1));
-    } else {
-        ShowCompletion();
-    }
+    answered();
 }
 
 void FrmTest::Label1_Click(int index) {
     session.TypedAnswer[shownQuestion] =
         index == 0 ? txtanswer0->text() : FromWidgetText(txtanswer1->toPlainText());
+    answered();
+}
+
+void FrmTest::answered() {
     session.FurthestAnswered = std::max(session.FurthestAnswered, shownQuestion);
+    app.sessionResults.answered = true;
+    app.sessionResults.kept = false;
     if (shownQuestion != app.document.QuestionCount) {
         DisplayQuestion(Number(shownQuestion + 1));
-    } else {
-        ShowCompletion();
+        return;
     }
+    session.CompletedAt = app.platform.clock().now();
+    ShowCompletion();
 }
 
 void FrmTest::CmdBack_Click() {
-    int n = shownQuestion;
-    do {
-        n -= 1;
-        if (n < 1) {
-            n = session.FurthestAnswered;
-        }
-    } while (n > app.document.QuestionCount);
-    DisplayQuestion(Number(n));
+    DisplayQuestion(BackTarget(shownQuestion, session.FurthestAnswered, app.document.QuestionCount));
 }
 
 void FrmTest::CmdForward_Click() {
-    int n = shownQuestion + 1;
-    if (n > session.FurthestAnswered) {
-        n = session.FurthestAnswered + 1;
-    }
-    if (n > app.document.QuestionCount) {
-        n = 1;
-    }
-    DisplayQuestion(Number(n));
+    DisplayQuestion(ForwardTarget(shownQuestion, session.FurthestAnswered, app.document.QuestionCount));
 }
 
 void FrmTest::ShowCompletion() {
-    TestDocument& doc = app.document;
+    const TestDocument& doc = app.document;
     framequest->setText(QStringLiteral("Completed"));
     for (QGroupBox* frame : FrmAnswer) {
         frame->hide();
     }
-    QString text =
-        QStringLiteral("You have completed the '") + doc.TestTitle + QStringLiteral("'.") + LineBreak +
-        QStringLiteral("Click the 'Report' button to create a report, or use the 'Back' and 'Forward' "
-                       "buttons to view and edit your responses.");
-    if (!doc.TestCompletionMessage.isEmpty()) {
-        text += LineBreak + doc.TestCompletionMessage;
-    }
-    TxtQuest->setPlainText(ToWidgetText(text));
-    setHeight(TxtQuest, answerAreaHeight - 340);
-    if (isVisible()) {
-        TxtQuest->setFocus(Qt::OtherFocusReason);
-    }
-
-    bool exportWanted = !doc.ExcelFileName.isEmpty() ||
-                        doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||
-                        doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient);
-    for (int i = 25; i <= 31; ++i) {
-        exportWanted = exportWanted || doc.ReportOptions(i);
-    }
-    if (!app.AlreadyExported && exportWanted) {
+    setQuestionText(CompletionText(doc), true, layout.informationTextHeight());
+    TxtQuest->setFocus(Qt::OtherFocusReason);
+    if (!app.AlreadyExported && CompletionExports(doc)) {
         CmdExport_Click();
     }
-    if (!app.AlreadyReported && (doc.ReportOptions(ReportOption::AutosaveReportAsClient) ||
-                                 doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient) ||
-                                 doc.ReportOptions(ReportOption::AppendToReportFile))) {
-        app.AutoReportPending = true;
-        autosavetextreport();
+    if (!app.AlreadyReported && CompletionReports(doc)) {
+        const AutoReportOutcome outcome = autosavetextreport();
+        // Without the dialog the user has not seen where the report went.
+        if (outcome.result == AutoReportOutcome::Result::Written && !outcome.askedUser) {
+            setQuestionText(CompletionText(doc) + LineBreak + LineBreak +
+                                QStringLiteral("The report was saved to ") + outcome.path + u'.',
+                            true, layout.informationTextHeight());
+        } else if (outcome.result == AutoReportOutcome::Result::Failed) {
+            setQuestionText(CompletionText(doc) + LineBreak + LineBreak +
+                                QStringLiteral("The report was not saved to ") + outcome.path +
+                                QStringLiteral(": ") + outcome.reason,
+                            true, layout.informationTextHeight());
+        }
     }
-    CmdBack->show();
-    CmdReport->show();
-    if (!doc.ReportOptions(ReportOption::DisableAllOptions)) {
-        autoButton->show();
-        CmdExport->setVisible(
-            exportAvailable() &&
-            ClassesRootValueExists(app.platform, QStringLiteral("Excel.Sheet\\CurVer"), QString()));
-    }
+    applyButtons(CompletionButtons(doc, exportAvailable()));
 }
 
 void FrmTest::mnutestshow_Click(int index) {
@@ -564,8 +571,8 @@ void FrmTest::mnutestshow_Click(int index) {
     switch (index) {
     case 1:
         framequest->setText(QStringLiteral("INTRODUCTION"));
-        setQuestionText(doc.TestIntroduction, false, answerAreaHeight - 340);
-        CmdBegin->show();
+        setQuestionText(doc.TestIntroduction, false, layout.informationTextHeight());
+        hideAnswerControls();
         break;
     case 2:
         ShowInstructions();
@@ -573,24 +580,28 @@ void FrmTest::mnutestshow_Click(int index) {
     case 3:
         framequest->setText(doc.TestTitle + QStringLiteral("- Questions"));
         setQuestionText(doc.TestTitle + LineBreak + LineBreak + QuestionListing(doc), false,
-                        answerAreaHeight - 340);
-        CmdBegin->show();
+                        layout.informationTextHeight());
+        hideAnswerControls();
         break;
     default:
         break;
     }
 }
 
+void FrmTest::buildReport() {
+    // "TEST COMPLETED:" is the moment the last question was answered; a
+    // report of an unfinished session gives the time it was made.
+    const QDateTime at = session.CompletedAt.isValid() ? session.CompletedAt : app.platform.clock().now();
+    reportText =
+        BuildReport(app.document, session, ReportNames{app.ClientName, app.settings.AdministratorName},
+                    ReportFormat::from(app.settings), ReportMomentAt(at));
+}
+
 void FrmTest::CmdReport_Click() {
     const TestDocument& doc = app.document;
-    reportText = BuildReport(doc, session, ReportNames{app.ClientName, app.settings.AdministratorName},
-                             ReportFormat::from(app.settings), ReportMomentAt(app.platform.clock().now()));
-    if (app.AutoReportPending) {
-        app.AlreadyReported = true;
-        app.AutoReportPending = false;
-        return;
-    }
+    buildReport();
     app.navigator->showText(QStringLiteral("Report for ") + doc.TestTitle, reportText);
+    app.sessionResults.kept = true;
     if (doc.ReportOptions(ReportOption::TerminateWhenCompleted)) {
         if (doc.ReportOptions(ReportOption::UpdateWithoutPrompting) ||
             app.platform.message(QStringLiteral("Report Completed - End Test Now?"),
@@ -601,38 +612,67 @@ void FrmTest::CmdReport_Click() {
 }
 
 void FrmTest::auto_Click() {
-    app.AutoReportPending = true;
     autosavetextreport();
 }
 
-void FrmTest::autosavetextreport() {
+AutoReportOutcome FrmTest::autosavetextreport() {
     TestDocument& doc = app.document;
-    app.AutoReportFilePath = ProposeAutoReportPath(doc, app.ClientName, app.platform);
+    AutoReportOutcome outcome;
+    const QString proposed =
+        ProposeAutoReportPath(doc, app.ClientName, app.settings.DefaultDirectory, app.platform);
+    std::optional<QString> path = proposed;
     if (!(doc.ReportOptions(ReportOption::UpdateWithoutPrompting) && !app.AlreadyReported)) {
-        DialogAutoReport dialog(app, this);
+        DialogAutoReport dialog(app, proposed, this);
         app.platform.runModal(dialog);
+        path = dialog.chosenPath();
+        outcome.askedUser = true;
     }
     // Built even when the dialog was cancelled: it counts as a report made.
-    app.AutoReportPending = true;
-    CmdReport_Click();
-    const QString path = app.AutoReportFilePath;
-    if (!path.isEmpty() && path != QLatin1String("<exit>")) {
-        WriteReportFile(path, doc.ReportOptions(ReportOption::AppendToReportFile) ? 1 : 2);
+    buildReport();
+    app.AlreadyReported = true;
+    if (!path || path->isEmpty()) {
+        return outcome;
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
+    // The dialog may have changed option 23: it is read after it.
+    const AutoReportOutcome written = writeReport(ResolveReportPath(*path, app.settings.DefaultDirectory),
+                                                  doc.ReportOptions(ReportOption::AppendToReportFile));
+    outcome.result = written.result;
+    outcome.path = written.path;
+    outcome.reason = written.reason;
+    return outcome;
 }
 
-void FrmTest::WriteReportFile(const QString& path, int mode) {
-    if (!WriteReportText(path, mode == 1 ? ReportFileMode::Append : ReportFileMode::Replace, reportText)) {
-        return;
+AutoReportOutcome FrmTest::writeReport(const QString& path, bool append) {
+    AutoReportOutcome outcome;
+    outcome.path = path;
+    QString error;
+    if (!WriteReportText(path, append ? ReportFileMode::Append : ReportFileMode::Replace, reportText,
+                         &error)) {
+        outcome.result = AutoReportOutcome::Result::Failed;
+        outcome.reason = error;
+        app.platform.message(MessageRequest{QStringLiteral("The report was not saved to ") + path +
+                                                QStringLiteral(": ") + error,
+                                            {},
+                                            MessageButtons::Ok,
+                                            MessageIcon::Exclamation},
+                             this);
+        return outcome;
     }
+    outcome.result = AutoReportOutcome::Result::Written;
+    app.sessionResults.kept = true;
     if (app.document.ReportOptions(ReportOption::OpenReportWhenCompleted)) {
-        const CommandLine command =
-            CommandWithArgument(app.settings.DefaultEditor, QFileInfo(path).absoluteFilePath());
-        if (!command.isEmpty()) {
-            app.platform.launch(command.program, command.arguments);
+        const CommandLine command = CommandWithArgument(app.settings.DefaultEditor, path);
+        if (!command.isEmpty() && !app.platform.launch(command.program, command.arguments)) {
+            app.platform.message(MessageRequest{QStringLiteral("The report was saved to ") + path +
+                                                    QStringLiteral(", but the editor '") + command.program +
+                                                    QStringLiteral("' could not be started."),
+                                                {},
+                                                MessageButtons::Ok,
+                                                MessageIcon::Exclamation},
+                                 this);
         }
     }
+    return outcome;
 }
 
 bool FrmTest::exportAvailable() const {
@@ -641,6 +681,19 @@ bool FrmTest::exportAvailable() const {
 
 void FrmTest::CmdExport_Click() {
     app.navigator->exportResults(session, this);
+    if (app.AlreadyExported) {
+        app.sessionResults.kept = true;
+    }
+}
+
+bool FrmTest::mayLeave() {
+    if (leaveConfirmed || app.platform.ending() || !SessionResultsAtRisk(app)) {
+        return true;
+    }
+    const MessageAnswer answer = app.platform.message(
+        MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question}, this);
+    leaveConfirmed = answer == MessageAnswer::Yes;
+    return leaveConfirmed;
 }
 
 void FrmTest::CmdQuit_Click() {
@@ -648,6 +701,9 @@ void FrmTest::CmdQuit_Click() {
 }
 
 void FrmTest::mnuNew_Click() {
+    if (!mayLeave()) {
+        return;
+    }
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {
         if (window != this && window != app.mainMenu.data() && window->isVisible()) {
@@ -670,7 +726,9 @@ void FrmTest::edittest_Click() {
 }
 
 void FrmTest::mnuQuit_Click() {
-    app.platform.endApplication();
+    if (mayLeave()) {
+        app.platform.endApplication();
+    }
 }
 
 void FrmTest::mnuclient_Click() {
@@ -714,37 +772,108 @@ void FrmTest::Form_Resize() {
         return;
     }
     const QSize inner = background->size();
-    if (lastScaleSize.width() <= 0) {
-        lastScaleSize = inner;
-        return;
+    if (lastScaleSize.width() > 0 && lastScaleSize.height() > 0 && inner != lastScaleSize) {
+        placement.scaleBy(double(inner.width()) / lastScaleSize.width(),
+                          double(inner.height()) / lastScaleSize.height());
     }
-    if (inner != lastScaleSize && lastScaleSize.height() > 0) {
-        scaleX *= double(inner.width()) / lastScaleSize.width();
-        scaleY *= double(inner.height()) / lastScaleSize.height();
-        for (auto it = design.cbegin(); it != design.cend(); ++it) {
-            applyGeometry(it.key());
+    const bool first = lastScaleSize.width() <= 0;
+    lastScaleSize = inner;
+    // The button row follows the window's bottom edge at any scale.
+    placement.applyAll();
+    layoutAnswerArea();
+    if (!first) {
+        PaintBackground();
+    }
+}
+
+QPushButton* FrmTest::accessKeyButton(const QKeyEvent& key) const {
+    if (key.modifiers() != Qt::AltModifier) {
+        return nullptr;
+    }
+    const QKeySequence pressed(key.keyCombination());
+    // "&Resume Test" before "&Report": on an information screen Alt+R
+    // resumes.
+    for (QPushButton* button : {CmdBegin, CmdBack, CmdForward, autoButton, CmdReport, CmdExport, CmdQuit}) {
+        if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) {
+            return button;
         }
-        lastScaleSize = inner;
     }
-    PaintBackground();
+    return nullptr;
+}
+
+bool FrmTest::answerByKey(QObject* watched, const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
+    // Ctrl+Enter submits a long answer; Enter alone starts a new line in it.
+    if (watched == txtanswer1) {
+        if (enter && modifiers == Qt::ControlModifier) {
+            Label1_Click(1);
+            return true;
+        }
+        return false;
+    }
+    if (watched == txtanswer0) {
+        return false;
+    }
+    if (modifiers != Qt::NoModifier) {
+        return false;
+    }
+    // Enter presses the focused answer (or button).
+    if (enter) {
+        if (auto* button = qobject_cast<QPushButton*>(watched); button && button->isVisible()) {
+            button->click();
+            return true;
+        }
+        return false;
+    }
+    // 1 to 9 and 0 pick the options 1 to 10 of a multiple-choice question.
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9 && FrmAnswer[0]->isVisibleTo(this)) {
+        const int i = key.key() == Qt::Key_0 ? 10 : key.key() - Qt::Key_0;
+        if (i <= layout.maxAnswerCount && Opt[i]->isVisibleTo(this) && Opt[i]->isEnabled()) {
+            Opt[i]->click();
+        }
+        return true;
+    }
+    return false;
 }
 
 bool FrmTest::eventFilter(QObject* watched, QEvent* event) {
-    // The answer boxes would keep Ctrl+A, Ctrl+E, ... for their own editing;
-    // in this window those keys belong to the menu entries.
-    if ((watched == txtanswer0 || watched == txtanswer1) && event->type() == QEvent::ShortcutOverride) {
-        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
-        for (QAction* action : menuBar()->findChildren<QAction*>()) {
-            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
-                event->ignore();
-                return true;
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // A visible button's access key is the button's, even where a menu
+        // has the same one ("Begin &Test" and "&Test"): the key press then
+        // comes here instead of going to the menu bar.
+        if (accessKeyButton(*key)) {
+            event->accept();
+            return true;
+        }
+        // The answer boxes would keep Ctrl+A, Ctrl+E, ... for their own
+        // editing; in this window those keys belong to the menu entries.
+        if (watched == txtanswer0 || watched == txtanswer1) {
+            const QKeySequence pressed(key->keyCombination());
+            for (QAction* action : menuBar()->findChildren<QAction*>()) {
+                if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                    event->ignore();
+                    return true;
+                }
             }
         }
     }
-    // A held-down Enter submits one short answer, not the ones that follow.
-    if (watched == txtanswer0 && event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat() && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        if (QPushButton* button = accessKeyButton(*key)) {
+            if (!key->isAutoRepeat()) {
+                button->click();
+            }
+            return true;
+        }
+        // A held-down key answers one question, not the ones that follow.
+        if (key->isAutoRepeat() && watched != txtanswer1 &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+             (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9))) {
+            return true;
+        }
+        if (answerByKey(watched, *key)) {
             return true;
         }
     }
@@ -752,6 +881,10 @@ bool FrmTest::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FrmTest::closeEvent(QCloseEvent* event) {
+    if (!unloaded && !mayLeave()) {
+        event->ignore();
+        return;
+    }
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) {
         Form_Unload();
@@ -771,6 +904,7 @@ void FrmTest::Form_Unload() {
         session.TypedAnswer[q].clear();
     }
     session.FurthestAnswered = 0;
+    app.sessionResults = SessionResults{};
     if (!app.platform.ending()) {
         app.navigator->showMainMenu();
     }

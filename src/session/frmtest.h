@@ -1,25 +1,34 @@
 // The session window: gives the current test to a client, one question at a
 // time, and reports, saves and exports the results.
+//
+// The window-free rules live beside it: where Back and Forward lead and which
+// buttons each screen shows (core/sessionnavigation.h), the layout in twips
+// (session/sessionlayout.h), the report (core/report.h) and where automatic
+// reports go (core/autoreport.h).
 #pragma once
 
 #include "core/sessionanswers.h"
+#include "session/sessionlayout.h"
 
 #include <QMainWindow>
-#include <QMap>
 #include <QPushButton>
-#include <QRectF>
+
+#include <optional>
 
 class QAction;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QScrollArea;
 class QTextEdit;
 
 namespace quillet {
 
 struct AppState;
+struct CommandButtonChanges;
 class GradientWidget;
 
 // An answer button: its caption wraps inside the button, it is bold when it
@@ -40,6 +49,15 @@ protected:
 
 private:
     QString captionText;
+};
+
+// What an automatic report did with the file.
+struct AutoReportOutcome {
+    enum class Result { NotWritten, Written, Failed };
+    Result result = Result::NotWritten;
+    QString path;   // the file written or tried
+    QString reason; // why it failed
+    bool askedUser = false;
 };
 
 class FrmTest : public QMainWindow {
@@ -71,9 +89,10 @@ public:
     void DisplayQuestion(Number n);
     void ShowCompletion();
     void PaintBackground();
-    void autosavetextreport();
-    // mode 1 appends, 2 creates or replaces.
-    void WriteReportFile(const QString& path, int mode);
+    // Proposes the file, asks in DialogAutoReport unless the test says not
+    // to, builds the report and writes it; a failure is shown with the path
+    // and the reason.
+    AutoReportOutcome autosavetextreport();
 
     // The session's state, for the report and the export.
     const SessionAnswers& answers() const { return session; }
@@ -81,9 +100,9 @@ public:
     const QString& ReportText() const { return reportText; }
 
     // Layout values in twips, and the window's font size in points.
-    int AnswerAreaHeight() const { return answerAreaHeight; }
-    int OptionButtonHeight() const { return optionButtonHeight; }
-    int FontPointSize() const { return fontPointSize; }
+    int AnswerAreaHeight() const { return layout.answerAreaHeight; }
+    int OptionButtonHeight() const { return layout.optionButtonHeight; }
+    int FontPointSize() const { return layout.fontPointSize; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -101,32 +120,40 @@ private:
     void Form_Unload();
     void buildControls();
     void buildMenus();
-    // Places a control at a rectangle in twips of the unscaled window; the
-    // window's current scale is applied.
-    void place(QWidget* control, double left, double top, double width, double height);
-    void setTop(QWidget* control, double top);
-    void setHeight(QWidget* control, double height);
-    void applyGeometry(QWidget* control);
-    void showFrame(int index);
+    void sizeWindow();
+    void layoutAnswerArea();
     void showOnlyFrame(int index);
+    void hideAnswerControls();
     void setQuestionText(const QString& text, bool centred, double height);
     void displayQuestion(Number n);
+    void showNoQuestions();
+    void applyButtons(const CommandButtonChanges& changes);
+    void answered();
+    void buildReport();
+    AutoReportOutcome writeReport(const QString& path, bool append);
+    // False when the user chose to stay in a session whose results would be
+    // lost.
+    bool mayLeave();
+    // Keyboard: access keys of the visible buttons, number keys, Enter.
+    QPushButton* accessKeyButton(const QKeyEvent& key) const;
+    bool answerByKey(QObject* watched, const QKeyEvent& key);
 
     AppState& app;
     SessionAnswers session;
+    SessionLayout layout;
+    TwipsPlacement placement;
     Number shownQuestion = 1;
     QString reportText;
-    int answerAreaHeight = 0;
-    int optionButtonHeight = 0;
-    int fontPointSize = 12;
     QSize minWindowSize;
     QSize lastScaleSize; // invalid: nothing recorded yet
-    double scaleX = 1.0;
-    double scaleY = 1.0;
     bool unloaded = false;
-    QMap<QWidget*, QRectF> design; // twips, unscaled
+    bool leaveConfirmed = false;
+    // Back and Forward as they were before an information screen hid them.
+    std::optional<std::pair<bool, bool>> navigationBeforeInformation;
 
     GradientWidget* background = nullptr;
+    QScrollArea* answerArea = nullptr;
+    QWidget* canvas = nullptr;
     QLabel* framequest = nullptr;
     QTextEdit* TxtQuest = nullptr;
     QGroupBox* FrmAnswer[3] = {};

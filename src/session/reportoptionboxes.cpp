@@ -8,39 +8,41 @@
 
 namespace quillet {
 
+using namespace ReportOption;
+
 QString ReportOptionCaption(int i) {
     switch (i) {
-    case 1:
+    case Title:
         return QStringLiteral("Report Title");
-    case 2:
+    case Introduction:
         return QStringLiteral("Report Introduction");
-    case 3:
+    case Instructions:
         return QStringLiteral("Report Instructions");
-    case 4:
+    case MultichoiceAnswers:
         return QStringLiteral("Report Multichoice Answers");
-    case 5:
+    case Subscales:
         return QStringLiteral("Report Sub-scale Scores");
-    case 6:
+    case TotalScore:
         return QStringLiteral("Report Total Score");
-    case 7:
+    case QuestionsCompleted:
         return QStringLiteral("Report Number of Questions Completed");
-    case 8:
+    case DateTimeCompleted:
         return QStringLiteral("Report Date and Time Completed");
-    case 9:
+    case Analysis:
         return QStringLiteral("Report Analysis");
-    case 10:
+    case PromptClientName:
         return QStringLiteral("Client's Name");
-    case 11:
+    case PromptTesterName:
         return QStringLiteral("Tester's Name");
-    case 12:
+    case ShortAnswers:
         return QStringLiteral("Report Short Answers");
-    case 13:
+    case LongAnswers:
         return QStringLiteral("Report Long Answers");
-    case 14:
+    case Questions:
         return QStringLiteral("Report Question");
-    case 23:
+    case AppendToReportFile:
         return QStringLiteral("Append to File");
-    case 24:
+    case OpenReportWhenCompleted:
         return QStringLiteral("Open Report When Created");
     default:
         return QString();
@@ -76,17 +78,17 @@ void EnableReportOptionBoxes(const TestDocument& doc, const QMap<int, QCheckBox*
         }
     };
     scoring->setEnabled(doc.HasMultichoice);
-    for (int i : {5, 6, 9, 4}) {
+    for (int i : {Subscales, TotalScore, Analysis, MultichoiceAnswers}) {
         enable(i, doc.HasMultichoice);
     }
-    enable(12, doc.HasShortAnswer);
-    enable(13, doc.HasLongAnswer);
+    enable(ShortAnswers, doc.HasShortAnswer);
+    enable(LongAnswers, doc.HasLongAnswer);
     if (doc.SubscaleCount < 1) {
-        enable(5, false);
+        enable(Subscales, false);
     }
-    enable(3, !doc.TestInstructions.isEmpty());
-    enable(2, !doc.TestIntroduction.isEmpty());
-    enable(1, !doc.TestTitle.isEmpty());
+    enable(Instructions, !doc.TestInstructions.isEmpty());
+    enable(Introduction, !doc.TestIntroduction.isEmpty());
+    enable(Title, !doc.TestTitle.isEmpty());
 }
 
 } // namespace quillet

@@ -17,10 +17,13 @@ private Q_SLOTS:
     void freeNameSearch();
     void folders_data();
     void folders();
+    void resolvedPaths_data();
+    void resolvedPaths();
     void safeNames_data();
     void safeNames();
     void writing();
     void failedReplaceKeepsOldFile();
+    void failureHasAReason();
 
 private:
     QTemporaryDir dir;
@@ -76,7 +79,7 @@ void TestAutoReport::names() {
         QFile existing(reportDir + u'/' + file);
         QVERIFY(existing.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(ProposeAutoReportPath(doc, client, platform), reportDir + u'/' + file);
+    QCOMPARE(ProposeAutoReportPath(doc, client, dir.path(), platform), reportDir + u'/' + file);
     QCOMPARE(doc.AutosaveFileName, autosaveAfter);
     QCOMPARE(platform.messages.size(), 0);
 }
@@ -88,7 +91,7 @@ void TestAutoReport::freeNameSearch() {
     doc.ReportDirectory = reportDir + u'/'; // a trailing separator is not doubled
     QStringList proposed;
     for (int i = 0; i < 3; ++i) {
-        const QString path = ProposeAutoReportPath(doc, QString(), platform);
+        const QString path = ProposeAutoReportPath(doc, QString(), dir.path(), platform);
         proposed.append(QFileInfo(path).fileName());
         QCOMPARE(QFileInfo(path).path(), reportDir);
         QVERIFY(WriteReportText(path, ReportFileMode::Replace, QStringLiteral("r")));
@@ -96,26 +99,33 @@ void TestAutoReport::freeNameSearch() {
     QCOMPARE(proposed, QStringList({"Stress.txt", "Stress(1).txt", "Stress(2).txt"}));
 }
 
-// Report folders: made when missing, the client's sub-folder with option 19,
-// and the message when a folder cannot be made.
+// Report folders: made with every missing level, the client's sub-folder with
+// option 19, relative folders taken from the working folder (never from the
+// process's current folder), and the message when a folder cannot be made.
 void TestAutoReport::folders_data() {
-    QTest::addColumn<QString>("reportDirectory"); // "@" stands for the test's folder
+    QTest::addColumn<QString>("reportDirectory"); // "@" stands for the working folder
     QTest::addColumn<bool>("clientFolder");
     QTest::addColumn<QString>("client");
-    QTest::addColumn<QString>("expected"); // relative to the current folder when it has no "@"
+    QTest::addColumn<QString>("expected");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("missing folder is made") << "@/new" << false << "Ann"
                                             << "@/new/Stress.txt" << QStringList();
+    QTest::newRow("every missing level is made") << "@/a/b/c" << false << "Ann"
+                                                 << "@/a/b/c/Stress.txt" << QStringList();
+    QTest::newRow("relative folder from the working folder") << "rel/sub" << false << "Ann"
+                                                             << "@/rel/sub/Stress.txt" << QStringList();
     QTest::newRow("client's sub-folder") << "@" << true << "Ann"
                                          << "@/Ann/Stress.txt" << QStringList();
     QTest::newRow("client's folder, no report folder") << "" << true << "Ann"
-                                                       << "Ann/Stress.txt" << QStringList();
-    QTest::newRow("no report folder, no client")
-        << "" << true << ""
-        << "Stress.txt" << QStringList{QStringLiteral("Can't make directory: ")};
-    QTest::newRow("folder that cannot be made")
-        << "@/a/b" << true << "Ann"
-        << "Ann/Stress.txt" << QStringList{QStringLiteral("Can't make directory: @/a/b")};
+                                                       << "@/Ann/Stress.txt" << QStringList();
+    QTest::newRow("no report folder, no client: the working folder") << "" << true << ""
+                                                                     << "@/Stress.txt" << QStringList();
+    QTest::newRow("folder that cannot be made is named")
+        << "@/plain/b" << true << "Ann"
+        << "@/Ann/Stress.txt" << QStringList{QStringLiteral("Can't make directory: @/plain/b")};
+    QTest::newRow("relative folder that cannot be made is named")
+        << "plain/b" << false << "Ann"
+        << "@/Stress.txt" << QStringList{QStringLiteral("Can't make directory: @/plain/b")};
     QTest::newRow("client name cannot climb out") << "@" << true << "../../etc"
                                                   << "@/______etc/Stress.txt" << QStringList();
 }
@@ -126,18 +136,39 @@ void TestAutoReport::folders() {
     QFETCH(QString, client);
     QFETCH(QString, expected);
     QFETCH(QStringList, messages);
-    const QString current = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(reportDir));
+    QFile plain(reportDir + QStringLiteral("/plain")); // a file where a folder would have to be
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir::currentPath() != reportDir);
     ScriptedPlatform platform;
     TestDocument doc;
     doc.TestBaseName = QStringLiteral("Stress");
     doc.ReportDirectory = QString(reportDirectory).replace(u'@', reportDir);
-    doc.ReportOptions(19) = clientFolder;
-    const QString path = ProposeAutoReportPath(doc, client, platform);
-    QDir::setCurrent(current);
+    doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient) = clientFolder;
+    const QString path = ProposeAutoReportPath(doc, client, reportDir, platform);
     QCOMPARE(path, QString(expected).replace(u'@', reportDir));
     QCOMPARE(platform.messageTexts(), messages.replaceInStrings(QStringLiteral("@"), reportDir));
-    QVERIFY(QFileInfo(QDir(reportDir).absoluteFilePath(QFileInfo(path).path())).isDir());
+    QVERIFY(QFileInfo(QFileInfo(path).path()).isDir());
+}
+
+void TestAutoReport::resolvedPaths_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("resolved"); // "@" stands for the working folder
+    QTest::newRow("absolute") << "/x/r.txt"
+                              << "/x/r.txt";
+    QTest::newRow("relative") << "sub/r.txt"
+                              << "@/sub/r.txt";
+    QTest::newRow("parent") << "../r.txt"
+                            << "@/../r.txt";
+    QTest::newRow("empty stays empty") << ""
+                                       << "";
+}
+
+void TestAutoReport::resolvedPaths() {
+    QFETCH(QString, typed);
+    QFETCH(QString, resolved);
+    const QString working = dir.path() + QStringLiteral("/work");
+    QCOMPARE(ResolveReportPath(typed, working), QDir::cleanPath(QString(resolved).replace(u'@', working)));
 }
 
 void TestAutoReport::safeNames_data() {
@@ -186,6 +217,15 @@ void TestAutoReport::failedReplaceKeepsOldFile() {
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("old\r\n"));
+}
+
+// A report that cannot be written says why.
+void TestAutoReport::failureHasAReason() {
+    QString error;
+    QVERIFY(!WriteReportText(reportDir + QStringLiteral("/missing/r.txt"), ReportFileMode::Append,
+                             QStringLiteral("r"), &error));
+    QVERIFY2(!error.isEmpty(), "no reason given");
+    QVERIFY(!QFileInfo::exists(reportDir + QStringLiteral("/missing")));
 }
 
 QTEST_GUILESS_MAIN(TestAutoReport)

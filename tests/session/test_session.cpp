@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -150,6 +151,10 @@ private Q_SLOTS:
     void layoutValues();
     void resizing();
     void keyboard();
+    void numberKeys_data();
+    void numberKeys();
+    void accessKeys_data();
+    void accessKeys();
     void commandCaptionsFitTheirButtons();
     void menuKeysInAnswerBoxes_data();
     void menuKeysInAnswerBoxes();
@@ -160,6 +165,7 @@ private Q_SLOTS:
     void reportWindowAndEnding();
     void disableAllOptions();
     void helpAndQuit();
+    void testWithoutQuestions_data();
     void testWithoutQuestions();
     void testOptionsDialog_data();
     void testOptionsDialog();
@@ -301,9 +307,11 @@ void TestSession::layoutValues_data() {
     QTest::newRow("40") << 40 << 4 << false << 10 << 500 << 497 * 4 + 1975;
     QTest::newRow("79, long answer") << 79 << 4 << true << 10 << 500 << 4840;
     QTest::newRow("80") << 80 << 10 << true << 8 << 600 << 597 * 10 + 1975;
-    QTest::newRow("179") << 179 << 2 << false << 8 << 600 << 597 * 2 + 1975;
+    // The test has a short answer: its frame and OK button end at 3175.
+    QTest::newRow("179: the short answer's frame") << 179 << 2 << false << 8 << 600 << 3280;
     QTest::newRow("180: at least 675") << 180 << 2 << false << 8 << 675 << 672 * 2 + 1975;
-    QTest::newRow("405 rounds") << 405 << 1 << false << 8 << 891 << 888 + 1975;
+    QTest::newRow("405 rounds") << 405 << 1 << false << 8 << 891 << 3280;
+    QTest::newRow("405, three options") << 405 << 3 << false << 8 << 891 << 888 * 3 + 1975;
     QTest::newRow("no options") << 0 << 0 << false << 12 << 500 << 4000;
 }
 
@@ -351,38 +359,122 @@ void TestSession::resizing() {
 }
 
 void TestSession::keyboard() {
-    Session s(Base + Instructions);
+    Session s(Base + Instructions + "[Q]Tell[QT]3[/QT][/Q]");
     FrmTest& w = s.open();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     s.run(QStringLiteral("begin"));
-    QTRY_VERIFY(s.find(QStringLiteral("TxtQuest"))->hasFocus()); // no answer button has the focus
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QWidget* opt1 = s.find(QStringLiteral("Opt_1"));
-    QVERIFY(opt1->hasFocus());
+    // The first answer has the focus; Tab goes on to the next.
+    QTRY_VERIFY(s.find(QStringLiteral("Opt_1"))->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QVERIFY(s.find(QStringLiteral("Opt_2"))->hasFocus());
-    // A held-down Space (repeated events) picks nothing.
-    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
-    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
-    QApplication::sendEvent(s.find(QStringLiteral("Opt_2")), &repeatPress);
-    QApplication::sendEvent(s.find(QStringLiteral("Opt_2")), &repeatRelease);
-    QCOMPARE(s.caption(), QStringLiteral("Question 1 of 3"));
-    QTest::keyClick(s.find(QStringLiteral("Opt_2")), Qt::Key_Space);
-    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 3"));
+    // A held-down Space or Enter (repeated events) picks nothing.
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        QKeyEvent repeatPress(QEvent::KeyPress, key, Qt::NoModifier, QString(), true);
+        QKeyEvent repeatRelease(QEvent::KeyRelease, key, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(s.find(QStringLiteral("Opt_2")), &repeatPress);
+        QApplication::sendEvent(s.find(QStringLiteral("Opt_2")), &repeatRelease);
+    }
+    QCOMPARE(s.caption(), QStringLiteral("Question 1 of 4"));
+    // Enter on the focused answer answers it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 4"));
     QCOMPARE(s.window->answers().ChosenOption[1], Number(2));
     auto* box = s.find<QLineEdit>(QStringLiteral("txtanswer_0"));
     QTRY_VERIFY(box->hasFocus());
-    QTest::keyClicks(box, QStringLiteral("abc"));
+    // Digits are typed into a short answer, not taken as options.
+    QTest::keyClicks(box, QStringLiteral("a1"));
+    QCOMPARE(box->text(), QStringLiteral("a1"));
     QKeyEvent repeatReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(box, &repeatReturn);
-    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 3"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 4"));
     QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
-    QCOMPARE(s.window->answers().TypedAnswer[2], QStringLiteral("abc"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 4"));
+    QCOMPARE(s.window->answers().TypedAnswer[2], QStringLiteral("a1"));
+    QTRY_VERIFY(s.find(QStringLiteral("Opt_1"))->hasFocus());
     // "&" in an answer is no access key: Alt+E answers nothing.
-    QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
-    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 4"));
+    // In a long answer Enter starts a line and Ctrl+Enter submits.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+    auto* longBox = s.find<QPlainTextEdit>(QStringLiteral("txtanswer_1"));
+    QTRY_VERIFY(longBox->hasFocus());
+    QTest::keyClicks(longBox, QStringLiteral("one"));
+    QTest::keyClick(longBox, Qt::Key_Return);
+    QTest::keyClicks(longBox, QStringLiteral("two"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 4 of 4"));
+    QTest::keyClick(longBox, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(s.caption(), QStringLiteral("Completed"));
+    QCOMPARE(s.window->answers().ChosenOption[3], Number(2));
+    QCOMPARE(s.window->answers().TypedAnswer[4], QStringLiteral("one\r\ntwo"));
+}
+
+// Number keys 1 to 9 and 0 pick the options 1 to 10; a key without a shown
+// option picks nothing.
+void TestSession::numberKeys_data() {
+    QTest::addColumn<int>("options");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("chosen"); // 0: nothing picked
+    QTest::newRow("1 picks the first") << 4 << int(Qt::Key_1) << 1;
+    QTest::newRow("4 picks the fourth") << 4 << int(Qt::Key_4) << 4;
+    QTest::newRow("5 of four options") << 4 << int(Qt::Key_5) << 0;
+    QTest::newRow("9 picks the ninth") << 10 << int(Qt::Key_9) << 9;
+    QTest::newRow("0 picks the tenth") << 10 << int(Qt::Key_0) << 10;
+    QTest::newRow("0 of four options") << 4 << int(Qt::Key_0) << 0;
+}
+
+void TestSession::numberKeys() {
+    QFETCH(int, options);
+    QFETCH(int, key);
+    QFETCH(int, chosen);
+    QString test = QStringLiteral("[TITLE]Keys[/TITLE][Q]Pick");
+    for (int i = 1; i <= options; ++i) {
+        test += QStringLiteral("[A]o%1[v=%1][/A]").arg(i);
+    }
+    test += QStringLiteral("[/Q][Q]Next[A]x[v=1][/A][/Q]");
+    Session s(test);
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(s.find(QStringLiteral("Opt_1"))->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(int(s.window->answers().ChosenOption[1]), chosen);
+    QCOMPARE(s.caption(), chosen ? QStringLiteral("Question 2 of 2") : QStringLiteral("Question 1 of 2"));
+}
+
+// Where a button and a menu share an access key, the visible button acts at
+// the first press; with the button hidden the key is the menu's.
+void TestSession::accessKeys_data() {
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("caption");
+    const QString nav = QStringLiteral("[NAVIGATION BUTTONS]");
+    QTest::newRow("Alt+T: Begin Test") << Instructions << "" << int(Qt::Key_T) << "Question 1 of 3";
+    QTest::newRow("Alt+F: Forward") << Instructions + nav << "begin o1 back" << int(Qt::Key_F)
+                                    << "Question 2 of 3";
+    QTest::newRow("Alt+R: Resume Test")
+        << Instructions << "begin o1 m1" << int(Qt::Key_R) << "Question 2 of 3";
+    QTest::newRow("Alt+B: Back") << nav << "o1 s:x" << int(Qt::Key_B) << "Question 2 of 3";
+}
+
+void TestSession::accessKeys() {
+    QFETCH(QString, extra);
+    QFETCH(QString, script);
+    QFETCH(int, key);
+    QFETCH(QString, caption);
+    Session s(Base + extra);
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    s.run(script);
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(focus, Qt::Key(key), Qt::AltModifier);
+    QCOMPARE(s.caption(), caption);
+    QCOMPARE(reportWindows().size(), 0);
+    for (QMenu* menu : w.menuBar()->findChildren<QMenu*>()) {
+        QVERIFY2(!menu->isVisible(), qPrintable(menu->title()));
+    }
 }
 
 // Short answer texts give the window its largest font; the command buttons
@@ -592,14 +684,35 @@ void TestSession::helpAndQuit() {
     QCOMPARE(s.platform.endRequests, 0);
 }
 
-// A test that has an answer template but no question: the session cannot
-// show question 1, says so, and offers no answer to click.
+// A test that has an answer template but no question says that it has no
+// questions, with no error, and offers nothing to answer or report; the
+// Test menu screens and "Resume Test" come back to it.
+void TestSession::testWithoutQuestions_data() {
+    QTest::addColumn<QString>("instructions");
+    QTest::newRow("without instructions") << QString();
+    QTest::newRow("with instructions, after Begin Test") << Instructions;
+}
+
 void TestSession::testWithoutQuestions() {
-    Session s(QStringLiteral("[TITLE]Empty[/TITLE][TEMPLATE][A]Yes[v=1][/A][/TEMPLATE]"));
+    QFETCH(QString, instructions);
+    Session s(QStringLiteral("[TITLE]Empty[/TITLE][TEMPLATE][A]Yes[v=1][/A][/TEMPLATE]") + instructions);
     s.open();
-    QCOMPARE(s.platform.messageTexts(), QStringList{QStringLiteral("Error: 9 when loading question")});
-    QVERIFY(s.find(QStringLiteral("Opt_1"))->isHidden());
-    QVERIFY(s.find(QStringLiteral("FrmAnswer_1"))->isHidden());
+    if (!instructions.isEmpty()) {
+        QCOMPARE(s.caption(), QStringLiteral("INSTRUCTIONS"));
+        s.run(QStringLiteral("begin"));
+    }
+    const auto noQuestions = [&s] {
+        QCOMPARE(s.caption(), QStringLiteral("NO QUESTIONS"));
+        QCOMPARE(s.text(), QStringLiteral("The test 'Empty' has no questions: there is nothing to answer."));
+        QCOMPARE(s.buttons(), QStringLiteral("000000"));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(s.find(QStringLiteral("FrmAnswer_%1").arg(i))->isHidden());
+        }
+    };
+    noQuestions();
+    s.run(QStringLiteral("m1 begin"));
+    noQuestions();
+    QCOMPARE(s.platform.messageTexts(), QStringList());
     QCOMPARE(s.window->answers().FurthestAnswered, Number(0));
 }
 

@@ -1,0 +1,160 @@
+#include "session/sessionlayout.h"
+
+#include "document/testdocument.h"
+#include "ui/twips.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quillet {
+
+namespace {
+
+constexpr double ShortFrameHeight = 1575;
+constexpr double LongFrameHeight = 3135;
+// Below the lowest frame, before the button row.
+constexpr double FrameMargin = 105;
+
+} // namespace
+
+QRectF SessionLayout::frame(int index, int shownOptions) const {
+    switch (index) {
+    case 0:
+        return {FrameLeft, FrameTop, FrameWidth, double(shownOptions) * optionButtonHeight + 270};
+    case 1:
+        return {FrameLeft, FrameTop, FrameWidth, ShortFrameHeight};
+    default:
+        return {FrameLeft, FrameTop, FrameWidth, LongFrameHeight};
+    }
+}
+
+QRectF SessionLayout::commandButton(CommandButton button) const {
+    const double top = answerAreaHeight;
+    switch (button) {
+    case CommandButton::Back:
+        return {120, top, 975, ButtonHeight};
+    case CommandButton::Forward:
+        return {1200, top, 975, ButtonHeight};
+    case CommandButton::Begin:
+        return {120, top, 2055, ButtonHeight};
+    case CommandButton::AutoReport:
+        return {2520, top, 1455, ButtonHeight};
+    case CommandButton::Report:
+        return {4200, top, 1335, ButtonHeight};
+    case CommandButton::Export:
+        return {5760, top, 1215, ButtonHeight};
+    case CommandButton::Quit:
+        break;
+    }
+    return {7440, top, 975, ButtonHeight};
+}
+
+QRectF SessionLayout::option(int i) const {
+    const double left = std::floor((FrameWidth - OptionWidth) / 2);
+    return {left, double(i - 1) * (optionButtonHeight - 3) + 240, OptionWidth, double(optionButtonHeight)};
+}
+
+QRectF SessionLayout::answerBox(int index) const {
+    return index == 0 ? QRectF(120, 360, 8175, 435) : QRectF(120, 240, 8175, 2235);
+}
+
+QRectF SessionLayout::okButton(int index) const {
+    return index == 0 ? QRectF(3840, 960, 975, ButtonHeight) : QRectF(3720, 2640, 975, ButtonHeight);
+}
+
+SessionLayout LayoutSession(const TestDocument& doc) {
+    SessionLayout layout;
+    const int L = doc.MaxAnswerLength;
+    if (L < 40) {
+        layout.fontPointSize = 12;
+        layout.optionButtonHeight = 500;
+    } else if (L < 80) {
+        layout.fontPointSize = 10;
+        layout.optionButtonHeight = 500;
+    } else if (L < 180) {
+        layout.fontPointSize = 8;
+        layout.optionButtonHeight = 600;
+    } else {
+        layout.fontPointSize = 8;
+        layout.optionButtonHeight = std::max(675, int(std::lround(L / 100.0 * 220.0)));
+    }
+    layout.maxAnswerCount = std::clamp<int>(doc.MaxAnswerCount, 0, OptionCapacity);
+    layout.answerAreaHeight = layout.maxAnswerCount == 0
+                                  ? 4000
+                                  : (layout.optionButtonHeight - 3) * layout.maxAnswerCount + 1975;
+    const double longFrameBottom = SessionLayout::FrameTop + LongFrameHeight + FrameMargin; // 4840
+    if (layout.answerAreaHeight < longFrameBottom && (doc.LongAnswerDeclared || doc.HasLongAnswer)) {
+        layout.answerAreaHeight = int(longFrameBottom);
+    }
+    // A short answer's OK button lies 1335 twips below the frame's top: with
+    // one or two answer buttons the area would end above it.
+    const double shortFrameBottom = SessionLayout::FrameTop + ShortFrameHeight + FrameMargin;
+    if (layout.answerAreaHeight < shortFrameBottom && doc.HasShortAnswer) {
+        layout.answerAreaHeight = int(shortFrameBottom);
+    }
+    return layout;
+}
+
+void TwipsPlacement::place(QWidget* control, const QRectF& twips) {
+    design[control] = twips;
+    apply(control);
+}
+
+void TwipsPlacement::setTop(QWidget* control, double top) {
+    QRectF r = design.value(control);
+    r.moveTop(top);
+    place(control, r);
+}
+
+void TwipsPlacement::setHeight(QWidget* control, double height) {
+    QRectF r = design.value(control);
+    r.setHeight(height);
+    place(control, r);
+}
+
+void TwipsPlacement::scaleBy(double x, double y) {
+    sx *= x;
+    sy *= y;
+    applyAll();
+}
+
+int TwipsPlacement::horizontal(double twips) const {
+    return TwipsToPixels(twips * sx);
+}
+
+int TwipsPlacement::vertical(double twips) const {
+    return TwipsToPixels(twips * sy);
+}
+
+void TwipsPlacement::anchorToBottom(QWidget* control, double designHeight) {
+    bottomAnchored[control] = designHeight;
+    apply(control);
+}
+
+void TwipsPlacement::applyAll() {
+    for (auto it = design.cbegin(); it != design.cend(); ++it) {
+        apply(it.key());
+    }
+}
+
+void TwipsPlacement::apply(QWidget* control) const {
+    const QRectF r = design.value(control);
+    const int left = horizontal(r.left());
+    const int right = horizontal(r.left() + r.width());
+    int top = vertical(r.top());
+    int bottom = vertical(r.top() + r.height());
+    if (bottomAnchored.contains(control) && control->parentWidget()) {
+        // Up from the parent's bottom edge when the parent is lower than the
+        // design; rounding alone (a pixel or two) moves nothing.
+        const int fromBottom = control->parentWidget()->height() - vertical(bottomAnchored[control] - r.top());
+        if (fromBottom < top - 2) {
+            bottom -= top - fromBottom;
+            top = fromBottom;
+        }
+    }
+    control->setGeometry(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+} // namespace quillet
