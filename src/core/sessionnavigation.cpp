@@ -30,8 +30,8 @@ Number ForwardTarget(Number shown, Number furthestAnswered, Number questionCount
 CommandButtonChanges QuestionButtons(const TestDocument& doc, Number n, Number furthestAnswered,
                                      bool exportAvailable) {
     CommandButtonChanges changes;
-    const bool reports =
-        !doc.ReportOptions(ReportOption::DisableAllOptions) && !doc.TestOptions(TestOption::ReportOnlyWhenDone);
+    const bool reports = !doc.ReportOptions(ReportOption::DisableAllOptions) &&
+                         !doc.TestOptions(TestOption::ReportOnlyWhenDone);
     changes.report = reports;
     changes.autoReport = reports;
     changes.exportResults = reports && exportAvailable;
@@ -67,7 +67,8 @@ QString CompletionText(const TestDocument& doc) {
 }
 
 bool CompletionExports(const TestDocument& doc) {
-    bool wanted = !doc.ExcelFileName.isEmpty() || doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||
+    bool wanted = !doc.ExcelFileName.isEmpty() ||
+                  doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||
                   doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient);
     for (int i = ReportOption::ExcelMultichoiceAnswers; i <= ReportOption::ExcelTotalScore; ++i) {
         wanted = wanted || doc.ReportOptions(i);

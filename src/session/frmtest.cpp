@@ -275,11 +275,13 @@ void FrmTest::Form_Load() {
     windowFont.setPointSize(layout.fontPointSize);
     setFont(windowFont);
     menuBar()->setFont(QApplication::font(menuBar()));
-    // The frames' captions keep the ordinary size: the answer controls sit
-    // 240 twips below a frame's top, which leaves room for nothing larger.
+    // The frames' captions and the caption line keep the ordinary size: the
+    // answer controls sit 240 twips below a frame's top, the question text
+    // 250 below the window's, which leaves room for nothing larger.
     for (QGroupBox* frame : FrmAnswer) {
         frame->setFont(QApplication::font(frame));
     }
+    framequest->setFont(QApplication::font(framequest));
     // So do the command buttons: at the answers' 12 points "&Forward" and
     // "&Auto-Report" run over the edges of their designed widths.
     for (QPushButton* button : {CmdQuit, CmdReport, autoButton, CmdExport, CmdBegin, CmdForward, CmdBack}) {

@@ -16,6 +16,8 @@ constexpr double ShortFrameHeight = 1575;
 constexpr double LongFrameHeight = 3135;
 // Below the lowest frame, before the button row.
 constexpr double FrameMargin = 105;
+// Between two answer buttons.
+constexpr double OptionGap = 30;
 
 } // namespace
 
@@ -53,7 +55,11 @@ QRectF SessionLayout::commandButton(CommandButton button) const {
 
 QRectF SessionLayout::option(int i) const {
     const double left = std::floor((FrameWidth - OptionWidth) / 2);
-    return {left, double(i - 1) * (optionButtonHeight - 3) + 240, OptionWidth, double(optionButtonHeight)};
+    // Designed OptionButtonHeight high at a pitch of OptionButtonHeight - 3,
+    // the buttons overlapped by 3 twips, a pixel once rounded: they end a
+    // little above the next one instead.
+    return {left, double(i - 1) * (optionButtonHeight - 3) + 240, OptionWidth,
+            double(optionButtonHeight - 3 - OptionGap)};
 }
 
 QRectF SessionLayout::answerBox(int index) const {
@@ -81,9 +87,8 @@ SessionLayout LayoutSession(const TestDocument& doc) {
         layout.optionButtonHeight = std::max(675, int(std::lround(L / 100.0 * 220.0)));
     }
     layout.maxAnswerCount = std::clamp<int>(doc.MaxAnswerCount, 0, OptionCapacity);
-    layout.answerAreaHeight = layout.maxAnswerCount == 0
-                                  ? 4000
-                                  : (layout.optionButtonHeight - 3) * layout.maxAnswerCount + 1975;
+    layout.answerAreaHeight =
+        layout.maxAnswerCount == 0 ? 4000 : (layout.optionButtonHeight - 3) * layout.maxAnswerCount + 1975;
     const double longFrameBottom = SessionLayout::FrameTop + LongFrameHeight + FrameMargin; // 4840
     if (layout.answerAreaHeight < longFrameBottom && (doc.LongAnswerDeclared || doc.HasLongAnswer)) {
         layout.answerAreaHeight = int(longFrameBottom);
@@ -148,7 +153,8 @@ void TwipsPlacement::apply(QWidget* control) const {
     if (bottomAnchored.contains(control) && control->parentWidget()) {
         // Up from the parent's bottom edge when the parent is lower than the
         // design; rounding alone (a pixel or two) moves nothing.
-        const int fromBottom = control->parentWidget()->height() - vertical(bottomAnchored[control] - r.top());
+        const int fromBottom =
+            control->parentWidget()->height() - vertical(bottomAnchored[control] - r.top());
         if (fromBottom < top - 2) {
             bottom -= top - fromBottom;
             top = fromBottom;

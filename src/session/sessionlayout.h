@@ -20,10 +20,9 @@ namespace quillet {
 class TestDocument;
 
 enum class CommandButton { Back, Forward, Begin, AutoReport, Report, Export, Quit };
-inline constexpr CommandButton CommandButtons[] = {CommandButton::Back,       CommandButton::Forward,
-                                                   CommandButton::Begin,      CommandButton::AutoReport,
-                                                   CommandButton::Report,     CommandButton::Export,
-                                                   CommandButton::Quit};
+inline constexpr CommandButton CommandButtons[] = {
+    CommandButton::Back,   CommandButton::Forward, CommandButton::Begin, CommandButton::AutoReport,
+    CommandButton::Report, CommandButton::Export,  CommandButton::Quit};
 
 struct SessionLayout {
     static constexpr double InnerWidth = 8625;
@@ -46,8 +45,9 @@ struct SessionLayout {
     double innerHeight() const { return answerAreaHeight + BelowAnswerArea; }
     double informationTextHeight() const { return answerAreaHeight - 340; }
 
-    // In the window's inner area.
-    QRectF caption() const { return {120, 30, 8415, 255}; }
+    // In the window's inner area. The caption line ends where the question
+    // text begins (designed 30 high from 30, it reached 35 twips into it).
+    QRectF caption() const { return {120, 0, 8415, 250}; }
     QRectF questionText(double height) const { return {120, 250, 8415, height}; }
     // Frame 0 (multiple choice) as high as `shownOptions` answer buttons
     // need; frames 1 (short) and 2 (long answer) have fixed heights.

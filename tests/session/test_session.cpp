@@ -21,6 +21,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTextEdit>
 
@@ -137,6 +141,91 @@ QByteArray fileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Generated tests for the layout checks.
+QString optionsQuestion(const QString& text, int options, int length) {
+    QString q = QStringLiteral("[Q]") + text;
+    for (int i = 1; i <= options; ++i) {
+        QString answer = QStringLiteral("Option %1 ").arg(i);
+        while (answer.size() < length) {
+            answer += QStringLiteral("and more words ");
+        }
+        q += QStringLiteral("[A]") + answer.left(std::max<int>(length, 1)) +
+             QStringLiteral("[v=%1][/A]").arg(i);
+    }
+    return q + QStringLiteral("[/Q]");
+}
+
+QString generatedTest(const QString& kind) {
+    QString t = QStringLiteral("[TITLE]Generated[/TITLE][INSTRUCTIONS]Read[/INSTRUCTIONS]"
+                               "[NAVIGATION BUTTONS][TEMPLATE][A]Yes[v=1][/A][A]No[v=0][/A][/TEMPLATE]");
+    if (kind == QLatin1String("one option")) {
+        t += optionsQuestion(QStringLiteral("Only"), 1, 4);
+    } else if (kind == QLatin1String("ten long options")) {
+        t +=
+            optionsQuestion(QStringLiteral("Long"), 10, 900) + optionsQuestion(QStringLiteral("Short"), 2, 5);
+    } else if (kind == QLatin1String("two options and a short answer")) {
+        t += optionsQuestion(QStringLiteral("Two"), 2, 5) + QStringLiteral("[Q]Name[QT]2[/QT][/Q]");
+    } else if (kind == QLatin1String("each question type")) {
+        t += QStringLiteral("[Q]Template[/Q]") + optionsQuestion(QStringLiteral("Own"), 4, 30) +
+             QStringLiteral("[Q]Short[QT]2[/QT][/Q][Q]Long[QT]3[/QT][/Q]");
+    } else if (kind == QLatin1String("500 questions")) {
+        for (int q = 1; q <= 500; ++q) {
+            switch (q % 4) {
+            case 0:
+                t += QStringLiteral("[Q]Template %1[/Q]").arg(q);
+                break;
+            case 1:
+                t += optionsQuestion(QStringLiteral("Own %1").arg(q), 1 + q % 10, 20 + q % 60);
+                break;
+            case 2:
+                t += QStringLiteral("[Q]Short %1[QT]2[/QT][/Q]").arg(q);
+                break;
+            default:
+                t += QStringLiteral("[Q]Long %1[QT]3[/QT][/Q]").arg(q);
+                break;
+            }
+        }
+    }
+    return t;
+}
+
+// The controls of the window that are shown: every one inside its parent,
+// none overlapping another of the same parent, and the window inside the
+// screen's available area. Empty when all is well.
+QString geometryProblems(FrmTest& w) {
+    QStringList problems;
+    const QRect available = w.screen()->availableGeometry();
+    if (!available.contains(w.frameGeometry())) {
+        problems += QStringLiteral("window %1 outside the screen %2")
+                        .arg(QDebug::toString(w.frameGeometry()), QDebug::toString(available));
+    }
+    QList<QWidget*> controls;
+    const QRegularExpression names(QStringLiteral(
+        "^(framequest|TxtQuest|FrmAnswer_\\d|Opt_\\d+|txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        if (names.match(control->objectName()).hasMatch() && control->isVisibleTo(&w)) {
+            controls.append(control);
+        }
+    }
+    for (QWidget* control : controls) {
+        if (!control->parentWidget()->rect().contains(control->geometry())) {
+            problems += QStringLiteral("%1 %2 outside its parent %3")
+                            .arg(control->objectName(), QDebug::toString(control->geometry()),
+                                 QDebug::toString(control->parentWidget()->rect()));
+        }
+        for (QWidget* other : controls) {
+            if (other != control && other->parentWidget() == control->parentWidget() &&
+                control->objectName() < other->objectName() &&
+                control->geometry().intersects(other->geometry())) {
+                problems += QStringLiteral("%1 %2 overlaps %3 %4")
+                                .arg(control->objectName(), QDebug::toString(control->geometry()),
+                                     other->objectName(), QDebug::toString(other->geometry()));
+            }
+        }
+    }
+    return problems.join(u'\n');
+}
+
 } // namespace
 
 class TestSession : public QObject {
@@ -150,6 +239,9 @@ private Q_SLOTS:
     void layoutValues_data();
     void layoutValues();
     void resizing();
+    void geometryOfGeneratedTests_data();
+    void geometryOfGeneratedTests();
+    void windowFitsTheScreen();
     void keyboard();
     void numberKeys_data();
     void numberKeys();
@@ -356,6 +448,75 @@ void TestSession::resizing() {
     // Controls placed after the resize keep the scale.
     s.run(QStringLiteral("begin"));
     QVERIFY(qAbs(s.find(QStringLiteral("FrmAnswer_0"))->width() - TwipsToPixels(8415) * 2) <= 3);
+}
+
+// Every screen of generated awkward tests: the controls lie inside the
+// window and clear of each other, and the window inside the screen.
+void TestSession::geometryOfGeneratedTests_data() {
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"one option", "ten long options", "two options and a short answer",
+                             "each question type", "no questions", "500 questions"}) {
+        QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+}
+
+void TestSession::geometryOfGeneratedTests() {
+    QFETCH(QString, kind);
+    Session s(generatedTest(kind));
+    FrmTest& w = s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QString problems = geometryProblems(w);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("instructions:\n") + problems));
+    s.run(QStringLiteral("begin"));
+    const int count = s.app.document.QuestionCount;
+    for (int q = 1; q <= count; ++q) {
+        QCOMPARE(int(s.window->ShownQuestion()), q);
+        if (q <= 12 || q > count - 4) {
+            problems = geometryProblems(w);
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("question %1:\n").arg(q) + problems));
+        }
+        switch (s.app.document.QuestionType(q)) {
+        case ShortAnswer:
+            s.run(QStringLiteral("s:x"));
+            break;
+        case LongAnswer:
+            s.run(QStringLiteral("l:x"));
+            break;
+        default:
+            s.run(QStringLiteral("o1"));
+            break;
+        }
+    }
+    problems = geometryProblems(w);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("last screen:\n") + problems));
+    s.run(QStringLiteral("m3"));
+    problems = geometryProblems(w);
+    QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("questions screen:\n") + problems));
+}
+
+// Ten long options would make the window taller than the screen: it stays
+// inside the available area, the button row in sight, and the answers scroll.
+void TestSession::windowFitsTheScreen() {
+    Session s(generatedTest(QStringLiteral("ten long options")));
+    FrmTest& w = s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    s.run(QStringLiteral("begin"));
+    const QRect available = w.screen()->availableGeometry();
+    QVERIFY(TwipsToPixels(w.AnswerAreaHeight()) > available.height()); // the designed height would not fit
+    QVERIFY(available.contains(w.frameGeometry()));
+    auto* area = s.find<QScrollArea>(QStringLiteral("answerArea"));
+    QVERIFY(area->verticalScrollBar()->maximum() > 0);
+    QWidget* quit = s.find(QStringLiteral("CmdQuit"));
+    QVERIFY(w.rect().contains(QRect(quit->mapTo(&w, QPoint(0, 0)), quit->size())));
+    // The last option can be scrolled to and answered.
+    auto* last = s.find<QPushButton>(QStringLiteral("Opt_10"));
+    area->ensureWidgetVisible(last);
+    const QRect lastInView(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(area->viewport()->rect().intersects(lastInView));
+    s.run(QStringLiteral("o10"));
+    QCOMPARE(s.window->answers().ChosenOption[1], Number(10));
+    // The next question, short, starts at the top again.
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
 }
 
 void TestSession::keyboard() {
