@@ -53,7 +53,8 @@ void AnswerButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     option.text.clear();
     style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
-    const QRect area = rect().adjusted(8, 2, -8, -2);
+    const QRect area = rect().adjusted(AnswerCaptionMarginX, AnswerCaptionMarginY, -AnswerCaptionMarginX,
+                                       -AnswerCaptionMarginY);
     painter.setFont(font());
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
@@ -81,6 +82,32 @@ void AnswerButton::keyReleaseEvent(QKeyEvent* event) {
     }
     QPushButton::keyReleaseEvent(event);
 }
+
+namespace {
+
+// The height in pixels, margins included, that the longest wrapped option
+// caption of the test needs on an answer button (in bold, as when chosen).
+int tallestAnswerCaption(const TestDocument& doc, QFont font) {
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int width = TwipsToPixels(SessionLayout::OptionWidth) - 2 * AnswerCaptionMarginX;
+    int tallest = 0;
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        if (doc.QuestionType(q) != TemplateChoice && doc.QuestionType(q) != OwnChoice) {
+            continue;
+        }
+        const int count = std::min(doc.shownOptionCount(q), OptionCapacity);
+        for (int i = 1; i <= count; ++i) {
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::AlignCenter | Qt::TextWordWrap,
+                                     ToWidgetText(doc.AnswerText(q, i)));
+            tallest = std::max(tallest, needed.height());
+        }
+    }
+    return tallest + 2 * AnswerCaptionMarginY;
+}
+
+} // namespace
 
 FrmTest::FrmTest(AppState& app, QWidget* parent) : QMainWindow(parent), app(app) {
     setObjectName(QStringLiteral("FrmTest"));
@@ -274,6 +301,7 @@ void FrmTest::Form_Load() {
     QFont windowFont = font();
     windowFont.setPointSize(layout.fontPointSize);
     setFont(windowFont);
+    layout.fitOptionText(PixelsToTwips(tallestAnswerCaption(doc, windowFont)));
     menuBar()->setFont(QApplication::font(menuBar()));
     // The frames' captions and the caption line keep the ordinary size: the
     // answer controls sit 240 twips below a frame's top, the question text

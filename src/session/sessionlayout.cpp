@@ -87,19 +87,32 @@ SessionLayout LayoutSession(const TestDocument& doc) {
         layout.optionButtonHeight = std::max(675, int(std::lround(L / 100.0 * 220.0)));
     }
     layout.maxAnswerCount = std::clamp<int>(doc.MaxAnswerCount, 0, OptionCapacity);
-    layout.answerAreaHeight =
-        layout.maxAnswerCount == 0 ? 4000 : (layout.optionButtonHeight - 3) * layout.maxAnswerCount + 1975;
-    const double longFrameBottom = SessionLayout::FrameTop + LongFrameHeight + FrameMargin; // 4840
-    if (layout.answerAreaHeight < longFrameBottom && (doc.LongAnswerDeclared || doc.HasLongAnswer)) {
-        layout.answerAreaHeight = int(longFrameBottom);
+    layout.hasLongAnswer = doc.LongAnswerDeclared || doc.HasLongAnswer;
+    layout.hasShortAnswer = doc.HasShortAnswer;
+    layout.computeAnswerAreaHeight();
+    return layout;
+}
+
+void SessionLayout::computeAnswerAreaHeight() {
+    answerAreaHeight = maxAnswerCount == 0 ? 4000 : (optionButtonHeight - 3) * maxAnswerCount + 1975;
+    const double longFrameBottom = FrameTop + LongFrameHeight + FrameMargin; // 4840
+    if (answerAreaHeight < longFrameBottom && hasLongAnswer) {
+        answerAreaHeight = int(longFrameBottom);
     }
     // A short answer's OK button lies 1335 twips below the frame's top: with
     // one or two answer buttons the area would end above it.
-    const double shortFrameBottom = SessionLayout::FrameTop + ShortFrameHeight + FrameMargin;
-    if (layout.answerAreaHeight < shortFrameBottom && doc.HasShortAnswer) {
-        layout.answerAreaHeight = int(shortFrameBottom);
+    const double shortFrameBottom = FrameTop + ShortFrameHeight + FrameMargin;
+    if (answerAreaHeight < shortFrameBottom && hasShortAnswer) {
+        answerAreaHeight = int(shortFrameBottom);
     }
-    return layout;
+}
+
+void SessionLayout::fitOptionText(double captionHeight) {
+    const double needed = std::ceil(captionHeight) + 3 + OptionGap;
+    if (needed > optionButtonHeight) {
+        optionButtonHeight = int(needed);
+        computeAnswerAreaHeight();
+    }
 }
 
 void TwipsPlacement::place(QWidget* control, const QRectF& twips) {

@@ -41,8 +41,21 @@ struct SessionLayout {
     int optionButtonHeight = 500;
     int answerAreaHeight = 4000;
     int maxAnswerCount = 0;
+    bool hasShortAnswer = false;
+    bool hasLongAnswer = false;
 
+private:
+    void computeAnswerAreaHeight();
+    friend SessionLayout LayoutSession(const TestDocument& doc);
+
+public:
     double innerHeight() const { return answerAreaHeight + BelowAnswerArea; }
+
+    // Makes the answer buttons high enough for a caption of this height
+    // (twips, wrapped at the button's width, with the button's margins) when
+    // the height taken from the option length is not; the answer area grows
+    // with them.
+    void fitOptionText(double captionHeight);
     double informationTextHeight() const { return answerAreaHeight - 340; }
 
     // In the window's inner area. The caption line ends where the question
@@ -62,6 +75,10 @@ struct SessionLayout {
 // The layout for a test, from its longest option text (font size and answer
 // button height), its most options and its answer kinds.
 SessionLayout LayoutSession(const TestDocument& doc);
+
+// The margins an answer button keeps around its caption, in pixels.
+inline constexpr int AnswerCaptionMarginX = 8;
+inline constexpr int AnswerCaptionMarginY = 4;
 
 // Places controls at rectangles given in twips of the unscaled design, at
 // the window's current scale (Form_Resize scales every control alike).

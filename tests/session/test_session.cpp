@@ -208,6 +208,19 @@ QString geometryProblems(FrmTest& w) {
         }
     }
     for (QWidget* control : controls) {
+        if (auto* option = qobject_cast<AnswerButton*>(control)) {
+            const QRect area = option->rect().adjusted(AnswerCaptionMarginX, AnswerCaptionMarginY,
+                                                       -AnswerCaptionMarginX, -AnswerCaptionMarginY);
+            const QRect needed =
+                option->fontMetrics().boundingRect(QRect(area.topLeft(), QSize(area.width(), 1 << 20)),
+                                                   Qt::AlignCenter | Qt::TextWordWrap, option->caption());
+            if (needed.height() > area.height()) {
+                problems += QStringLiteral("%1: its caption needs %2 pixels, it has %3")
+                                .arg(option->objectName())
+                                .arg(needed.height())
+                                .arg(area.height());
+            }
+        }
         if (!control->parentWidget()->rect().contains(control->geometry())) {
             problems += QStringLiteral("%1 %2 outside its parent %3")
                             .arg(control->objectName(), QDebug::toString(control->geometry()),
@@ -454,8 +467,9 @@ void TestSession::resizing() {
 // window and clear of each other, and the window inside the screen.
 void TestSession::geometryOfGeneratedTests_data() {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"one option", "ten long options", "two options and a short answer",
-                             "each question type", "no questions", "500 questions"}) {
+    for (const char* kind :
+         {"one option", "ten long options", "ten options of 400 characters", "two options and a short answer",
+          "each question type", "no questions", "500 questions"}) {
         QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 }

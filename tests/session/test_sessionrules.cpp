@@ -16,8 +16,8 @@ namespace {
 // Auto-Report, Export.
 QString describe(const CommandButtonChanges& changes) {
     QString text;
-    for (const std::optional<bool>* change : {&changes.back, &changes.forward, &changes.report,
-                                              &changes.autoReport, &changes.exportResults}) {
+    for (const std::optional<bool>* change :
+         {&changes.back, &changes.forward, &changes.report, &changes.autoReport, &changes.exportResults}) {
         text += !*change ? u'-' : **change ? u'1' : u'0';
     }
     return text;
@@ -43,6 +43,8 @@ private Q_SLOTS:
     void completionSteps();
     void layoutFitsEveryTest_data();
     void layoutFitsEveryTest();
+    void optionsGrowForTheirCaptions_data();
+    void optionsGrowForTheirCaptions();
 };
 
 void TestSessionRules::backAndForward_data() {
@@ -80,20 +82,20 @@ void TestSessionRules::questionButtons_data() {
     QTest::addColumn<QString>("changes");
     using namespace ReportOption;
     using namespace TestOption;
-    QTest::newRow("navigation off leaves Back and Forward") << QList<int>{} << QList<int>{} << 2 << 1 << true
-                                                            << "--111";
-    QTest::newRow("no spreadsheet engine: no Export") << QList<int>{} << QList<int>{} << 2 << 1 << false
-                                                      << "--110";
-    QTest::newRow("navigation on question 1") << QList<int>{} << QList<int>{NavigationButtons} << 1 << 0
-                                              << true << "-0111";
+    QTest::newRow("navigation off leaves Back and Forward")
+        << QList<int>{} << QList<int>{} << 2 << 1 << true << "--111";
+    QTest::newRow("no spreadsheet engine: no Export")
+        << QList<int>{} << QList<int>{} << 2 << 1 << false << "--110";
+    QTest::newRow("navigation on question 1")
+        << QList<int>{} << QList<int>{NavigationButtons} << 1 << 0 << true << "-0111";
     QTest::newRow("navigation on an answered question")
         << QList<int>{} << QList<int>{NavigationButtons} << 2 << 3 << true << "11111";
     QTest::newRow("navigation on the first unanswered")
         << QList<int>{} << QList<int>{NavigationButtons} << 4 << 3 << true << "10111";
-    QTest::newRow("report only when done") << QList<int>{} << QList<int>{ReportOnlyWhenDone} << 2 << 1 << true
-                                           << "--000";
-    QTest::newRow("disable all options") << QList<int>{DisableAllOptions} << QList<int>{} << 2 << 1 << true
-                                         << "--000";
+    QTest::newRow("report only when done")
+        << QList<int>{} << QList<int>{ReportOnlyWhenDone} << 2 << 1 << true << "--000";
+    QTest::newRow("disable all options")
+        << QList<int>{DisableAllOptions} << QList<int>{} << 2 << 1 << true << "--000";
 }
 
 void TestSessionRules::questionButtons() {
@@ -143,13 +145,13 @@ void TestSessionRules::completionSteps_data() {
     QTest::newRow("21") << QList<int>{AutosaveExcelReportAsClient} << QString() << true << false;
     QTest::newRow("25") << QList<int>{ExcelMultichoiceAnswers} << QString() << true << false;
     QTest::newRow("31") << QList<int>{ExcelTotalScore} << QString() << true << false;
-    QTest::newRow("22 alone exports nothing") << QList<int>{OpenExcelWhenCompleted} << QString() << false
-                                              << false;
+    QTest::newRow("22 alone exports nothing")
+        << QList<int>{OpenExcelWhenCompleted} << QString() << false << false;
     QTest::newRow("18") << QList<int>{AutosaveReportAsClient} << QString() << false << true;
     QTest::newRow("19") << QList<int>{AutosaveReportDirectoryAsClient} << QString() << false << true;
     QTest::newRow("23") << QList<int>{AppendToReportFile} << QString() << false << true;
-    QTest::newRow("24 alone reports nothing") << QList<int>{OpenReportWhenCompleted} << QString() << false
-                                              << false;
+    QTest::newRow("24 alone reports nothing")
+        << QList<int>{OpenReportWhenCompleted} << QString() << false << false;
 }
 
 void TestSessionRules::completionSteps() {
@@ -191,13 +193,17 @@ void TestSessionRules::layoutFitsEveryTest() {
             doc.HasShortAnswer = kinds & 2;
             doc.HasLongAnswer = doc.LongAnswerDeclared = kinds & 4;
             const SessionLayout layout = LayoutSession(doc);
-            const QString what = QStringLiteral("length %1, %2 options, kinds %3").arg(maxLength).arg(count).arg(kinds);
+            const QString what =
+                QStringLiteral("length %1, %2 options, kinds %3").arg(maxLength).arg(count).arg(kinds);
             const QRectF answerArea(0, 0, SessionLayout::InnerWidth, layout.answerAreaHeight);
             const QRectF inner(0, 0, SessionLayout::InnerWidth, layout.innerHeight());
-            QVERIFY2(contains(answerArea, layout.questionText(SessionLayout::QuestionTextHeight)), qPrintable(what));
-            QVERIFY2(contains(answerArea, layout.questionText(layout.informationTextHeight())), qPrintable(what));
+            QVERIFY2(contains(answerArea, layout.questionText(SessionLayout::QuestionTextHeight)),
+                     qPrintable(what));
+            QVERIFY2(contains(answerArea, layout.questionText(layout.informationTextHeight())),
+                     qPrintable(what));
             QVERIFY2(contains(answerArea, layout.caption()), qPrintable(what));
-            QVERIFY2(layout.caption().bottom() <= layout.questionText(SessionLayout::QuestionTextHeight).top(),
+            QVERIFY2(layout.caption().bottom() <=
+                         layout.questionText(SessionLayout::QuestionTextHeight).top(),
                      qPrintable(what));
             std::vector<int> frames;
             if (doc.HasMultichoice && count > 0) {
@@ -248,6 +254,35 @@ void TestSessionRules::layoutFitsEveryTest() {
             }
         }
     }
+}
+
+void TestSessionRules::optionsGrowForTheirCaptions_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<double>("caption");
+    QTest::addColumn<int>("buttonHeight");
+    QTest::addColumn<int>("areaHeight");
+    QTest::newRow("caption fits") << 6 << 400.0 << 500 << 497 * 6 + 1975;
+    QTest::newRow("just fits") << 6 << 467.0 << 500 << 497 * 6 + 1975;
+    QTest::newRow("one twip more") << 6 << 467.5 << 501 << 498 * 6 + 1975;
+    QTest::newRow("three lines") << 10 << 900.0 << 933 << 930 * 10 + 1975;
+    QTest::newRow("one option stays above the long answer's minimum") << 1 << 900.0 << 933 << 4840;
+}
+
+void TestSessionRules::optionsGrowForTheirCaptions() {
+    QFETCH(int, count);
+    QFETCH(double, caption);
+    QFETCH(int, buttonHeight);
+    QFETCH(int, areaHeight);
+    TestDocument doc;
+    doc.MaxAnswerLength = 10;
+    doc.MaxAnswerCount = Number(count);
+    doc.HasMultichoice = true;
+    doc.HasLongAnswer = doc.LongAnswerDeclared = true;
+    SessionLayout layout = LayoutSession(doc);
+    layout.fitOptionText(caption);
+    QCOMPARE(layout.optionButtonHeight, buttonHeight);
+    QCOMPARE(layout.answerAreaHeight, areaHeight);
+    QVERIFY(layout.option(1).height() >= caption);
 }
 
 QTEST_GUILESS_MAIN(TestSessionRules)
