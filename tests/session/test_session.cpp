@@ -2,6 +2,8 @@
 // navigation, completion, automatic reports, the report window, resizing,
 // the keyboard and the test options dialog.
 #include "core/appstate.h"
+#include "core/report.h"
+#include "core/sessionresults.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "session/frmtest.h"
@@ -269,6 +271,15 @@ private Q_SLOTS:
     void reportWindowAndEnding_data();
     void reportWindowAndEnding();
     void disableAllOptions();
+    void informationScreensHideAnswers_data();
+    void informationScreensHideAnswers();
+    void leavingAsksWhenResultsAreAtRisk_data();
+    void leavingAsksWhenResultsAreAtRisk();
+    void autoReportFailureIsShown_data();
+    void autoReportFailureIsShown();
+    void completionSaysWhereTheReportWent();
+    void relativeReportFolderFromTheWorkingFolder();
+    void completedTimeIsWhenTheLastAnswerWasGiven();
     void helpAndQuit();
     void testWithoutQuestions_data();
     void testWithoutQuestions();
@@ -839,6 +850,211 @@ void TestSession::disableAllOptions() {
     // Their shortcuts are gone with them.
     QVERIFY(!w.findChild<QAction*>(QStringLiteral("mnuNew"))->isEnabled());
     QVERIFY(!w.findChild<QAction*>(QStringLiteral("mnutestshow_3"))->isEnabled());
+}
+
+// The Test menu's screens hide the answers, take no answer (by click or by
+// key) and hide Back and Forward, whose place "Begin Test" takes; "Resume
+// Test" brings the question back as it was.
+void TestSession::informationScreensHideAnswers_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("buttonsBefore");
+    QTest::newRow("introduction over a multiple choice") << "o1 back m1" << 0 << "011110";
+    QTest::newRow("instructions over a short answer") << "o1 m2" << 1 << "010110";
+    QTest::newRow("questions over a multiple choice") << "o1 s:x m3" << 0 << "010110";
+}
+
+void TestSession::informationScreensHideAnswers() {
+    QFETCH(QString, script);
+    QFETCH(int, frame);
+    QFETCH(QString, buttonsBefore);
+    Session s(Base + QStringLiteral("[NAVIGATION BUTTONS]"));
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    const QStringList steps = script.split(u' ');
+    s.run(steps.mid(0, steps.size() - 1).join(u' '));
+    const QString question = s.caption();
+    const int shown = s.window->ShownQuestion();
+    QCOMPARE(s.buttons(), buttonsBefore);
+    s.run(steps.last());
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(!s.find(QStringLiteral("FrmAnswer_%1").arg(i))->isVisible());
+    }
+    QCOMPARE(s.buttons(), QStringLiteral("100") + buttonsBefore.mid(3));
+    // Number keys answer nothing here.
+    const SessionAnswers before = s.window->answers();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_2);
+    QCOMPARE(s.window->answers().ChosenOption, before.ChosenOption);
+    QCOMPARE(int(s.window->ShownQuestion()), shown);
+    QVERIFY(s.caption() != question);
+    s.run(QStringLiteral("begin"));
+    QCOMPARE(s.caption(), question);
+    QVERIFY(s.find(QStringLiteral("FrmAnswer_%1").arg(frame))->isVisible());
+    QCOMPARE(s.buttons(), QStringLiteral("0") + buttonsBefore.mid(1));
+    QCOMPARE(s.window->answers().ChosenOption, before.ChosenOption);
+    QCOMPARE(s.window->answers().TypedAnswer, before.TypedAnswer);
+}
+
+// "Main Menu", "Quit" (the button, the File menu's, the window's close) ask
+// before results that were neither reported nor exported are lost, and only
+// then; SessionResultsAtRisk answers the main menu's Quit the same.
+void TestSession::leavingAsksWhenResultsAreAtRisk_data() {
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("atRisk");
+    QTest::addColumn<QList<MessageAnswer>>("answers");
+    QTest::addColumn<bool>("left");
+    const QString autoReport = QStringLiteral("[AUTOSAVE REPORT AS CLIENT][UPDATE FILES WITHOUT PROMPTING]");
+    using Answers = QList<MessageAnswer>;
+    QTest::newRow("nothing answered") << QString() << ""
+                                      << "CmdQuit" << false << Answers{} << true;
+    QTest::newRow("partly answered, Yes leaves") << QString() << "o1"
+                                                 << "mnuNew" << true << Answers{MessageAnswer::Yes} << true;
+    QTest::newRow("partly answered, No stays") << QString() << "o1"
+                                               << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("completed, closing the window, No stays")
+        << QString() << "o1 s:x o2"
+        << "close" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("File Quit, No stays") << QString() << "o1 s:x o2"
+                                         << "mnuQuit" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("File Quit, Yes ends") << QString() << "o1 s:x o2"
+                                         << "mnuQuit" << true << Answers{MessageAnswer::Yes} << true;
+    QTest::newRow("reported") << QString() << "o1 s:x o2 report"
+                              << "CmdQuit" << false << Answers{} << true;
+    QTest::newRow("changed after the report")
+        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report back back o1"
+        << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("saved by the automatic report") << autoReport << "o1 s:x o2"
+                                                   << "CmdQuit" << false << Answers{} << true;
+}
+
+void TestSession::leavingAsksWhenResultsAreAtRisk() {
+    QFETCH(QString, extra);
+    QFETCH(QString, script);
+    QFETCH(QString, how);
+    QFETCH(bool, atRisk);
+    QFETCH(QList<MessageAnswer>, answers);
+    QFETCH(bool, left);
+    QTemporaryDir dir;
+    Session s(Base + extra, dir.path());
+    FrmTest& w = s.open();
+    s.run(script);
+    QCOMPARE(SessionResultsAtRisk(s.app), atRisk);
+    s.platform.messages.clear();
+    s.platform.messageAnswers = answers;
+    for (QWidget* report : reportWindows()) { // a report window's own question is not this one
+        report->setAttribute(Qt::WA_DeleteOnClose, false);
+        report->hide();
+    }
+    if (how == QLatin1String("close")) {
+        w.close();
+    } else if (how == QLatin1String("CmdQuit")) {
+        s.click(how);
+    } else {
+        w.findChild<QAction*>(how)->trigger();
+    }
+    QCOMPARE(s.platform.messageTexts(), atRisk ? QStringList{LeaveSessionQuestion} : QStringList());
+    if (atRisk) {
+        QCOMPARE(s.platform.messages[0].buttons, MessageButtons::YesNo);
+    }
+    const bool ended = s.platform.endRequests > 0;
+    QCOMPARE(w.isVisible() && !ended, !left);
+    if (!ended) { // the scripted platform ends nothing
+        QCOMPARE(SessionResultsAtRisk(s.app), atRisk && !left);
+    }
+}
+
+// A report that cannot be written says so, with the path and the reason;
+// the completion screen repeats it.
+void TestSession::autoReportFailureIsShown_data() {
+    QTest::addColumn<QString>("extra");
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("without the dialog") << QStringLiteral("[UPDATE FILES WITHOUT PROMPTING]") << false;
+    QTest::newRow("append, with the dialog") << QStringLiteral("[APPEND TO REPORT FILE]") << true;
+}
+
+void TestSession::autoReportFailureIsShown() {
+    QFETCH(QString, extra);
+    QFETCH(bool, dialog);
+    QTemporaryDir dir;
+    // A file stands where the working folder's report would go into a folder.
+    const QString blocked = dir.path() + QStringLiteral("/blocked");
+    QFile file(blocked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    Session s(Base + QStringLiteral("[AUTOSAVE REPORT AS CLIENT]") + extra, blocked);
+    s.app.ClientName = QStringLiteral("Ann");
+    s.platform.modalSteps.append([](QDialog& d) {
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CMDOK")), Qt::LeftButton);
+    });
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2"));
+    QCOMPARE(s.platform.modalDialogs.size(), dialog ? 1 : 0);
+    const QString path = blocked + QStringLiteral("/t Ann.txt");
+    QCOMPARE(s.platform.messageTexts().size(), 1);
+    const QString message = s.platform.messageTexts().constFirst();
+    QVERIFY2(message.startsWith(QStringLiteral("The report was not saved to ") + path + QStringLiteral(": ")),
+             qPrintable(message));
+    QVERIFY2(message.size() > QStringLiteral("The report was not saved to : ").size() + path.size(),
+             "no reason given");
+    QVERIFY(s.text().contains(QStringLiteral("\n\nThe report was not saved to ") + path));
+    QCOMPARE(fileBytes(blocked), QByteArray()); // the file in the way is untouched
+    QVERIFY(SessionResultsAtRisk(s.app));
+}
+
+// After an automatic report without the dialog the completion screen says
+// where it went.
+void TestSession::completionSaysWhereTheReportWent() {
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[AUTOSAVE REPORT AS CLIENT][UPDATE FILES WITHOUT PROMPTING]"),
+              dir.path());
+    s.app.ClientName = QStringLiteral("Ann");
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2"));
+    const QString path = dir.path() + QStringLiteral("/t Ann.txt");
+    QCOMPARE(fileBytes(path), (s.window->ReportText() + "\r\n").toUtf8());
+    QVERIFY2(s.text().endsWith(QStringLiteral("your responses.\n\nThe report was saved to ") + path + u'.'),
+             qPrintable(s.text()));
+    QCOMPARE(s.platform.messageTexts(), QStringList());
+}
+
+// A relative report folder lies in the working folder, whatever the
+// process's current folder is, and the current folder is left alone.
+void TestSession::relativeReportFolderFromTheWorkingFolder() {
+    QTemporaryDir dir;
+    const QString current = QDir::currentPath();
+    Session s(Base + QStringLiteral("[UPDATE FILES WITHOUT PROMPTING][AUTOSAVE REPORT DIRECTORY AS CLIENT]"
+                                    "[REPORT DIR]reports/2026[/REPORT DIR]"),
+              dir.path());
+    s.app.ClientName = QStringLiteral("Ann");
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2"));
+    QCOMPARE(fileBytes(dir.path() + QStringLiteral("/reports/2026/Ann/t.txt")),
+             (s.window->ReportText() + "\r\n").toUtf8());
+    QCOMPARE(QDir::currentPath(), current);
+    QCOMPARE(s.platform.messageTexts(), QStringList());
+}
+
+// "TEST COMPLETED:" gives the moment the last question was answered, not
+// the moment the report was made.
+void TestSession::completedTimeIsWhenTheLastAnswerWasGiven() {
+    Session s(Base + QStringLiteral("[REPORT DATE AND TIME COMPLETED]"));
+    const QDateTime answered(QDate(2026, 3, 14), QTime(9, 26, 53));
+    const QDateTime later(QDate(2026, 3, 15), QTime(17, 5, 1));
+    s.platform.fixedClock.at = later.addDays(-3); // the session began before
+    s.open();
+    s.run(QStringLiteral("o1 s:x"));
+    s.platform.fixedClock.at = answered;
+    s.run(QStringLiteral("o2"));
+    s.platform.fixedClock.at = later;
+    s.run(QStringLiteral("report"));
+    const ReportMoment moment = ReportMomentAt(answered);
+    const QString expected =
+        QStringLiteral("\r\nTEST COMPLETED: ") + moment.time + QStringLiteral("   ") + moment.date;
+    QVERIFY2(s.window->ReportText().contains(expected), qPrintable(s.window->ReportText()));
+    QVERIFY(ReportMomentAt(later).time != moment.time);
 }
 
 void TestSession::helpAndQuit() {
