@@ -116,11 +116,9 @@ FrmTest::FrmTest(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
     Form_Load();
 }
 
-FrmTest::~FrmTest() {
-    if (!unloaded) {
-        app.sessionResults = SessionResults{};
-    }
-}
+// The application state may be gone when a window is destroyed without
+// closing (at the end of a test): it is not touched here.
+FrmTest::~FrmTest() = default;
 
 void FrmTest::buildControls() {
     background = new GradientWidget(this);
@@ -664,20 +662,21 @@ AutoReportOutcome FrmTest::autosavetextreport() {
         return outcome;
     }
     // The dialog may have changed option 23: it is read after it.
-    const AutoReportOutcome written = writeReport(ResolveReportPath(*path, app.settings.DefaultDirectory),
-                                                  doc.ReportOptions(ReportOption::AppendToReportFile));
+    const AutoReportOutcome written =
+        WriteReportFile(ResolveReportPath(*path, app.settings.DefaultDirectory),
+                        doc.ReportOptions(ReportOption::AppendToReportFile) ? ReportFileMode::Append
+                                                                            : ReportFileMode::Replace);
     outcome.result = written.result;
     outcome.path = written.path;
     outcome.reason = written.reason;
     return outcome;
 }
 
-AutoReportOutcome FrmTest::writeReport(const QString& path, bool append) {
+AutoReportOutcome FrmTest::WriteReportFile(const QString& path, ReportFileMode mode) {
     AutoReportOutcome outcome;
     outcome.path = path;
     QString error;
-    if (!WriteReportText(path, append ? ReportFileMode::Append : ReportFileMode::Replace, reportText,
-                         &error)) {
+    if (!WriteReportText(path, mode, reportText, &error)) {
         outcome.result = AutoReportOutcome::Result::Failed;
         outcome.reason = error;
         app.platform.message(MessageRequest{QStringLiteral("The report was not saved to ") + path +

@@ -7,6 +7,7 @@
 // reports go (core/autoreport.h).
 #pragma once
 
+#include "core/autoreport.h"
 #include "core/sessionanswers.h"
 #include "session/sessionlayout.h"
 
@@ -130,7 +131,9 @@ private:
     void applyButtons(const CommandButtonChanges& changes);
     void answered();
     void buildReport();
-    AutoReportOutcome writeReport(const QString& path, bool append);
+    // Writes ReportText to path, appended or replacing the file, and opens it
+    // in the editor with option 24.
+    AutoReportOutcome WriteReportFile(const QString& path, ReportFileMode mode);
     // False when the user chose to stay in a session whose results would be
     // lost.
     bool mayLeave();
