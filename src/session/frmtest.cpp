@@ -382,6 +382,7 @@ void FrmTest::layoutAnswerArea() {
     answerArea->setHorizontalScrollBarPolicy(
         canvas->width() > background->width() + 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     answerArea->setGeometry(0, 0, background->width(), std::max(1, height));
+    setQuestionTextHeight(questionTextHeight);
 }
 
 void FrmTest::setQuestionText(const QString& text, bool centred, double height) {
@@ -389,7 +390,19 @@ void FrmTest::setQuestionText(const QString& text, bool centred, double height) 
     QTextOption option = TxtQuest->document()->defaultTextOption();
     option.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
     TxtQuest->document()->setDefaultTextOption(option);
-    placement.setHeight(TxtQuest, height);
+    setQuestionTextHeight(height);
+}
+
+// An information text as high as designed, but no higher than the answer
+// area shows at once when it scrolls: its own scroll bar stays in sight.
+void FrmTest::setQuestionTextHeight(double height) {
+    questionTextHeight = height;
+    double shown = height;
+    if (height > SessionLayout::QuestionTextHeight && canvas->height() > answerArea->height()) {
+        const double visible = PixelsToTwips(answerArea->height()) / placement.scaleY();
+        shown = std::max<double>(SessionLayout::QuestionTextHeight, std::min(height, visible - 340));
+    }
+    placement.setHeight(TxtQuest, shown);
 }
 
 void FrmTest::hideAnswerControls() {
@@ -416,7 +429,7 @@ void FrmTest::CmdBegin_Click() {
     QTextOption option = TxtQuest->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
     TxtQuest->document()->setDefaultTextOption(option);
-    placement.setHeight(TxtQuest, SessionLayout::QuestionTextHeight);
+    setQuestionTextHeight(SessionLayout::QuestionTextHeight);
     CmdBegin->hide();
     CmdBegin->setText(QStringLiteral("&Resume Test"));
     if (navigationBeforeInformation) {
@@ -483,7 +496,7 @@ void FrmTest::displayQuestion(Number n) {
     shownQuestion = n;
     framequest->setText(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
     TxtQuest->setPlainText(ToWidgetText(doc.QuestionText(n)));
-    placement.setHeight(TxtQuest, SessionLayout::QuestionTextHeight);
+    setQuestionTextHeight(SessionLayout::QuestionTextHeight);
     // The answers have a slot for each question of the test only: no answer
     // control is offered beyond them.
     if (n < 1 || n >= session.ChosenOption.size()) {

@@ -126,6 +126,7 @@ private:
     void showOnlyFrame(int index);
     void hideAnswerControls();
     void setQuestionText(const QString& text, bool centred, double height);
+    void setQuestionTextHeight(double height);
     void displayQuestion(Number n);
     void showNoQuestions();
     void applyButtons(const CommandButtonChanges& changes);
@@ -147,6 +148,8 @@ private:
     TwipsPlacement placement;
     Number shownQuestion = 1;
     QString reportText;
+    // The question text's designed height on the screen shown.
+    double questionTextHeight = SessionLayout::QuestionTextHeight;
     QSize minWindowSize;
     QSize lastScaleSize; // invalid: nothing recorded yet
     bool unloaded = false;

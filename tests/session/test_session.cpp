@@ -542,6 +542,15 @@ void TestSession::windowFitsTheScreen() {
     QCOMPARE(s.window->answers().ChosenOption[1], Number(10));
     // The next question, short, starts at the top again.
     QCOMPARE(area->verticalScrollBar()->value(), 0);
+    // An information screen's text, scroll bar and all, fits in the part of
+    // the answer area shown.
+    s.run(QStringLiteral("m3"));
+    auto* text = s.find<QTextEdit>(QStringLiteral("TxtQuest"));
+    QVERIFY(text->verticalScrollBar()->maximum() > 0);
+    QVERIFY(
+        area->viewport()->rect().contains(QRect(text->mapTo(area->viewport(), QPoint(0, 0)), text->size())));
+    s.run(QStringLiteral("begin"));
+    QCOMPARE(text->height(), TwipsToPixels(250 + 1335) - TwipsToPixels(250));
 }
 
 void TestSession::keyboard() {
