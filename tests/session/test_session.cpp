@@ -279,6 +279,7 @@ private Q_SLOTS:
     void autoReportFailureIsShown();
     void completionSaysWhereTheReportWent();
     void relativeReportFolderFromTheWorkingFolder();
+    void reportFileChooserStartsInTheWorkingFolder();
     void completedTimeIsWhenTheLastAnswerWasGiven();
     void helpAndQuit();
     void testWithoutQuestions_data();
@@ -1044,6 +1045,36 @@ void TestSession::relativeReportFolderFromTheWorkingFolder() {
              (s.window->ReportText() + "\r\n").toUtf8());
     QCOMPARE(QDir::currentPath(), current);
     QCOMPARE(s.platform.messageTexts(), QStringList());
+}
+
+// A relative name typed in the dialog is taken from the working folder, by
+// the "..." chooser and by the write.
+void TestSession::reportFileChooserStartsInTheWorkingFolder() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    const QString current = QDir::currentPath();
+    Session s(Base, dir.path());
+    s.platform.saveAnswers.append(dir.path() + QStringLiteral("/sub/picked.txt"));
+    s.platform.modalSteps.append([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("sub/typed.txt"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CMDOK")), Qt::LeftButton);
+    });
+    s.platform.modalSteps.append([](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("sub/typed.txt"));
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("CMDOK")), Qt::LeftButton);
+    });
+    s.open();
+    s.run(QStringLiteral("o1 auto auto"));
+    QCOMPARE(s.platform.saveRequests.size(), 1);
+    QCOMPARE(s.platform.saveRequests[0].folder, dir.path() + QStringLiteral("/sub"));
+    QCOMPARE(s.platform.saveRequests[0].fileName, QStringLiteral("typed.txt"));
+    QCOMPARE(s.platform.saveRequests[0].title, QStringLiteral("Select File For Autoreport"));
+    QCOMPARE(fileBytes(dir.path() + QStringLiteral("/sub/picked.txt")),
+             (s.window->ReportText() + "\r\n").toUtf8());
+    QCOMPARE(fileBytes(dir.path() + QStringLiteral("/sub/typed.txt")),
+             (s.window->ReportText() + "\r\n").toUtf8());
+    QCOMPARE(QDir::currentPath(), current);
 }
 
 // "TEST COMPLETED:" gives the moment the last question was answered, not
