@@ -16,6 +16,9 @@ int TryMakeDirectory(const QString& path);
 // callers that still move it.
 int TryChangeDirectory(const QString& path);
 
+// True when path is a folder this process may enter (and so list).
+bool CanEnterFolder(const QString& path);
+
 // How a working folder stands before the main menu lists it.
 enum class FolderState {
     Exists,

@@ -4,6 +4,7 @@
 #include "core/listtests.h"
 #include "core/questionlisting.h"
 #include "core/reportfileerror.h"
+#include "core/sessionresults.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "platform/folders.h"
@@ -506,8 +507,16 @@ void Loading_Test::Label1_Click(int index) {
 }
 
 void Loading_Test::Label2_Click() {
-    // Nothing the user wrote goes without a question: each edited window is
-    // asked to close first, and Cancel in any of them stops the Quit.
+    // Nothing the user wrote goes without a question: a running session's
+    // answers that were neither reported nor exported go only when the user
+    // says so, then each edited window is asked to close, and Cancel in any
+    // of them stops the Quit.
+    if (SessionResultsAtRisk(app) &&
+        app.platform.message(
+            MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question}, this) !=
+            MessageAnswer::Yes) {
+        return;
+    }
     if (!CloseModifiedWindows()) {
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/registryandoffice.h"
 #include "core/settings.h"
 #include "platform/commandline.h"
+#include "platform/folders.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
 #include "ui/chooserrow.h"
@@ -174,7 +175,6 @@ void DialogHTML::Command2_Click(int index) {
     if (index != 2) {
         return;
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
     FileChooserRequest request;
     request.title = QStringLiteral("Find Template File");
     request.filter = QStringLiteral("Program Files (*.qvm)|*.qvm");
@@ -185,7 +185,6 @@ void DialogHTML::Command2_Click(int index) {
         txteditor[2]->setText(*chosen);
         gettempdesc();
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
 }
 
 void DialogHTML::Command1_Click(int index) {
@@ -197,9 +196,8 @@ void DialogHTML::Command1_Click(int index) {
 void DialogHTML::chooseHtmlFile(int index) {
     QString& remembered = index == 0 ? app.settings.HtmlDirectory : app.settings.HtmlTemplateDirectory;
     QLineEdit* box = index == 0 ? Text1 : Text2;
-    if (!remembered.isEmpty() && TryChangeDirectory(remembered) != 0) {
-        // A remembered folder that is gone: no chooser.
-        TryChangeDirectory(app.settings.DefaultDirectory);
+    if (!remembered.isEmpty() && !CanEnterFolder(remembered)) {
+        // A remembered folder that is gone or closed: no chooser.
         return;
     }
     FileChooserRequest request;
@@ -223,7 +221,6 @@ void DialogHTML::chooseHtmlFile(int index) {
         app.platform.settings().write(
             index == 0 ? SettingsKey::HtmlDirectory : SettingsKey::HtmlTemplateDirectory, remembered);
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
 }
 
 void DialogHTML::OKButton_Click() {

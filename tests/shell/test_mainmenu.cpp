@@ -1,6 +1,7 @@
 // The main menu driven through the scripted platform: the listing, the
 // entries it shows and hides, the previews, Begin Test with the client
 // dialog, Browse, Options and the command line.
+#include "core/sessionresults.h"
 #include "session/frmtest.h"
 #include "shell/frmabout.h"
 #include "shell/frmclient.h"
@@ -103,6 +104,8 @@ private Q_SLOTS:
     void iconsActAsTheirEntries_data();
     void iconsActAsTheirEntries();
     void quitEndsTheApplication();
+    void quitAsksBeforeLosingSessionResults_data();
+    void quitAsksBeforeLosingSessionResults();
     void quitAsksForEachEditedTextWindow_data();
     void quitAsksForEachEditedTextWindow();
     void entriesKeepTheirPlacesWhenPreviewsHide();
@@ -744,6 +747,41 @@ void TestMainMenu::quitEndsTheApplication() {
     click(menuOf(f.app), QStringLiteral("Label2"));
     QCOMPARE(f.platform.endRequests, 1);
     QVERIFY(f.platform.messages.isEmpty());
+}
+
+void TestMainMenu::quitAsksBeforeLosingSessionResults_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("nothing answered") << false << false << QList<int>{} << false << true;
+    QTest::newRow("reported or exported") << true << true << QList<int>{} << false << true;
+    QTest::newRow("at risk, Yes") << true << false << QList<int>{int(MessageAnswer::Yes)} << true << true;
+    QTest::newRow("at risk, No") << true << false << QList<int>{int(MessageAnswer::No)} << true << false;
+}
+
+// Quit while a session runs asks before its unkept answers are lost, and
+// only then.
+void TestMainMenu::quitAsksBeforeLosingSessionResults() {
+    QFETCH(bool, answered);
+    QFETCH(bool, kept);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, asks);
+    QFETCH(bool, ends);
+    ShellFixture f;
+    ShowMainMenu(f.app);
+    f.app.sessionResults = SessionResults{true, answered, kept};
+    for (int answer : answers) {
+        f.platform.messageAnswers.append(MessageAnswer(answer));
+    }
+    click(menuOf(f.app), QStringLiteral("Label2"));
+    QCOMPARE(
+        f.platform.messageTexts(),
+        asks ? QStringList{QStringLiteral("The results of this session have not been reported or exported. "
+                                          "Leave anyway?")}
+             : QStringList{});
+    QCOMPARE(f.platform.endRequests, ends ? 1 : 0);
 }
 
 void TestMainMenu::quitAsksForEachEditedTextWindow_data() {
