@@ -194,6 +194,7 @@ void TestDialogHtml::changesAreCopiedAtOnce() {
 }
 
 void TestDialogHtml::templateChooser() {
+    const QString startFolder = QDir::currentPath();
     Fixture f;
     writeFile(f.path(u"other.qvm"_s), "[DESCRIPTION]Other[/DESCRIPTION]");
     f.platform.openAnswers = {std::nullopt, f.path(u"other.qvm"_s)};
@@ -210,7 +211,8 @@ void TestDialogHtml::templateChooser() {
     QCOMPARE(f.box(u"txteditor_2"_s)->text(), f.path(u"other.qvm"_s));
     QCOMPARE(f.app.settings.DefaultHTMLTemplate, f.path(u"other.qvm"_s));
     QCOMPARE(f.description(), u"Other"_s);
-    QCOMPARE(QDir::currentPath(), f.folder.path());
+    // The choosers leave the process's folder alone.
+    QCOMPARE(QDir::currentPath(), startFolder);
 }
 
 void TestDialogHtml::htmlChoosers_data() {
@@ -228,6 +230,7 @@ void TestDialogHtml::htmlChoosers() {
     QFETCH(QString, title);
     QFETCH(QString, box);
     QFETCH(QString, key);
+    const QString startFolder = QDir::currentPath();
     Fixture f;
     QDir(f.folder.path()).mkdir(u"elsewhere"_s);
     const QString chosen = f.path(u"elsewhere/page.html"_s);
@@ -256,19 +259,21 @@ void TestDialogHtml::htmlChoosers() {
         index == 0 ? f.app.settings.HtmlDirectory : f.app.settings.HtmlTemplateDirectory;
     QCOMPARE(remembered, f.path(u"elsewhere"_s));
     QCOMPARE(f.platform.store.read(key), std::optional<QString>(f.path(u"elsewhere"_s)));
-    QCOMPARE(QDir::currentPath(), f.folder.path());
+    // The choosers leave the process's folder alone.
+    QCOMPARE(QDir::currentPath(), startFolder);
 }
 
 void TestDialogHtml::goneFolderShowsNoChooser() {
+    const QString startFolder = QDir::currentPath();
     Fixture f;
     f.app.settings.HtmlDirectory = f.path(u"deleted"_s);
     f.app.settings.HtmlTemplateDirectory = f.path(u"deleted"_s);
-    QDir::setCurrent(QDir::tempPath());
     f.press(u"Command1_0"_s);
     f.press(u"Command1_1"_s);
     QVERIFY(f.platform.saveRequests.isEmpty());
     QVERIFY(f.platform.openRequests.isEmpty());
-    QCOMPARE(QDir::currentPath(), f.folder.path());
+    // The choosers leave the process's folder alone.
+    QCOMPARE(QDir::currentPath(), startFolder);
     QCOMPARE(f.app.settings.HtmlDirectory, f.path(u"deleted"_s));
 }
 
