@@ -4,9 +4,10 @@ namespace quillet {
 
 namespace {
 
-// The three long texts keep their line breaks as "<P>". A lone CR or LF that
-// slipped into memory would split the line and be lost on reading, so it is
-// written as a paragraph mark too.
+// Every text keeps its line breaks as "<P>", which the reader turns back into
+// a line break wherever it stands; a raw line break would split the line and be
+// lost on reading. A lone CR or LF that slipped into memory is written as a
+// paragraph mark too.
 QString paragraphs(const QString& text) {
     QString out = text;
     out.replace(LineBreak, QStringLiteral("<P>"));
@@ -52,7 +53,7 @@ QString TestFileContent(const TestDocument& doc) {
             lines.empty();
         }
     };
-    text(QStringLiteral("TITLE"), doc.TestTitle);
+    text(QStringLiteral("TITLE"), paragraphs(doc.TestTitle));
     text(QStringLiteral("INTRODUCTION"), paragraphs(doc.TestIntroduction));
     text(QStringLiteral("INSTRUCTIONS"), paragraphs(doc.TestInstructions));
     text(QStringLiteral("COMPLETION MESSAGE"), paragraphs(doc.TestCompletionMessage));
@@ -60,10 +61,10 @@ QString TestFileContent(const TestDocument& doc) {
     if (doc.SubscaleCount > 0) {
         lines.line(QStringLiteral("[SUBSCALES]"));
         for (int s = 1; s <= doc.SubscaleCount; ++s) {
-            lines.line(QStringLiteral("[S]") + doc.SubscaleName(s));
+            lines.line(QStringLiteral("[S]") + paragraphs(doc.SubscaleName(s)));
             for (int k = 1; k <= doc.SubscaleAnalysisCount(s); ++k) {
                 lines.line(range(doc.SubscaleAnalysisLow(s, k), doc.SubscaleAnalysisHigh(s, k),
-                                 doc.SubscaleAnalysisText(s, k)));
+                                 paragraphs(doc.SubscaleAnalysisText(s, k))));
             }
             lines.line(QStringLiteral("[/S]"));
         }
@@ -73,7 +74,8 @@ QString TestFileContent(const TestDocument& doc) {
     if (doc.TotalAnalysisCount > 0) {
         lines.line(QStringLiteral("[TOTAL]"));
         for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
-            lines.line(range(doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k), doc.TotalAnalysisText(k)));
+            lines.line(range(doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k),
+                             paragraphs(doc.TotalAnalysisText(k))));
         }
         lines.line(QStringLiteral("[/TOTAL]"));
         lines.empty();
@@ -81,17 +83,17 @@ QString TestFileContent(const TestDocument& doc) {
     if (doc.TemplateCount > 0) {
         lines.line(QStringLiteral("[TEMPLATE]"));
         for (int k = 1; k <= doc.TemplateCount; ++k) {
-            lines.line(answer(doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k)));
+            lines.line(answer(paragraphs(doc.TemplateAnswerText(k)), doc.TemplateAnswerValue(k)));
         }
         lines.line(QStringLiteral("[/TEMPLATE]"));
         lines.empty();
     }
     for (int q = 1; q <= doc.QuestionCount; ++q) {
-        lines.line(QStringLiteral("[Q]") + doc.QuestionText(q));
+        lines.line(QStringLiteral("[Q]") + paragraphs(doc.QuestionText(q)));
         const Number type = doc.QuestionType(q);
         if (type == OwnChoice) {
             for (int a = 1; a <= doc.AnswerCount(q); ++a) {
-                lines.line(answer(doc.AnswerText(q, a), doc.AnswerValue(q, a)));
+                lines.line(answer(paragraphs(doc.AnswerText(q, a)), doc.AnswerValue(q, a)));
             }
         } else if (type == ShortAnswer || type == LongAnswer) {
             lines.line(QStringLiteral("[QT]") + QString::number(type) + QStringLiteral("[/QT]"));
@@ -111,10 +113,10 @@ QString TestFileContent(const TestDocument& doc) {
             lines.line(ReportOptionTag(i));
         }
     }
-    block(lines, QStringLiteral("REPORT DIR"), doc.ReportDirectory);
-    block(lines, QStringLiteral("EXCEL DIR"), doc.ExcelDirectory);
-    block(lines, QStringLiteral("EXCEL FILE NAME"), doc.ExcelFileName);
-    block(lines, QStringLiteral("AUTOSAVE FILENAME"), doc.AutosaveFileName);
+    block(lines, QStringLiteral("REPORT DIR"), paragraphs(doc.ReportDirectory));
+    block(lines, QStringLiteral("EXCEL DIR"), paragraphs(doc.ExcelDirectory));
+    block(lines, QStringLiteral("EXCEL FILE NAME"), paragraphs(doc.ExcelFileName));
+    block(lines, QStringLiteral("AUTOSAVE FILENAME"), paragraphs(doc.AutosaveFileName));
     return lines.out;
 }
 

@@ -1,9 +1,9 @@
 // Writing the test document in the .qvr format.
 //
 // The writer produces the blocks of the format in their fixed order, each
-// under its condition, every line ending in CR LF. Only the introduction, the
-// instructions and the completion message are converted (their line breaks
-// become "<P>"); every other text is written as it stands.
+// under its condition, every line ending in CR LF. The line breaks of every
+// text become "<P>", which the reader reads back as line breaks; nothing else
+// is converted.
 #pragma once
 
 #include "document/testdocument.h"

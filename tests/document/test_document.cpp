@@ -230,7 +230,8 @@ private Q_SLOTS:
     void writerExactText();
     void writerEmptyDocumentWritesEmptyFile();
     void writerFailureReported();
-    void writerKeepsLineBreakOnlyInLongTexts();
+    void writerWritesEveryLineBreakAsParagraph_data();
+    void writerWritesEveryLineBreakAsParagraph();
     void roundTripOfGeneratedDocuments();
 };
 
@@ -846,18 +847,80 @@ void TestDocumentReader::writerFailureReported() {
     QVERIFY(!QFileInfo::exists("/nonexistent/folder/x.qvr"));
 }
 
-void TestDocumentReader::writerKeepsLineBreakOnlyInLongTexts() {
+void TestDocumentReader::writerWritesEveryLineBreakAsParagraph_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("line"); // the line the text is written on
+    QTest::newRow("title") << "title"
+                           << "[TITLE]night<P>time[/TITLE]";
+    QTest::newRow("instructions") << "instructions"
+                                  << "[INSTRUCTIONS]night<P>time[/INSTRUCTIONS]";
+    QTest::newRow("question") << "question"
+                              << "[Q]night<P>time";
+    QTest::newRow("answer") << "answer"
+                            << "[A]night<P>time[v=1][/A]";
+    QTest::newRow("template answer") << "template"
+                                     << "[A]night<P>time[v=2][/A]";
+    QTest::newRow("sub-scale name") << "subscale"
+                                    << "[S]night<P>time";
+    QTest::newRow("sub-scale range") << "range"
+                                     << "[SIG]0 to 4 =night<P>time[/SIG]";
+    QTest::newRow("total range") << "total"
+                                 << "[SIG]1 to 9 =night<P>time[/SIG]";
+    QTest::newRow("report folder") << "folder"
+                                   << "[REPORT DIR]night<P>time[/REPORT DIR]";
+}
+
+void TestDocumentReader::writerWritesEveryLineBreakAsParagraph() {
+    QFETCH(QString, field);
+    QFETCH(QString, line);
+    const QString broken = QStringLiteral("night\r\ntime");
     TestDocument doc;
-    doc.TestTitle = "T";
-    doc.TestInstructions = "a\r\nb";
+    doc.TestTitle = QStringLiteral("T");
     doc.QuestionCount = 1;
-    doc.QuestionText(1) = "Two\r\nlines";
-    const QString text = TestFileContent(doc);
-    QVERIFY(text.contains("[INSTRUCTIONS]a<P>b[/INSTRUCTIONS]\r\n"));
-    QVERIFY(text.contains("[Q]Two\r\nlines\r\n[/Q]"));
-    const TestDocument back = parsed(JoinTestFileLines(text));
-    QCOMPARE(back.TestInstructions, QString("a\r\nb"));
-    QCOMPARE(back.QuestionText(1), QString("Twolines"));
+    doc.QuestionText(1) = QStringLiteral("q");
+    doc.QuestionType(1) = OwnChoice;
+    doc.AnswerCount(1) = 1;
+    doc.AnswerText(1, 1) = QStringLiteral("a");
+    doc.AnswerValue(1, 1) = 1;
+    doc.TemplateCount = 1;
+    doc.TemplateAnswerText(1) = QStringLiteral("t");
+    doc.TemplateAnswerValue(1) = 2;
+    doc.SubscaleCount = 1;
+    doc.SubscaleName(1) = QStringLiteral("s");
+    doc.SubscaleAnalysisCount(1) = 1;
+    doc.SubscaleAnalysisHigh(1, 1) = 4;
+    doc.SubscaleAnalysisText(1, 1) = QStringLiteral("r");
+    doc.TotalAnalysisCount = 1;
+    doc.TotalAnalysisLow(1) = 1;
+    doc.TotalAnalysisHigh(1) = 9;
+    doc.TotalAnalysisText(1) = QStringLiteral("r");
+    QHash<QString, QString*> fields = {
+        {QStringLiteral("title"), &doc.TestTitle},
+        {QStringLiteral("instructions"), &doc.TestInstructions},
+        {QStringLiteral("question"), &doc.QuestionText(1)},
+        {QStringLiteral("answer"), &doc.AnswerText(1, 1)},
+        {QStringLiteral("template"), &doc.TemplateAnswerText(1)},
+        {QStringLiteral("subscale"), &doc.SubscaleName(1)},
+        {QStringLiteral("range"), &doc.SubscaleAnalysisText(1, 1)},
+        {QStringLiteral("total"), &doc.TotalAnalysisText(1)},
+        {QStringLiteral("folder"), &doc.ReportDirectory},
+    };
+    *fields.value(field) = broken;
+    const QStringList lines = TestFileContent(doc).split(QStringLiteral("\r\n"));
+    QVERIFY2(lines.contains(line), qPrintable(lines.join(u'|')));
+    TestDocument back = parsed(JoinTestFileLines(TestFileContent(doc)));
+    QHash<QString, QString> read = {
+        {QStringLiteral("title"), back.TestTitle},
+        {QStringLiteral("instructions"), back.TestInstructions},
+        {QStringLiteral("question"), back.QuestionText(1)},
+        {QStringLiteral("answer"), back.AnswerText(1, 1)},
+        {QStringLiteral("template"), back.TemplateAnswerText(1)},
+        {QStringLiteral("subscale"), back.SubscaleName(1)},
+        {QStringLiteral("range"), back.SubscaleAnalysisText(1, 1)},
+        {QStringLiteral("total"), back.TotalAnalysisText(1)},
+        {QStringLiteral("folder"), back.ReportDirectory},
+    };
+    QCOMPARE(read.value(field), broken);
 }
 
 namespace {
@@ -877,8 +940,8 @@ public:
             return Number(between(-10, 10));
         }
     }
-    // Texts never hold "[", "<" or "]"; only the three long texts hold line breaks.
-    QString text(int maxLength, bool lineBreaks = false) {
+    // Texts never hold "[", "<" or "]"; any of them may hold line breaks.
+    QString text(int maxLength, bool lineBreaks = true) {
         static const QStringList pieces = {"a", "Z", " ",  "  ",         "to", "TO", "=",  "-",
                                            "7", ".", "?",  ">",          "/",  "\"", "'",  "é",
                                            "ß", "€", "中", "\U0001F600", "P>", "\t", "v=", "SS="};
