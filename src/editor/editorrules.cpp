@@ -1,0 +1,374 @@
+#include "editor/editorrules.h"
+
+#include "document/testreader.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+QString QuestionsFullMessage() {
+    return QStringLiteral("Only %1 questions are allowed!").arg(QuestionCapacity);
+}
+
+QString AnswersFullMessage() {
+    return QStringLiteral("Only %1 answers are allowed in a question!").arg(OptionCapacity);
+}
+
+QString SubscalesFullMessage() {
+    return QStringLiteral("Only %1 sub-scales are allowed!").arg(SubscaleCapacity);
+}
+
+QString SubscaleRangesFullMessage() {
+    return QStringLiteral("Only %1 score ranges are allowed in a sub-scale!").arg(RangeCapacity);
+}
+
+QString TotalRangesFullMessage() {
+    return QStringLiteral("Only %1 total score ranges are allowed!").arg(RangeCapacity);
+}
+
+std::optional<Number> WholeNumber(const QString& text) {
+    return ParseNumberField(text);
+}
+
+AnswerValue ToAnswerValue(const QString& text) {
+    if (const auto value = WholeNumber(text)) {
+        return {*value, true};
+    }
+    return {0, false};
+}
+
+QString EditorCaption(const QString& testFileName) {
+    return QStringLiteral("Quillet Editor - ") +
+           (testFileName.isEmpty() ? QStringLiteral("Untitled") : testFileName);
+}
+
+QString EditorHomeText(const QString& testFileName) {
+    QString text = QStringLiteral("Select 'tabs' above to edit test properties.") + LineBreak + LineBreak;
+    if (testFileName.isEmpty()) {
+        text += QStringLiteral("There is currently no test loaded.") + LineBreak + LineBreak +
+                QStringLiteral("Edit this test as a new test, or choose 'Open' from the file menu.");
+    } else {
+        text += QStringLiteral("The current test is '") + testFileName + QLatin1Char('\'');
+    }
+    return text;
+}
+
+QString RangeRow(Number low, Number high, const QString& text) {
+    return QString::number(low) + QStringLiteral(" to ") + QString::number(high) + QStringLiteral(" = ") +
+           text;
+}
+
+QString TemplateRow(const QString& text, Number value) {
+    return text + QStringLiteral(" (v=") + QString::number(value) + QLatin1Char(')');
+}
+
+QStringList SubscaleRangeRows(const TestDocument& doc, int s) {
+    QStringList rows;
+    if (s < 1 || s > doc.SubscaleCount) {
+        return rows;
+    }
+    for (int r = 1; r <= doc.SubscaleAnalysisCount(s); ++r) {
+        rows << RangeRow(doc.SubscaleAnalysisLow(s, r), doc.SubscaleAnalysisHigh(s, r),
+                         doc.SubscaleAnalysisText(s, r));
+    }
+    return rows;
+}
+
+QStringList TotalRangeRows(const TestDocument& doc) {
+    QStringList rows;
+    for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
+        rows << RangeRow(doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k), doc.TotalAnalysisText(k));
+    }
+    return rows;
+}
+
+QStringList TemplateRows(const TestDocument& doc) {
+    QStringList rows;
+    for (int k = 1; k <= doc.TemplateCount; ++k) {
+        rows << TemplateRow(doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k));
+    }
+    return rows;
+}
+
+QStringList SubscaleNames(const TestDocument& doc) {
+    QStringList names;
+    for (int s = 1; s <= doc.SubscaleCount; ++s) {
+        names << doc.SubscaleName(s);
+    }
+    return names;
+}
+
+QStringList QuestionSubscaleEntries(const TestDocument& doc, const QString& none) {
+    return QStringList{none} + SubscaleNames(doc);
+}
+
+QStringList MenuFileCaptions(const QStringList& fileNames) {
+    QStringList captions;
+    for (int n = 1; n <= std::min<int>(MenuFileListCapacity, int(fileNames.size())); ++n) {
+        const QString& name = fileNames[n - 1];
+        captions << (n < 10 ? QStringLiteral("&%1 %2").arg(n).arg(name)
+                            : QStringLiteral("%1 %2").arg(n).arg(name));
+    }
+    return captions;
+}
+
+bool FollowsClientName(int reportOption) {
+    return reportOption >= 18 && reportOption <= 21;
+}
+
+// ---- Sub-scales
+
+Outcome AddSubscale(TestDocument& doc, const QString& name) {
+    if (doc.SubscaleCount >= SubscaleCapacity) {
+        return Outcome::refused(SubscalesFullMessage());
+    }
+    const int s = ++doc.SubscaleCount;
+    doc.SubscaleName(s) = name;
+    doc.SubscaleAnalysisCount(s) = 0;
+    return Outcome::ok();
+}
+
+Outcome EditSubscale(TestDocument& doc, int sel, const QString& name) {
+    if (sel < 1 || sel > doc.SubscaleCount) {
+        return Outcome::refused();
+    }
+    doc.SubscaleName(sel) = name;
+    return Outcome::ok();
+}
+
+Outcome DeleteSubscale(TestDocument& doc, int sel) {
+    if (sel < 1 || sel > doc.SubscaleCount) {
+        return Outcome::refused();
+    }
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        Number& s = doc.QuestionSubscale(q);
+        if (s == sel || s < 0) {
+            s = 0;
+        } else if (s > sel) {
+            --s;
+        }
+    }
+    for (int i = sel; i < doc.SubscaleCount; ++i) {
+        doc.SubscaleName(i) = doc.SubscaleName(i + 1);
+        doc.SubscaleAnalysisCount(i) = doc.SubscaleAnalysisCount(i + 1);
+        for (int r = 1; r <= doc.SubscaleAnalysisCount(i); ++r) {
+            doc.SubscaleAnalysisLow(i, r) = doc.SubscaleAnalysisLow(i + 1, r);
+            doc.SubscaleAnalysisHigh(i, r) = doc.SubscaleAnalysisHigh(i + 1, r);
+            doc.SubscaleAnalysisText(i, r) = doc.SubscaleAnalysisText(i + 1, r);
+        }
+    }
+    doc.SubscaleAnalysisCount(doc.SubscaleCount) = 0;
+    --doc.SubscaleCount;
+    return Outcome::ok();
+}
+
+namespace {
+
+struct Bounds {
+    std::optional<Number> low;
+    std::optional<Number> high;
+    bool valid() const { return low && high && *low <= *high; }
+};
+
+Bounds bounds(const QString& low, const QString& high) {
+    return {WholeNumber(low), WholeNumber(high)};
+}
+
+} // namespace
+
+bool CheckSubscaleRangeEntry(int sel, const QString& low, const QString& high, const QString& text) {
+    return sel >= 1 && bounds(low, high).valid() && !text.isEmpty();
+}
+
+Outcome AddSubscaleRange(TestDocument& doc, int sel, const QString& low, const QString& high,
+                         const QString& text) {
+    if (sel > doc.SubscaleCount || !CheckSubscaleRangeEntry(sel, low, high, text)) {
+        return Outcome::refused();
+    }
+    if (doc.SubscaleAnalysisCount(sel) >= RangeCapacity) {
+        return Outcome::refused(SubscaleRangesFullMessage());
+    }
+    const Bounds b = bounds(low, high);
+    const int r = ++doc.SubscaleAnalysisCount(sel);
+    doc.SubscaleAnalysisLow(sel, r) = *b.low;
+    doc.SubscaleAnalysisHigh(sel, r) = *b.high;
+    doc.SubscaleAnalysisText(sel, r) = text;
+    return Outcome::ok();
+}
+
+Outcome EditSubscaleRange(TestDocument& doc, int sel, int r, const QString& low, const QString& high,
+                          const QString& text) {
+    if (sel < 1 || sel > doc.SubscaleCount || r < 1 || r > doc.SubscaleAnalysisCount(sel)) {
+        return Outcome::refused();
+    }
+    const auto l = WholeNumber(low);
+    if (!l) {
+        return Outcome::refused();
+    }
+    doc.SubscaleAnalysisLow(sel, r) = *l;
+    const auto h = WholeNumber(high);
+    if (!h) {
+        return Outcome{true, {}};
+    }
+    doc.SubscaleAnalysisHigh(sel, r) = *h;
+    doc.SubscaleAnalysisText(sel, r) = text;
+    return Outcome::ok();
+}
+
+Outcome DeleteSubscaleRange(TestDocument& doc, int sel, int r) {
+    if (sel < 1 || sel > doc.SubscaleCount || r < 1 || r > doc.SubscaleAnalysisCount(sel)) {
+        return Outcome::refused();
+    }
+    const int n = doc.SubscaleAnalysisCount(sel);
+    for (int j = r; j < n; ++j) {
+        doc.SubscaleAnalysisLow(sel, j) = doc.SubscaleAnalysisLow(sel, j + 1);
+        doc.SubscaleAnalysisHigh(sel, j) = doc.SubscaleAnalysisHigh(sel, j + 1);
+        doc.SubscaleAnalysisText(sel, j) = doc.SubscaleAnalysisText(sel, j + 1);
+    }
+    doc.SubscaleAnalysisCount(sel) = Number(n - 1);
+    return Outcome::ok();
+}
+
+// ---- Total ranges
+
+TotalRangeButtons CheckTotalRangeEntry(int k, const QString& low, const QString& high, const QString& text) {
+    TotalRangeButtons buttons;
+    buttons.add = true;
+    buttons.edit = k >= 1;
+    buttons.del = k >= 1;
+    if (text.isEmpty() || !bounds(low, high).valid()) {
+        buttons.add = false;
+        buttons.edit = false;
+    }
+    return buttons;
+}
+
+Outcome AddTotalRange(TestDocument& doc, const QString& low, const QString& high, const QString& text) {
+    if (text.isEmpty() || !bounds(low, high).valid()) {
+        return Outcome::refused();
+    }
+    if (doc.TotalAnalysisCount >= RangeCapacity) {
+        return Outcome::refused(TotalRangesFullMessage());
+    }
+    const Bounds b = bounds(low, high);
+    const int k = ++doc.TotalAnalysisCount;
+    doc.TotalAnalysisText(k) = text;
+    doc.TotalAnalysisLow(k) = *b.low;
+    doc.TotalAnalysisHigh(k) = *b.high;
+    return Outcome::ok();
+}
+
+Outcome EditTotalRange(TestDocument& doc, int k, const QString& low, const QString& high,
+                       const QString& text) {
+    if (k < 1 || k > doc.TotalAnalysisCount) {
+        return Outcome::refused();
+    }
+    doc.TotalAnalysisText(k) = text;
+    const auto l = WholeNumber(low);
+    if (!l) {
+        return Outcome{true, {}};
+    }
+    doc.TotalAnalysisLow(k) = *l;
+    const auto h = WholeNumber(high);
+    if (!h) {
+        return Outcome{true, {}};
+    }
+    doc.TotalAnalysisHigh(k) = *h;
+    return Outcome::ok();
+}
+
+Outcome DeleteTotalRange(TestDocument& doc, int k) {
+    if (k < 1 || k > doc.TotalAnalysisCount) {
+        return Outcome::refused();
+    }
+    for (int i = k; i < doc.TotalAnalysisCount; ++i) {
+        doc.TotalAnalysisLow(i) = doc.TotalAnalysisLow(i + 1);
+        doc.TotalAnalysisHigh(i) = doc.TotalAnalysisHigh(i + 1);
+        doc.TotalAnalysisText(i) = doc.TotalAnalysisText(i + 1);
+    }
+    --doc.TotalAnalysisCount;
+    return Outcome::ok();
+}
+
+// ---- Template
+
+TemplateButtons CheckTemplateEntry(int sel, const QString& text, const QString& value) {
+    if (text.isEmpty() || !WholeNumber(value)) {
+        return {};
+    }
+    return {true, sel >= 1};
+}
+
+Outcome AddTemplateAnswer(TestDocument& doc, const QString& text, const QString& value) {
+    const auto v = WholeNumber(value);
+    if (text.isEmpty() || !v) {
+        return Outcome::refused();
+    }
+    if (doc.TemplateCount >= OptionCapacity) {
+        return Outcome::refused(TemplateFullMessage);
+    }
+    const int k = ++doc.TemplateCount;
+    doc.TemplateAnswerText(k) = text;
+    doc.TemplateAnswerValue(k) = *v;
+    return Outcome::ok();
+}
+
+Outcome EditTemplateAnswer(TestDocument& doc, int sel, const QString& text, const QString& value) {
+    const auto v = WholeNumber(value);
+    if (sel < 1 || sel > doc.TemplateCount || text.isEmpty() || !v) {
+        return Outcome::refused();
+    }
+    doc.TemplateAnswerText(sel) = text;
+    doc.TemplateAnswerValue(sel) = *v;
+    return Outcome::ok();
+}
+
+Outcome DeleteTemplateAnswer(TestDocument& doc, int sel) {
+    if (sel < 1 || sel > doc.TemplateCount) {
+        return Outcome::refused();
+    }
+    for (int i = sel; i < doc.TemplateCount; ++i) {
+        doc.TemplateAnswerText(i) = doc.TemplateAnswerText(i + 1);
+        doc.TemplateAnswerValue(i) = doc.TemplateAnswerValue(i + 1);
+    }
+    --doc.TemplateCount;
+    return Outcome::ok();
+}
+
+// ---- Derived data
+
+void RefreshDerived(TestDocument& doc) {
+    auto blockLength = [](const QString& text, Number value) {
+        // The block's content as written: the text and its value tag "[v=n]".
+        return text.size() + 4 + QString::number(value).size();
+    };
+    qsizetype longest = 0;
+    int widest = doc.TemplateCount;
+    for (int k = 1; k <= doc.TemplateCount; ++k) {
+        longest = std::max(longest, blockLength(doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k)));
+    }
+    doc.HasMultichoice = doc.HasShortAnswer = doc.HasLongAnswer = doc.LongAnswerDeclared = false;
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        const Number type = doc.QuestionType(q);
+        const bool own = type == OwnChoice && doc.AnswerCount(q) > 0;
+        if (own) {
+            widest = std::max<int>(widest, doc.AnswerCount(q));
+            for (int a = 1; a <= doc.AnswerCount(q); ++a) {
+                longest = std::max(longest, blockLength(doc.AnswerText(q, a), doc.AnswerValue(q, a)));
+            }
+        } else {
+            for (int k = 1; k <= doc.TemplateCount; ++k) {
+                doc.AnswerText(q, k) = doc.TemplateAnswerText(k);
+                doc.AnswerValue(q, k) = doc.TemplateAnswerValue(k);
+            }
+        }
+        doc.HasMultichoice = doc.HasMultichoice || type == TemplateChoice || type == OwnChoice;
+        doc.HasShortAnswer = doc.HasShortAnswer || type == ShortAnswer;
+        doc.HasLongAnswer = doc.HasLongAnswer || type == LongAnswer;
+        doc.LongAnswerDeclared = doc.LongAnswerDeclared || type == LongAnswer;
+    }
+    doc.MaxAnswerLength = Number(std::min<qsizetype>(longest, 32767));
+    doc.MaxAnswerCount = Number(widest);
+}
+
+} // namespace quillet
