@@ -1,4 +1,5 @@
 // The editor's rules and its document, without any window.
+#include "core/testfiles.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
 #include "editor/editordocument.h"
