@@ -1,6 +1,7 @@
 #include "windownavigator.h"
 
 #include "core/appstate.h"
+#include "editor/frmtesteditor.h"
 #include "export/exportresults.h"
 #include "platform/platform.h"
 #include "session/frmtest.h"
@@ -32,6 +33,13 @@ QWidget* WindowNavigator::showSession() {
     session->setAttribute(Qt::WA_DeleteOnClose);
     session->show();
     return session;
+}
+
+QWidget* WindowNavigator::showEditor() {
+    auto* editor = new frmTestEditor(app);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    editor->show();
+    return editor;
 }
 
 QWidget* WindowNavigator::showText(const QString& caption, const QString& text) {

@@ -18,6 +18,7 @@ public:
 
     void showMainMenu() override;
     QWidget* showSession() override;
+    QWidget* showEditor() override;
     QWidget* showText(const QString& caption, const QString& text) override;
     void showAbout() override;
     void runOptions(QWidget* parent) override;

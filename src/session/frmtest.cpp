@@ -756,15 +756,11 @@ void FrmTest::mnuNew_Click() {
 }
 
 void FrmTest::edittest_Click() {
-    // The test editor is not part of this build yet: the session goes on, and
-    // the test stays as it is.
-    app.platform.message(
-        MessageRequest{QStringLiteral("The test editor is not available in this version of ") +
-                           ApplicationTitle + QStringLiteral("."),
-                       {},
-                       MessageButtons::Ok,
-                       MessageIcon::Information},
-        this);
+    const QString name = app.document.TestFileName;
+    ResetTest(app.document);
+    app.document.TestFileName = name;
+    app.navigator->showEditor();
+    close();
 }
 
 void FrmTest::mnuQuit_Click() {

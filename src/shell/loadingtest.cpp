@@ -457,22 +457,17 @@ void Loading_Test::CmdIntro_Click(int index) {
     }
 }
 
-void Loading_Test::showTestEditorUnavailable() {
-    app.platform.message(
-        MessageRequest{QStringLiteral("The test editor is not available in this version of ") +
-                           ApplicationTitle + QStringLiteral("."),
-                       {},
-                       MessageButtons::Ok,
-                       MessageIcon::Information},
-        this);
-}
-
 void Loading_Test::CmdEditTest_Click() {
-    showTestEditorUnavailable();
+    app.document.TestFileName = SelectedTestPath;
+    app.navigator->showEditor();
+    close();
 }
 
 void Loading_Test::Label7_Click() {
-    showTestEditorUnavailable();
+    ResetTest(app.document);
+    app.document.TestFileName.clear();
+    app.navigator->showEditor();
+    close();
 }
 
 void Loading_Test::Label3_Click() {

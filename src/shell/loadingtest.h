@@ -59,7 +59,6 @@ private:
     void markDamaged(int row, const QString& problem);
     void showSessionWindow();
     void setTestEntriesEnabled(bool enabled);
-    void showTestEditorUnavailable();
     void hidePreviewEntries();
 
     AppState& app;

@@ -23,6 +23,9 @@ public:
     virtual void showMainMenu() = 0;
     // The session window on the test document as it was just loaded.
     virtual QWidget* showSession() = 0;
+    // The test editor on the file the document names (TestFileName; empty for
+    // a new test), read again from disk.
+    virtual QWidget* showEditor() = 0;
     // A new text window showing text (CR LF line breaks).
     virtual QWidget* showText(const QString& caption, const QString& text) = 0;
     virtual void showAbout() = 0;

@@ -723,7 +723,20 @@ void TestSession::menuKeysInAnswerBoxes() {
     QApplication::setActiveWindow(&w);
     QTRY_VERIFY(answerBox->hasFocus());
     QTest::keyClick(answerBox, Qt::Key_E, Qt::ControlModifier);
-    QCOMPARE(s.platform.messageTexts().size(), 1); // the editor's message
+    // Edit Current Test: the editor on the same file, the session closed.
+    QWidget* editor = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("frmTestEditor") && window->isVisible()) {
+            editor = window;
+        }
+    }
+    QVERIFY(editor);
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Quillet Editor - /tests/t.qvr[*]"));
+    QCOMPARE(s.app.document.TestFileName, QStringLiteral("/tests/t.qvr"));
+    QVERIFY(!w.isVisible());
+    QVERIFY(s.platform.messageTexts().isEmpty());
+    editor->setAttribute(Qt::WA_DeleteOnClose, false);
+    delete editor;
 }
 
 void TestSession::autoReports() {

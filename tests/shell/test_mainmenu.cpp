@@ -2,6 +2,7 @@
 // entries it shows and hides, the previews, Begin Test with the client
 // dialog, Browse, Options and the command line.
 #include "core/sessionresults.h"
+#include "editor/frmtesteditor.h"
 #include "session/frmtest.h"
 #include "shell/frmabout.h"
 #include "shell/frmclient.h"
@@ -100,7 +101,8 @@ private Q_SLOTS:
     void workingFolderThatDoesNotExist_data();
     void workingFolderThatDoesNotExist();
     void emptyStoredWorkingFolderKeepsTheOtherSettings();
-    void testEditorEntriesSayItIsNotAvailable();
+    void editorEntriesOpenTheEditor_data();
+    void editorEntriesOpenTheEditor();
     void iconsActAsTheirEntries_data();
     void iconsActAsTheirEntries();
     void quitEndsTheApplication();
@@ -696,21 +698,35 @@ void TestMainMenu::emptyStoredWorkingFolderKeepsTheOtherSettings() {
     QVERIFY(menuOf(f.app)->TestFiles.isEmpty());
 }
 
-void TestMainMenu::testEditorEntriesSayItIsNotAvailable() {
+void TestMainMenu::editorEntriesOpenTheEditor_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Edit Test") << "CmdEditTest"
+                               << "Quillet Editor - a.qvr"
+                               << "Alpha";
+    QTest::newRow("Editor") << "Label7"
+                            << "Quillet Editor - Untitled"
+                            << "Untitled";
+}
+
+void TestMainMenu::editorEntriesOpenTheEditor() {
+    QFETCH(QString, entry);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
     ShellFixture f;
     f.write(QStringLiteral("a.qvr"), Alpha);
     ShowMainMenu(f.app);
     Loading_Test* menu = menuOf(f.app);
-    const QString before = f.app.document.TestFileName;
-    click(menu, QStringLiteral("CmdEditTest"));
-    click(menu, QStringLiteral("Label7"));
-    QCOMPARE(f.platform.messages.size(), 2);
-    QCOMPARE(f.platform.messages[0].text,
-             QStringLiteral("The test editor is not available in this version of Quillet Creator."));
-    QCOMPARE(f.platform.messages[1].text, f.platform.messages[0].text);
+    control<QListWidget>(menu, QStringLiteral("Listselect"))->setCurrentRow(0);
+    click(menu, entry);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(f.app.mainMenu.data(), menu);
-    QCOMPARE(f.app.document.TestFileName, before);
+    QVERIFY(f.app.mainMenu.isNull());
+    const QList<frmTestEditor*> editors = OpenWindows<frmTestEditor>();
+    QCOMPARE(editors.size(), 1);
+    QCOMPARE(editors.first()->windowTitle(), caption + QStringLiteral("[*]"));
+    QCOMPARE(editors.first()->findChild<QLineEdit*>(QStringLiteral("txtTitle"))->text(), title);
+    QVERIFY(f.platform.messages.isEmpty());
 }
 
 void TestMainMenu::iconsActAsTheirEntries_data() {
@@ -719,7 +735,7 @@ void TestMainMenu::iconsActAsTheirEntries_data() {
     QTest::addColumn<int>("messages");
     QTest::addColumn<int>("openRequests");
     QTest::addColumn<int>("aboutBoxes");
-    QTest::newRow("editor") << 0 << QString() << 1 << 0 << 0;
+    QTest::newRow("editor") << 0 << QString() << 0 << 0 << 0;
     QTest::newRow("browse") << 1 << QString() << 0 << 1 << 0;
     QTest::newRow("options") << 2 << QStringLiteral("frmOptions") << 0 << 0 << 0;
     QTest::newRow("about") << 3 << QString() << 0 << 0 << 1;
@@ -739,6 +755,7 @@ void TestMainMenu::iconsActAsTheirEntries() {
     QCOMPARE(f.platform.messages.size(), messages);
     QCOMPARE(f.platform.openRequests.size(), openRequests);
     QCOMPARE(OpenWindows<frmAbout>().size(), aboutBoxes);
+    QCOMPARE(OpenWindows<frmTestEditor>().size(), index == 0 ? 1 : 0);
 }
 
 void TestMainMenu::quitEndsTheApplication() {
