@@ -1,0 +1,834 @@
+// The editor window driven through the scripted platform: the home page, the
+// wiring of each page, the save question on every leaving path, saving, the
+// file list and undo.
+#include "core/appstate.h"
+#include "core/settings.h"
+#include "document/testreader.h"
+#include "document/testwriter.h"
+#include "editor/frmtesteditor.h"
+#include "support/scriptedplatform.h"
+#include "ui/twips.h"
+#include "ui/windowlist.h"
+#include "windownavigator.h"
+
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+
+using namespace quillet;
+
+namespace {
+
+QString S(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+const QByteArray Sleep =
+    "[TITLE]Sleep habits[/TITLE]\r\n[SUBSCALES]\r\n[S]Rest\r\n[SIG]0 to 4 =Well.[/SIG]\r\n"
+    "[/S]\r\n[/SUBSCALES]\r\n[TEMPLATE]\r\n[A]Never[v=0][/A]\r\n[A]Often[v=2][/A]\r\n"
+    "[/TEMPLATE]\r\n[Q]How often do you wake?\r\n[SS=1]\r\n[/Q]\r\n[Q]Do you nap?\r\n"
+    "[A]Yes[v=2][/A]\r\n[A]No[v=0][/A]\r\n[/Q]\r\n[REPORT TITLE]\r\n";
+
+struct Editor {
+    Editor() : app(platform) {
+        SetDefaultSettings(app.settings, folder.path());
+        app.settings.DefaultDirectory = folder.path();
+        app.dataDirectory = QStringLiteral(QUILLET_DATA_DIR);
+    }
+    ~Editor() { DestroyAllWindows(); }
+
+    QString path(const QString& name) const { return QDir(folder.path()).filePath(name); }
+
+    frmTestEditor& open(const QString& fileName = QString()) {
+        app.document.TestFileName = fileName;
+        window = new frmTestEditor(app);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        return *window;
+    }
+    template <typename T = QWidget> T* find(const QString& name) {
+        T* widget = window->findChild<T*>(name);
+        if (!widget) {
+            qFatal("no control %s", qPrintable(name));
+        }
+        return widget;
+    }
+    QAction* action(const QString& name) {
+        auto* found = window->findChild<QAction*>(name);
+        if (!found) {
+            qFatal("no menu entry %s", qPrintable(name));
+        }
+        return found;
+    }
+    bool usable(const QString& name) {
+        QWidget* w = find(name);
+        return w->isVisibleTo(window) && w->isEnabled();
+    }
+    void click(const QString& name) {
+        auto* button = find<QPushButton>(name);
+        QVERIFY2(button->isVisibleTo(window) && button->isEnabled(), qPrintable(name));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    void tab(int index) { window->tbsOptions_Click(index); }
+    void type(const QString& name, const QString& text) {
+        QWidget* w = find(name);
+        if (auto* line = qobject_cast<QLineEdit*>(w)) {
+            line->setText(text);
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
+            box->setPlainText(text);
+        } else {
+            qFatal("not a text box: %s", qPrintable(name));
+        }
+    }
+    void choose(const QString& list, int row) { find<QListWidget>(list)->setCurrentRow(row); }
+    QStringList rows(const QString& list) {
+        QStringList out;
+        auto* widget = find<QListWidget>(list);
+        for (int i = 0; i < widget->count(); ++i) {
+            out << widget->item(i)->text();
+        }
+        return out;
+    }
+    // Enabled in itself, whatever its page.
+    bool enabledOwn(const QString& name) {
+        QWidget* w = find(name);
+        return w->isEnabledTo(w->parentWidget());
+    }
+    bool editorOpen() const { return window && window->isVisible(); }
+
+    QTemporaryDir folder;
+    ScriptedPlatform platform;
+    AppState app;
+    WindowNavigator navigator{app};
+    QPointer<frmTestEditor> window;
+};
+
+} // namespace
+
+class TestFrmTestEditor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { DestroyAllWindows(); }
+    void homePageOfANewTest();
+    void homePageOfALoadedTest();
+    void tabsShowTheirPages_data();
+    void tabsShowTheirPages();
+    void ctrlTabCyclesTheTabs();
+    void aboutPageGoesIntoTheDocument();
+    void saveQuestionOnEveryLeavingPath_data();
+    void saveQuestionOnEveryLeavingPath();
+    void returnToEditorMenuKeepsTheQuestionForLater();
+    void newTestSavesUntitledWithoutADialog();
+    void untitledOfAnotherTestIsNotReplacedUnasked_data();
+    void untitledOfAnotherTestIsNotReplacedUnasked();
+    void saveWithoutANameAsksForOne();
+    void failedSaveSaysWhyAndKeepsTheFile();
+    void unchangedTestSavesAsFormatted();
+    void openCancelledLeavesAnEmptyTest();
+    void fileListOfTheFolder();
+    void questionsPage();
+    void multichoiceAnswersThroughThePage();
+    void subscalesPage();
+    void templatePage();
+    void analysisPage();
+    void optionBoxesAndClientNameRule();
+    void folderChooser();
+    void undoAndRedoThroughTheEditMenu();
+    void htmlIsNotPretended();
+    void screenshots();
+};
+
+void TestFrmTestEditor::homePageOfANewTest() {
+    Editor e;
+    e.open();
+    QCOMPARE(e.window->windowTitle(), S("Quillet Editor - Untitled[*]"));
+    QVERIFY(!e.window->isWindowModified());
+    QCOMPARE(e.find<QLabel>(S("lblinstructions"))->text(),
+             S("Select 'tabs' above to edit test properties.\n\nThere is currently no test loaded.\n\n"
+               "Edit this test as a new test, or choose 'Open' from the file menu."));
+    QVERIFY(!e.find(S("Frame23"))->isVisibleTo(e.window));
+    QVERIFY(!e.action(S("savehtml"))->isEnabled());
+    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("Return To Main Menu"));
+    QCOMPARE(e.find<QPushButton>(S("Command1"))->text(), S("Save Test"));
+    QCOMPARE(e.find<QPushButton>(S("Quit"))->text(), S("Quit"));
+    QCOMPARE(e.window->size(),
+             QSize(TwipsToPixels(frmTestEditor::WidthTwips), TwipsToPixels(frmTestEditor::HeightTwips)));
+}
+
+void TestFrmTestEditor::homePageOfALoadedTest() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    QCOMPARE(e.window->windowTitle(), S("Quillet Editor - ") + e.path(S("sleep.qvr")) + S("[*]"));
+    QCOMPARE(e.find<QLabel>(S("lblinstructions"))->text(),
+             S("Select 'tabs' above to edit test properties.\n\nThe current test is '") +
+                 e.path(S("sleep.qvr")) + u'\'');
+    QVERIFY(e.find(S("Frame23"))->isVisibleTo(e.window));
+    QVERIFY(e.action(S("savehtml"))->isEnabled());
+    QCOMPARE(e.find<QLineEdit>(S("txtTitle"))->text(), S("Sleep habits"));
+    QCOMPARE(e.rows(S("ListSubScale")), QStringList{S("Rest")});
+    QCOMPARE(e.rows(S("ListTemplate")), QStringList({S("Never (v=0)"), S("Often (v=2)")}));
+    QVERIFY(e.find<QCheckBox>(S("ChkReportOptions_1"))->isChecked());
+    QVERIFY(!e.find<QCheckBox>(S("ChkReportOptions_2"))->isChecked());
+    QVERIFY(!e.window->isWindowModified());
+}
+
+void TestFrmTestEditor::tabsShowTheirPages_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("caption");
+    const char* captions[8] = {"About Test", "Sub-Scales", "Template",   "Questions",
+                               "Analysis",   "Options",    "Automation", "Export"};
+    for (int i = 0; i < 8; ++i) {
+        QTest::newRow(captions[i]) << i << S(captions[i]);
+    }
+}
+
+void TestFrmTestEditor::tabsShowTheirPages() {
+    QFETCH(int, tab);
+    QFETCH(QString, caption);
+    Editor e;
+    e.open();
+    auto* tabs = e.find<QTabBar>(S("tbsOptions"));
+    QCOMPARE(tabs->count(), 8);
+    QCOMPARE(tabs->tabText(tab), caption);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    for (int i = 0; i < 8; ++i) {
+        QWidget* pageWidget = e.find(QStringLiteral("picOptions_%1").arg(i));
+        QCOMPARE(pageWidget->isVisible(), i == tab);
+        QCOMPARE(pageWidget->isEnabled(), i == tab);
+    }
+    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("Return To Editor Menu"));
+    QCOMPARE(e.window->helpTopic(), QStringLiteral("editor-%1").arg(4002 + tab));
+    e.window->hlp_Click();
+    QCOMPARE(e.platform.helpTopics, QStringList{QStringLiteral("editor-%1").arg(4002 + tab)});
+    // A tab clicked and left alone changes nothing.
+    QVERIFY(!e.window->isWindowModified());
+    e.click(S("Command2"));
+    QVERIFY(e.find(S("home"))->isVisible());
+    QCOMPARE(e.window->helpTopic(), S("editor"));
+    QVERIFY(e.editorOpen());
+}
+
+void TestFrmTestEditor::ctrlTabCyclesTheTabs() {
+    Editor e;
+    e.open();
+    e.tab(7);
+    QApplication::setActiveWindow(e.window);
+    QVERIFY(QTest::qWaitForWindowActive(e.window));
+    QTest::keyClick(e.window, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(e.find(S("picOptions_0"))->isVisible());
+    QTest::keyClick(e.window, Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(e.find(S("picOptions_1"))->isVisible());
+}
+
+void TestFrmTestEditor::aboutPageGoesIntoTheDocument() {
+    Editor e;
+    e.open();
+    e.tab(0);
+    e.type(S("txtTitle"), S("Sleep"));
+    e.type(S("txtIntroduction"), S("One.\nTwo."));
+    e.type(S("txtInstructions"), S("Read"));
+    e.type(S("txtCompletion"), S("Done\n"));
+    const TestDocument& doc = e.app.document;
+    QCOMPARE(doc.TestTitle, S("Sleep"));
+    QCOMPARE(doc.TestIntroduction, S("One.\r\nTwo."));
+    QCOMPARE(doc.TestInstructions, S("Read"));
+    QCOMPARE(doc.TestCompletionMessage, S("Done\r\n"));
+    QVERIFY(e.window->isWindowModified());
+}
+
+void TestFrmTestEditor::saveQuestionOnEveryLeavingPath_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<int>("answer"); // MessageAnswer
+    QTest::addColumn<bool>("stays");
+    QTest::addColumn<bool>("saved");
+    const char* paths[] = {"Return To Main Menu", "Quit",  "File Quit", "close", "New Test",
+                           "Open Test",           "listed"};
+    for (const char* path : paths) {
+        const QByteArray name(path);
+        QTest::newRow((name + ", unchanged").constData()) << S(path) << false << -1 << false << false;
+        QTest::newRow((name + ", Yes").constData())
+            << S(path) << true << int(MessageAnswer::Yes) << false << true;
+        QTest::newRow((name + ", No").constData())
+            << S(path) << true << int(MessageAnswer::No) << false << false;
+        QTest::newRow((name + ", Cancel").constData())
+            << S(path) << true << int(MessageAnswer::Cancel) << true << false;
+    }
+}
+
+void TestFrmTestEditor::saveQuestionOnEveryLeavingPath() {
+    QFETCH(QString, path);
+    QFETCH(bool, edited);
+    QFETCH(int, answer);
+    QFETCH(bool, stays);
+    QFETCH(bool, saved);
+    Editor e;
+    const QString file = e.path(S("sleep.qvr"));
+    writeFile(file, Sleep);
+    writeFile(e.path(S("other.qvr")), "[TITLE]Other[/TITLE]\r\n");
+    e.open(file);
+    e.tab(0);
+    if (edited) {
+        e.type(S("txtTitle"), S("Changed"));
+        e.platform.messageAnswers << MessageAnswer(answer);
+    }
+    // Returning to the editor menu asks nothing and keeps the edit pending.
+    e.click(S("Command2"));
+    QVERIFY(e.platform.messages.isEmpty());
+    if (path == u"Return To Main Menu") {
+        e.click(S("Command2"));
+    } else if (path == u"Quit") {
+        e.click(S("Quit"));
+    } else if (path == u"File Quit") {
+        e.action(S("quiteditor"))->trigger();
+    } else if (path == u"close") {
+        e.window->close();
+    } else if (path == u"New Test") {
+        e.action(S("mnufile_1"))->trigger();
+    } else if (path == u"Open Test") {
+        e.platform.openAnswers << e.path(S("other.qvr"));
+        e.action(S("mnufile_2"))->trigger();
+    } else {
+        e.action(S("mnuop_1"))->trigger(); // other.qvr, first by name
+    }
+    if (edited) {
+        QCOMPARE(e.platform.messages.size(), 1);
+        const MessageRequest& asked = e.platform.messages.first();
+        QCOMPARE(asked.text, S("Do you Want to Save Changes?"));
+        QCOMPARE(asked.title, S("Confirm"));
+        QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
+        QCOMPARE(asked.icon, MessageIcon::Question);
+    } else {
+        QVERIFY(e.platform.messages.isEmpty());
+    }
+    const bool leavesWindow =
+        path == u"Return To Main Menu" || path == u"Quit" || path == u"File Quit" || path == u"close";
+    QCOMPARE(e.editorOpen(), stays || !leavesWindow);
+    QCOMPARE(readFile(file).contains("[TITLE]Changed[/TITLE]"), saved);
+    if (stays) {
+        QCOMPARE(e.app.document.TestTitle, S("Changed"));
+        QCOMPARE(e.app.document.TestFileName, file);
+    } else if (path == u"New Test") {
+        QCOMPARE(e.app.document.TestFileName, e.path(S("untitled.qvr")));
+        QVERIFY(!e.window->isWindowModified());
+    } else if (path == u"Open Test" || path == u"listed") {
+        QCOMPARE(e.app.document.TestTitle, S("Other"));
+        QCOMPARE(e.app.document.TestFileName, e.path(S("other.qvr")));
+    }
+    // The main menu follows the editor except after the window's own close.
+    const bool mainMenu = !stays && leavesWindow && path != u"close";
+    QCOMPARE(!e.app.mainMenu.isNull(), mainMenu);
+}
+
+void TestFrmTestEditor::returnToEditorMenuKeepsTheQuestionForLater() {
+    Editor e;
+    e.open();
+    e.tab(0);
+    e.type(S("txtTitle"), S("Edited"));
+    e.click(S("Command2")); // Return To Editor Menu
+    e.platform.messageAnswers << MessageAnswer::Cancel;
+    e.click(S("Quit"));
+    QCOMPARE(e.platform.messageTexts(), QStringList{S("Do you Want to Save Changes?")});
+    QVERIFY(e.editorOpen());
+}
+
+void TestFrmTestEditor::newTestSavesUntitledWithoutADialog() {
+    Editor e;
+    e.open();
+    e.action(S("mnufile_1"))->trigger();
+    e.tab(0);
+    e.type(S("txtTitle"), S("Fresh"));
+    e.click(S("Command1"));
+    QVERIFY(e.platform.saveRequests.isEmpty());
+    QVERIFY(e.platform.messages.isEmpty());
+    QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Fresh[/TITLE]\r\n\r\n"));
+    QCOMPARE(e.window->windowTitle(), S("Quillet Editor - ") + e.path(S("untitled.qvr")) + S("[*]"));
+    QVERIFY(!e.window->isWindowModified());
+    QVERIFY(e.app.document.TestFileText.isEmpty());
+    // Saving again over its own file asks nothing.
+    e.tab(0);
+    e.type(S("txtTitle"), S("Fresher"));
+    e.action(S("mnufilesave"))->trigger();
+    QVERIFY(e.platform.messages.isEmpty());
+    QVERIFY(e.find(S("picOptions_0"))->isVisible()); // the menu's save keeps the page
+    QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Fresher[/TITLE]\r\n\r\n"));
+    // Leaving now asks nothing.
+    e.click(S("Quit"));
+    QVERIFY(e.platform.messages.isEmpty());
+}
+
+void TestFrmTestEditor::untitledOfAnotherTestIsNotReplacedUnasked_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("Yes") << int(MessageAnswer::Yes) << true;
+    QTest::newRow("No") << int(MessageAnswer::No) << false;
+}
+
+void TestFrmTestEditor::untitledOfAnotherTestIsNotReplacedUnasked() {
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    Editor e;
+    const QByteArray before = "[TITLE]Someone else's[/TITLE]\r\n";
+    writeFile(e.path(S("untitled.qvr")), before);
+    e.open();
+    e.action(S("mnufile_1"))->trigger();
+    e.tab(0);
+    e.type(S("txtTitle"), S("Mine"));
+    e.platform.messageAnswers << MessageAnswer(answer);
+    e.click(S("Command1"));
+    QCOMPARE(e.platform.messages.first().text,
+             S("The file '") + e.path(S("untitled.qvr")) +
+                 S("' already exists and is not the test being edited.\r\nDo you want to replace it?"));
+    QCOMPARE(e.platform.messages.first().buttons, MessageButtons::YesNo);
+    if (replaced) {
+        QCOMPARE(e.platform.messages.size(), 1);
+        QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Mine[/TITLE]\r\n\r\n"));
+    } else {
+        QCOMPARE(e.platform.messageTexts().last(), S("Test Cannot Be Saved"));
+        QCOMPARE(readFile(e.path(S("untitled.qvr"))), before);
+        QVERIFY(e.window->isWindowModified());
+    }
+}
+
+void TestFrmTestEditor::saveWithoutANameAsksForOne() {
+    Editor e;
+    e.open();
+    e.click(S("Command1"));
+    QCOMPARE(e.platform.saveRequests.size(), 1);
+    const FileChooserRequest& request = e.platform.saveRequests.first();
+    QCOMPARE(request.filter, S("Text Files (*.qvr)|*.qvr| All Files (*.*)|*.*"));
+    QCOMPARE(request.filterIndex, 1);
+    QCOMPARE(request.defaultExtension, S("qvr"));
+    QVERIFY(request.overwritePrompt);
+    QVERIFY(request.fileName.isEmpty());
+    QCOMPARE(e.platform.messageTexts(), QStringList{S("Test Cannot Be Saved")});
+    // Save As names it and saves.
+    e.platform.saveAnswers << e.path(S("named.qvr"));
+    e.action(S("mnufilesaveas"))->trigger();
+    QCOMPARE(e.app.document.TestFileName, e.path(S("named.qvr")));
+    QVERIFY(QFileInfo::exists(e.path(S("named.qvr"))));
+    QCOMPARE(e.window->windowTitle(), S("Quillet Editor - ") + e.path(S("named.qvr")) + S("[*]"));
+    // Save As cancelled from the menu writes nothing and says nothing.
+    e.platform.messages.clear();
+    e.action(S("mnufilesaveas"))->trigger();
+    QVERIFY(e.platform.messages.isEmpty());
+}
+
+void TestFrmTestEditor::failedSaveSaysWhyAndKeepsTheFile() {
+    Editor e;
+    const QString file = e.path(S("locked.qvr"));
+    writeFile(file, Sleep);
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    e.open(file);
+    e.tab(0);
+    e.type(S("txtTitle"), S("Changed"));
+    e.platform.messageAnswers << MessageAnswer::Yes;
+    e.click(S("Quit"));
+    QCOMPARE(e.platform.messages.size(), 2);
+    const QString failure = e.platform.messages[1].text;
+    QVERIFY2(failure.startsWith(S("Test Cannot Be Saved\r\n\r\n") + file + S(": ")), qPrintable(failure));
+    QCOMPARE(readFile(file), Sleep);
+    // A failed save is not a reason to throw the edit away.
+    QVERIFY(e.editorOpen());
+    QVERIFY(e.window->isWindowModified());
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestFrmTestEditor::unchangedTestSavesAsFormatted() {
+    Editor e;
+    const QString sample = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Sleep Habits.qvr");
+    const QString file = e.path(S("copy.qvr"));
+    QVERIFY(QFile::copy(sample, file));
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    TestDocument formatted;
+    QVERIFY(LoadTestFile(formatted, file));
+    ParseTest(formatted);
+    e.open(file);
+    for (int tab = 0; tab < 8; ++tab) {
+        e.tab(tab);
+    }
+    QVERIFY(!e.window->isWindowModified());
+    e.click(S("Command1"));
+    QVERIFY(e.platform.messages.isEmpty());
+    QCOMPARE(readFile(file), TestFileBytes(formatted));
+}
+
+void TestFrmTestEditor::openCancelledLeavesAnEmptyTest() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.action(S("mnufile_2"))->trigger();
+    QCOMPARE(e.platform.openRequests.size(), 1);
+    QCOMPARE(e.platform.openRequests.first().filter, S("Test Files (*.qvr)|*.qvr| All Files (*.*)|*.*"));
+    QCOMPARE(e.app.document.TestFileName, QString());
+    QCOMPARE(e.app.document.QuestionCount, Number(0));
+    QCOMPARE(e.find<QLineEdit>(S("txtTitle"))->text(), QString());
+    QVERIFY(e.rows(S("ListSubScale")).isEmpty());
+    QCOMPARE(e.window->windowTitle(), S("Quillet Editor - Untitled[*]"));
+}
+
+void TestFrmTestEditor::fileListOfTheFolder() {
+    Editor e;
+    for (int i = 1; i <= 12; ++i) {
+        writeFile(e.path(QStringLiteral("t%1.qvr").arg(i, 2, 10, QLatin1Char('0'))),
+                  QStringLiteral("[TITLE]Test %1[/TITLE]").arg(i).toUtf8());
+    }
+    writeFile(e.path(S("notes.txt")), "x");
+    e.open();
+    QVERIFY(e.action(S("mnubar"))->isVisible());
+    QCOMPARE(e.action(S("mnuop_1"))->text(), S("&1 t01.qvr"));
+    QCOMPARE(e.action(S("mnuop_9"))->text(), S("&9 t09.qvr"));
+    QCOMPARE(e.action(S("mnuop_10"))->text(), S("10 t10.qvr"));
+    QVERIFY(e.action(S("mnuop_10"))->isVisible());
+    e.action(S("mnuop_3"))->trigger();
+    QCOMPARE(e.app.document.TestTitle, S("Test 3"));
+    QCOMPARE(e.find<QLineEdit>(S("txtTitle"))->text(), S("Test 3"));
+
+    Editor empty;
+    empty.open();
+    QVERIFY(!empty.action(S("mnubar"))->isVisible());
+    QVERIFY(!empty.action(S("mnuop_1"))->isVisible());
+}
+
+void TestFrmTestEditor::questionsPage() {
+    Editor e;
+    e.open();
+    e.tab(3);
+    auto* frame = e.find<QGroupBox>(S("FrmQuestion"));
+    QCOMPARE(frame->title(), S("New Question (Total = 0)"));
+    QVERIFY(!e.usable(S("CmdQuestion_0")));
+    QVERIFY(e.find<QPushButton>(S("CmdQuestion_0"))->font().bold());
+    for (const char* name : {"CmdQuestion_1", "CmdQuestion_2", "CmdQuestNav_0", "CmdQuestNav_1"}) {
+        QVERIFY2(!e.usable(S(name)), name);
+    }
+    QCOMPARE(e.find<QPushButton>(S("CmdQuestNav_1"))->text(), S("Foward"));
+    // Type labels: Template hidden without a template; Long Answer chosen.
+    QVERIFY(!e.find(S("ChkQType_0"))->isVisibleTo(e.window));
+    e.window->ChkQType_Click(LongAnswer);
+    QVERIFY(!e.find(S("Frame6"))->isVisibleTo(e.window));
+    for (const char* text : {"Night?", "Day?", "Why?"}) {
+        e.type(S("txtQuestion"), S(text));
+        QVERIFY(e.usable(S("CmdQuestion_0")));
+        e.click(S("CmdQuestion_0"));
+    }
+    QCOMPARE(e.app.document.QuestionCount, Number(3));
+    QCOMPARE(e.app.document.QuestionType(2), Number(LongAnswer));
+    QCOMPARE(frame->title(), S("Question 3 of 3"));
+    QVERIFY(!e.find<QPushButton>(S("CmdQuestion_0"))->font().bold());
+    e.click(S("CmdQuestNav_1"));
+    QCOMPARE(frame->title(), S("New Question (Total = 3)"));
+    e.click(S("CmdQuestNav_0"));
+    QCOMPARE(frame->title(), S("Question 3 of 3"));
+    QCOMPARE(e.find<QPlainTextEdit>(S("txtQuestion"))->toPlainText(), S("Why?"));
+    e.click(S("CmdQuestNav_0"));
+    e.type(S("txtQuestion"), S("Day time?"));
+    e.window->ChkQType_Click(ShortAnswer);
+    e.click(S("CmdQuestion_2"));
+    QCOMPARE(e.app.document.QuestionText(2), S("Day time?"));
+    QCOMPARE(e.app.document.QuestionType(2), Number(ShortAnswer));
+    e.click(S("CmdQuestion_1"));
+    QCOMPARE(e.app.document.QuestionCount, Number(2));
+    QCOMPARE(e.app.document.QuestionText(2), S("Why?"));
+    QCOMPARE(frame->title(), S("Question 2 of 2"));
+}
+
+void TestFrmTestEditor::multichoiceAnswersThroughThePage() {
+    Editor e;
+    e.open();
+    e.tab(3);
+    e.window->ChkQType_Click(OwnChoice);
+    QVERIFY(e.find(S("Frame6"))->isVisibleTo(e.window));
+    auto* answers = e.find<QGroupBox>(S("FrameAnswer"));
+    QCOMPARE(answers->title(), S("New Answer (Total = 0)"));
+    QCOMPARE(e.find<QLineEdit>(S("txtAnswerVal"))->text(), S("0"));
+    e.type(S("txtAnswer"), S("Yes"));
+    e.type(S("txtAnswerVal"), S("40000"));
+    QVERIFY(!e.usable(S("CmdQuestion_3")));
+    e.type(S("txtAnswerVal"), S("-3"));
+    QVERIFY(e.usable(S("CmdQuestion_3")));
+    e.click(S("CmdQuestion_3"));
+    QCOMPARE(answers->title(), S("Answer 1 of 1"));
+    e.click(S("CmdQuestNav_5")); // the new-answer slot
+    QCOMPARE(answers->title(), S("New Answer (Total = 1)"));
+    QVERIFY(!e.usable(S("CmdQuestion_4")));
+    e.type(S("txtAnswer"), S("No"));
+    e.click(S("CmdQuestion_3")); // the value box is empty
+    QCOMPARE(e.platform.messageTexts(), QStringList{S("Not a valid value")});
+    e.type(S("txtQuestion"), S("Do you nap?"));
+    e.click(S("CmdQuestion_0"));
+    QCOMPARE(e.app.document.AnswerCount(1), Number(2));
+    QCOMPARE(e.app.document.AnswerText(1, 1), S("Yes"));
+    QCOMPARE(e.app.document.AnswerValue(1, 1), Number(-3));
+    QCOMPARE(e.app.document.AnswerValue(1, 2), Number(0));
+    // The next new question still offers the two answers until Clear.
+    e.click(S("CmdQuestNav_1"));
+    e.window->ChkQType_Click(OwnChoice);
+    QCOMPARE(answers->title(), S("Answer 2 of 2"));
+    e.click(S("CmdQuestNav_4"));
+    e.window->ChkQType_Click(OwnChoice);
+    QCOMPARE(answers->title(), S("New Answer (Total = 0)"));
+}
+
+void TestFrmTestEditor::subscalesPage() {
+    Editor e;
+    e.open();
+    e.tab(1);
+    QVERIFY(!e.usable(S("CmdSubScaleAdd_1")));
+    for (const char* name : {"A", "B", "C"}) {
+        e.type(S("txtSubScale"), S(name));
+        e.click(S("CmdSubScaleAdd_0"));
+    }
+    QCOMPARE(e.rows(S("ListSubScale")), QStringList({S("A"), S("B"), S("C")}));
+    TestDocument& doc = e.app.document;
+    doc.QuestionCount = 3;
+    for (int q = 1; q <= 3; ++q) {
+        doc.QuestionText(q) = QStringLiteral("q%1").arg(q);
+        doc.QuestionSubscale(q) = Number(q);
+    }
+    // The added row is chosen: its ranges are edited next.
+    QCOMPARE(e.find<QListWidget>(S("ListSubScale"))->currentRow(), 2);
+    e.type(S("txtSubScaleSigLow"), S("10"));
+    e.type(S("txtSubScaleSigHigh"), S("5"));
+    e.type(S("txtSubScaleSig"), S("Medium"));
+    QVERIFY(!e.usable(S("CmdSubScaleAdd_2")));
+    e.type(S("txtSubScaleSigLow"), S("5"));
+    e.type(S("txtSubScaleSigHigh"), S("10"));
+    e.click(S("CmdSubScaleAdd_2"));
+    QCOMPARE(e.rows(S("ListSubScaleSig")), QStringList{S("5 to 10 = Medium")});
+    QVERIFY(!e.usable(S("CmdSubScaleAdd_3"))); // no range chosen
+    e.choose(S("ListSubScale"), 1);
+    QVERIFY(e.usable(S("CmdSubScaleAdd_1")));
+    e.click(S("CmdSubScaleAdd_1"));
+    QCOMPARE(e.rows(S("ListSubScale")), QStringList({S("A"), S("C")}));
+    QCOMPARE(doc.QuestionSubscale(1), Number(1));
+    QCOMPARE(doc.QuestionSubscale(2), Number(0));
+    QCOMPARE(doc.QuestionSubscale(3), Number(2));
+    QCOMPARE(doc.SubscaleAnalysisCount(2), Number(1));
+    QVERIFY(!e.usable(S("CmdSubScaleAdd_1")));
+    auto* entries = e.find<QComboBox>(S("QuestionSS"));
+    QCOMPARE(entries->count(), 3);
+    QCOMPARE(entries->itemText(0), S("<None>"));
+}
+
+void TestFrmTestEditor::templatePage() {
+    Editor e;
+    e.open();
+    e.tab(2);
+    for (int i = 1; i <= 10; ++i) {
+        e.type(S("txtTemplate"), QStringLiteral("a%1").arg(i));
+        e.type(S("txtValueTemplate"), QString::number(i));
+        e.click(S("Cmdtemplate_0"));
+    }
+    QVERIFY(!e.find(S("ChkQType_0"))->isHidden());
+    e.type(S("txtTemplate"), S("Never"));
+    e.type(S("txtValueTemplate"), S("0"));
+    e.click(S("Cmdtemplate_0"));
+    QCOMPARE(e.platform.messageTexts(), QStringList{S("Only 10 answer options are allowed!")});
+    const QStringList rows = e.rows(S("ListTemplate"));
+    QCOMPARE(rows.size(), 10);
+    QCOMPARE(rows.last(), S("a10 (v=10)"));
+    QVERIFY(!e.usable(S("Cmdtemplate_1")));
+    e.choose(S("ListTemplate"), 0);
+    QCOMPARE(e.find<QPlainTextEdit>(S("txtTemplate"))->toPlainText(), S("a1"));
+    QVERIFY(e.usable(S("Cmdtemplate_2")));
+    e.type(S("txtTemplate"), QString());
+    QVERIFY(!e.usable(S("Cmdtemplate_0")));
+    QVERIFY(!e.usable(S("Cmdtemplate_2")));
+    e.type(S("txtTemplate"), S("Often"));
+    e.type(S("txtValueTemplate"), S("3"));
+    e.click(S("Cmdtemplate_2"));
+    QCOMPARE(e.rows(S("ListTemplate")).first(), S("Often (v=3)"));
+    for (int i = 0; i < 10; ++i) {
+        e.choose(S("ListTemplate"), 0);
+        e.click(S("Cmdtemplate_1"));
+    }
+    QCOMPARE(e.app.document.TemplateCount, Number(0));
+    QVERIFY(e.find(S("ChkQType_0"))->isHidden());
+}
+
+void TestFrmTestEditor::analysisPage() {
+    Editor e;
+    e.open();
+    e.tab(4);
+    QCOMPARE(e.find<QLineEdit>(S("txtTotLow"))->text(), S("0"));
+    e.type(S("txtTotLow"), S("0"));
+    e.type(S("txtTotHigh"), S("10"));
+    e.type(S("txtTotText"), S("Fine"));
+    QVERIFY(e.usable(S("CmdTotalAdd_0")));
+    QVERIFY(!e.usable(S("CmdTotalAdd_1")));
+    e.click(S("CmdTotalAdd_0"));
+    QCOMPARE(e.rows(S("ListTotalAnalysis")), QStringList{S("0 to 10 = Fine")});
+    e.choose(S("ListTotalAnalysis"), 0);
+    QCOMPARE(e.find<QLineEdit>(S("txtTotHigh"))->text(), S("10"));
+    QVERIFY(e.usable(S("CmdTotalAdd_2")));
+    e.type(S("txtTotLow"), S("x"));
+    QVERIFY(!e.usable(S("CmdTotalAdd_0")));
+    QVERIFY(!e.usable(S("CmdTotalAdd_2")));
+    QVERIFY(e.usable(S("CmdTotalAdd_1")));
+    e.type(S("txtTotLow"), S("1"));
+    e.click(S("CmdTotalAdd_2"));
+    QCOMPARE(e.rows(S("ListTotalAnalysis")), QStringList{S("1 to 10 = Fine")});
+    e.choose(S("ListTotalAnalysis"), 0);
+    e.click(S("CmdTotalAdd_1"));
+    QVERIFY(e.rows(S("ListTotalAnalysis")).isEmpty());
+}
+
+void TestFrmTestEditor::optionBoxesAndClientNameRule() {
+    Editor e;
+    e.open();
+    e.tab(5);
+    // A test without the client-name prompt: 18..21 greyed out.
+    for (int i : {18, 19, 20, 21}) {
+        QVERIFY(!e.enabledOwn(QStringLiteral("ChkReportOptions_%1").arg(i)));
+    }
+    const int pages[ReportOptionCount + 1] = {0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6,
+                                              6, 6, 6, 6, 7, 7, 7, 6, 6, 7, 7, 7, 7, 7, 7, 7};
+    for (int i = 1; i <= ReportOptionCount; ++i) {
+        auto* box = e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i));
+        QCOMPARE(box->text(), ReportOptionBoxCaption(i));
+        QVERIFY2(e.find(QStringLiteral("picOptions_%1").arg(pages[i]))->isAncestorOf(box),
+                 qPrintable(box->text()));
+        if (!FollowsClientName(i)) {
+            e.tab(pages[i]);
+            box->click();
+            QVERIFY(e.app.document.ReportOptions(i));
+        }
+    }
+    for (int i : {18, 19, 20, 21}) {
+        QVERIFY(e.enabledOwn(QStringLiteral("ChkReportOptions_%1").arg(i))); // 10 is ticked now
+    }
+    e.tab(5);
+    e.find<QCheckBox>(S("ChkTestOptions_2"))->click();
+    QVERIFY(e.app.document.TestOptions(2));
+    QVERIFY(!e.app.document.TestOptions(1));
+    // Unticking 10 greys out 18..21; they keep their ticks and flags.
+    e.tab(6);
+    e.find<QCheckBox>(S("ChkReportOptions_18"))->click();
+    e.tab(5);
+    e.find<QCheckBox>(S("ChkReportOptions_10"))->click();
+    for (int i : {18, 19, 20, 21}) {
+        QVERIFY(!e.enabledOwn(QStringLiteral("ChkReportOptions_%1").arg(i)));
+    }
+    QVERIFY(e.find<QCheckBox>(S("ChkReportOptions_18"))->isChecked());
+    QVERIFY(e.app.document.ReportOptions(18));
+    QVERIFY(TestFileContent(e.app.document).contains(S("[AUTOSAVE REPORT AS CLIENT]")));
+}
+
+void TestFrmTestEditor::folderChooser() {
+    Editor e;
+    e.open();
+    e.tab(6);
+    e.platform.folderAnswers << std::optional<QString>() << S("/reports/here");
+    e.click(S("Command3_0"));
+    QCOMPARE(e.platform.folderRequests, QStringList{e.folder.path()});
+    QCOMPARE(e.app.document.ReportDirectory, QString());
+    e.click(S("Command3_0"));
+    QCOMPARE(e.find<QLineEdit>(S("txtautosavedirectory_0"))->text(), S("/reports/here"));
+    QCOMPARE(e.app.document.ReportDirectory, S("/reports/here"));
+    e.type(S("Text1"), S("report.txt"));
+    QCOMPARE(e.app.document.AutosaveFileName, S("report.txt"));
+    e.tab(7);
+    e.type(S("txtautosavedirectory_1"), S("/books"));
+    e.type(S("txtautosavedirectory_2"), S("results"));
+    QCOMPARE(e.app.document.ExcelDirectory, S("/books"));
+    QCOMPARE(e.app.document.ExcelFileName, S("results"));
+    e.type(S("txtautosavedirectory_0"), QString());
+    QVERIFY(!TestFileContent(e.app.document).contains(S("[REPORT DIR]")));
+}
+
+void TestFrmTestEditor::undoAndRedoThroughTheEditMenu() {
+    Editor e;
+    e.open();
+    e.tab(0);
+    auto* title = e.find<QLineEdit>(S("txtTitle"));
+    title->setFocus();
+    QApplication::setActiveWindow(e.window);
+    QVERIFY(QTest::qWaitForWindowActive(e.window));
+    // A new test reads as "Untitled" until the title is typed over.
+    QCOMPARE(title->text(), S("Untitled"));
+    title->clear();
+    QTest::keyClicks(title, S("Rest"));
+    QCOMPARE(e.app.document.TestTitle, S("Rest"));
+    e.tab(1);
+    e.type(S("txtSubScale"), S("A"));
+    e.click(S("CmdSubScaleAdd_0"));
+    QCOMPARE(e.window->editorDocument().undoStack()->count(), 2);
+    QTest::keyClick(e.window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.app.document.SubscaleCount, Number(0));
+    QVERIFY(e.rows(S("ListSubScale")).isEmpty());
+    e.tab(0);
+    title->setFocus();
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier); // the whole typing at once
+    QCOMPARE(e.app.document.TestTitle, S("Untitled"));
+    QCOMPARE(title->text(), S("Untitled"));
+    QVERIFY(!e.window->isWindowModified());
+    QTest::keyClick(title, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(title->text(), S("Rest"));
+    QTest::keyClick(title, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(e.rows(S("ListSubScale")), QStringList{S("A")});
+    QVERIFY(e.window->isWindowModified());
+}
+
+void TestFrmTestEditor::htmlIsNotPretended() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.action(S("savehtml"))->trigger();
+    QCOMPARE(e.platform.messages.size(), 1);
+    QVERIFY(e.platform.messages.first().text.contains(S("not available yet")));
+    QCOMPARE(QDir(e.folder.path()).entryList({S("*.htm*")}, QDir::Files), QStringList());
+}
+
+// With QUILLET_SCREENSHOTS set to a folder, the home page and each page of a
+// loaded sample are captured from the screen (run under Xvfb).
+void TestFrmTestEditor::screenshots() {
+    const QString out = qEnvironmentVariable("QUILLET_SCREENSHOTS");
+    if (out.isEmpty()) {
+        QSKIP("QUILLET_SCREENSHOTS names no folder");
+    }
+    Editor e;
+    const QString sample = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Sleep Habits.qvr");
+    e.open(sample);
+    QVERIFY(QTest::qWaitForWindowExposed(e.window));
+    auto shoot = [&](const QString& name) {
+        QTest::qWait(300);
+        QCOMPARE(
+            QProcess::execute(S("import"), {S("-window"), S("root"), QDir(out).filePath(name + S(".png"))}),
+            0);
+    };
+    shoot(S("0-home"));
+    for (int tab = 0; tab < 8; ++tab) {
+        e.tab(tab);
+        if (tab == 3) {
+            e.window->CmdQuestNav_Click(0);
+        }
+        shoot(QStringLiteral("%1-page").arg(tab + 1));
+    }
+}
+
+QTEST_MAIN(TestFrmTestEditor)
+#include "test_frmtesteditor.moc"
