@@ -37,6 +37,7 @@
 #include <QTabBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quillet {
 
@@ -181,6 +182,11 @@ frmTestEditor::frmTestEditor(AppState& app, QWidget* parent)
     : QMainWindow(parent), app(app), editor(app.document) {
     setObjectName(QStringLiteral("frmTestEditor"));
     setWindowTitle(QStringLiteral("Quillet Editor"));
+    // Eight pages in the designed size: the window's text is a point smaller
+    // than the desktop's.
+    QFont small = font();
+    small.setPointSizeF(std::max(7.0, small.pointSizeF() - 1));
+    setFont(small);
     buildControls();
     buildMenus();
     connect(&editor, &EditorDocument::modifiedChanged, this, [this] { updateCaption(); });
@@ -205,6 +211,10 @@ void frmTestEditor::buildControls() {
     tbsOptions->setExpanding(false);
     tbsOptions->setDrawBase(true);
     tbsOptions->setUsesScrollButtons(false);
+    tbsOptions->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 3px 5px; border: 1px solid palette(mid); border-bottom: none;"
+                       " background: palette(button); margin-right: 1px; }"
+                       " QTabBar::tab:selected { background: palette(base); }"));
     const QString captions[8] = {QStringLiteral("About Test"), QStringLiteral("Sub-Scales"),
                                  QStringLiteral("Template"),   QStringLiteral("Questions"),
                                  QStringLiteral("Analysis"),   QStringLiteral("Options"),
@@ -675,7 +685,7 @@ QGroupBox* frmTestEditor::reportGroup(const QString& title, std::initializer_lis
                                       QWidget* parent) {
     auto* frame = makeFrame(QStringLiteral("Frame%1").arg(QString(title).remove(u' ')), title, parent);
     auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(6, 2, 6, 2);
+    column->setContentsMargins(4, 2, 4, 2);
     column->setSpacing(1);
     for (int i : options) {
         column->addWidget(reportBox(i, frame));
@@ -706,7 +716,7 @@ QWidget* frmTestEditor::buildOptionsPage() {
     auto* report =
         makeFrame(QStringLiteral("FrameReportOptions"), QStringLiteral("Report Options"), pageWidget);
     auto* grid = new QGridLayout(report);
-    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setContentsMargins(2, 2, 2, 2);
     grid->setSpacing(2);
     grid->addWidget(reportGroup(QStringLiteral("General"), {1, 2, 3, 8}, report), 0, 0);
     grid->addWidget(reportGroup(QStringLiteral("Prompts"), {10, 11}, report), 1, 0);

@@ -158,6 +158,7 @@ private Q_SLOTS:
     void folderChooser();
     void undoAndRedoThroughTheEditMenu();
     void htmlIsNotPretended();
+    void buildsAWholeTestFromNothing();
     void screenshots();
 };
 
@@ -803,6 +804,112 @@ void TestFrmTestEditor::htmlIsNotPretended() {
     QCOMPARE(QDir(e.folder.path()).entryList({S("*.htm*")}, QDir::Files), QStringList());
 }
 
+// A whole test built from nothing through the pages, saved with Save As and
+// read back as exactly what was entered. With QUILLET_SCREENSHOTS set, the
+// file is left there as built.qvr for the command-line tool.
+void TestFrmTestEditor::buildsAWholeTestFromNothing() {
+    Editor e;
+    e.open();
+    e.tab(0);
+    e.type(S("txtTitle"), S("Evening habits"));
+    e.type(S("txtIntroduction"), S("This test asks about your evenings.\nIt takes a minute."));
+    e.type(S("txtInstructions"), S("Answer every question."));
+    e.type(S("txtCompletion"), S("Thank you."));
+
+    e.tab(1);
+    const char* ranges[2][2][3] = {{{"0", "2", "Calm"}, {"3", "6", "Busy"}},
+                                   {{"0", "1", "Rested"}, {"2", "4", "Tired"}}};
+    const char* names[2] = {"Activity", "Sleep"};
+    for (int s = 0; s < 2; ++s) {
+        e.type(S("txtSubScale"), S(names[s]));
+        e.click(S("CmdSubScaleAdd_0"));
+        for (const auto& range : ranges[s]) {
+            e.type(S("txtSubScaleSigLow"), S(range[0]));
+            e.type(S("txtSubScaleSigHigh"), S(range[1]));
+            e.type(S("txtSubScaleSig"), S(range[2]));
+            e.click(S("CmdSubScaleAdd_2"));
+        }
+    }
+
+    e.tab(2);
+    for (const auto& [text, value] : {std::pair{"Never", "0"}, {"Sometimes", "1"}, {"Often", "2"}}) {
+        e.type(S("txtTemplate"), S(text));
+        e.type(S("txtValueTemplate"), S(value));
+        e.click(S("Cmdtemplate_0"));
+    }
+
+    e.tab(3);
+    auto* subscale = e.find<QComboBox>(S("QuestionSS"));
+    // Template, sub-scale 1.
+    e.window->ChkQType_Click(TemplateChoice);
+    e.type(S("txtQuestion"), S("Do you watch a screen late?"));
+    subscale->setCurrentIndex(1);
+    e.click(S("CmdQuestion_0"));
+    // Multichoice with its own answers, sub-scale 2.
+    e.click(S("CmdQuestNav_1"));
+    e.window->ChkQType_Click(OwnChoice);
+    for (const auto& [text, value] : {std::pair{"Before ten", "0"}, {"After midnight", "3"}}) {
+        e.type(S("txtAnswer"), S(text));
+        e.type(S("txtAnswerVal"), S(value));
+        e.click(S("CmdQuestion_3"));
+    }
+    e.type(S("txtQuestion"), S("When do you go to bed?"));
+    subscale->setCurrentIndex(2);
+    e.click(S("CmdQuestion_0"));
+    // Short and long answers take no sub-scale.
+    e.click(S("CmdQuestNav_4"));
+    e.window->ChkQType_Click(ShortAnswer);
+    e.type(S("txtQuestion"), S("What do you read?"));
+    subscale->setCurrentIndex(1);
+    e.click(S("CmdQuestion_0"));
+    e.click(S("CmdQuestNav_1"));
+    e.window->ChkQType_Click(LongAnswer);
+    e.type(S("txtQuestion"), S("Describe an evening."));
+    e.click(S("CmdQuestion_0"));
+
+    e.tab(5);
+    for (int i : {1, 5, 6, 9, 10}) {
+        e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i))->click();
+    }
+    e.find<QCheckBox>(S("ChkTestOptions_2"))->click();
+    e.tab(6);
+    e.platform.folderAnswers << S("/data/reports");
+    e.click(S("Command3_0"));
+    e.find<QCheckBox>(S("ChkReportOptions_18"))->click();
+    e.type(S("Text1"), S("evening"));
+    e.tab(7);
+    e.platform.folderAnswers << S("/data/books");
+    e.click(S("Command3_1"));
+    e.type(S("txtautosavedirectory_2"), S("results"));
+
+    const QString out = qEnvironmentVariable("QUILLET_SCREENSHOTS");
+    const QString file = out.isEmpty() ? e.path(S("built.qvr")) : QDir(out).filePath(S("built.qvr"));
+    QFile::remove(file);
+    e.platform.saveAnswers << file;
+    e.click(S("Command1"));
+    QVERIFY(e.platform.messages.isEmpty());
+    QVERIFY(!e.window->isWindowModified());
+
+    const QByteArray expected =
+        "[TITLE]Evening habits[/TITLE]\r\n\r\n"
+        "[INTRODUCTION]This test asks about your evenings.<P>It takes a minute.[/INTRODUCTION]\r\n\r\n"
+        "[INSTRUCTIONS]Answer every question.[/INSTRUCTIONS]\r\n\r\n"
+        "[COMPLETION MESSAGE]Thank you.[/COMPLETION MESSAGE]\r\n\r\n"
+        "[SUBSCALES]\r\n[S]Activity\r\n[SIG]0 to 2 =Calm[/SIG]\r\n[SIG]3 to 6 =Busy[/SIG]\r\n[/S]\r\n"
+        "[S]Sleep\r\n[SIG]0 to 1 =Rested[/SIG]\r\n[SIG]2 to 4 =Tired[/SIG]\r\n[/S]\r\n[/SUBSCALES]\r\n\r\n"
+        "[TEMPLATE]\r\n[A]Never[v=0][/A]\r\n[A]Sometimes[v=1][/A]\r\n[A]Often[v=2][/A]\r\n[/TEMPLATE]\r\n\r\n"
+        "[Q]Do you watch a screen late?\r\n[SS=1]\r\n[/Q]\r\n"
+        "[Q]When do you go to bed?\r\n[A]Before ten[v=0][/A]\r\n[A]After "
+        "midnight[v=3][/A]\r\n[SS=2]\r\n[/Q]\r\n"
+        "[Q]What do you read?\r\n[QT]2[/QT]\r\n[/Q]\r\n"
+        "[Q]Describe an evening.\r\n[QT]3[/QT]\r\n[/Q]\r\n"
+        "[NAVIGATION BUTTONS]\r\n[REPORT TITLE]\r\n[REPORT SUBSCALES]\r\n[REPORT TOTAL SCORE]\r\n"
+        "[REPORT ANALYSIS]\r\n[PROMPT CLIENT NAME]\r\n[AUTOSAVE REPORT AS CLIENT]\r\n"
+        "[REPORT DIR]/data/reports[/REPORT DIR]\r\n[EXCEL DIR]/data/books[/EXCEL DIR]\r\n"
+        "[EXCEL FILE NAME]results[/EXCEL FILE NAME]\r\n[AUTOSAVE FILENAME]evening[/AUTOSAVE FILENAME]\r\n";
+    QCOMPARE(readFile(file), expected);
+}
+
 // With QUILLET_SCREENSHOTS set to a folder, the home page and each page of a
 // loaded sample are captured from the screen (run under Xvfb).
 void TestFrmTestEditor::screenshots() {
@@ -825,6 +932,7 @@ void TestFrmTestEditor::screenshots() {
         e.tab(tab);
         if (tab == 3) {
             e.window->CmdQuestNav_Click(0);
+            e.window->ChkQType_Click(OwnChoice); // the answer area as well
         }
         shoot(QStringLiteral("%1-page").arg(tab + 1));
     }
