@@ -1388,14 +1388,8 @@ void frmTestEditor::updatefilelist() {
 }
 
 void frmTestEditor::openhtmleditor() {
-    app.platform.message(
-        MessageRequest{
-            QStringLiteral("Saving a test as a web page is not available yet in this version of ") +
-                ApplicationTitle + QStringLiteral(". Nothing has been saved."),
-            {},
-            MessageButtons::Ok,
-            MessageIcon::Information},
-        this);
+    // The dialog works on the test as it stands, unsaved edits included.
+    app.navigator->saveAsWebPage(this);
 }
 
 int frmTestEditor::ConfirmSaveChanges() {

@@ -7,6 +7,7 @@
 #include "document/testwriter.h"
 #include "editor/frmtesteditor.h"
 #include "support/scriptedplatform.h"
+#include "ui/menulabel.h"
 #include "ui/twips.h"
 #include "ui/windowlist.h"
 #include "windownavigator.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
     void optionBoxesAndClientNameRule();
     void folderChooser();
     void undoAndRedoThroughTheEditMenu();
-    void htmlIsNotPretended();
+    void webPageDialogFromTheThreeEntries();
     void buildsAWholeTestFromNothing();
     void screenshots();
 };
@@ -803,14 +804,14 @@ void TestFrmTestEditor::undoAndRedoThroughTheEditMenu() {
     QVERIFY(e.window->isWindowModified());
 }
 
-void TestFrmTestEditor::htmlIsNotPretended() {
+void TestFrmTestEditor::webPageDialogFromTheThreeEntries() {
     Editor e;
     writeFile(e.path(S("sleep.qvr")), Sleep);
     e.open(e.path(S("sleep.qvr")));
     e.action(S("savehtml"))->trigger();
-    QCOMPARE(e.platform.messages.size(), 1);
-    QVERIFY(e.platform.messages.first().text.contains(S("not available yet")));
-    QCOMPARE(QDir(e.folder.path()).entryList({S("*.htm*")}, QDir::Files), QStringList());
+    e.find<MenuLabel>(S("Label10"))->click();
+    QTest::mouseClick(e.find(S("Picture2")), Qt::LeftButton);
+    QCOMPARE(e.platform.modalDialogs, QStringList({S("DialogHTML"), S("DialogHTML"), S("DialogHTML")}));
 }
 
 // A whole test built from nothing through the pages, saved with Save As and
