@@ -204,52 +204,53 @@ void QuestionPage::QuestionClear(const TestDocument& doc) {
     ShowQuestion(doc, 0);
 }
 
-Outcome QuestionPage::AddAnswer(TestDocument& doc, const QString& text, const QString& value) {
+std::optional<QList<AnswerEntry>> QuestionPage::shownAnswers(const TestDocument& doc, bool chosen) const {
     const int q = CurrentQuestion;
     if (CurrentQuestionType != OwnChoice || q < 0 || q > doc.QuestionCount) {
-        return Outcome::refused();
+        return std::nullopt;
     }
     QList<AnswerEntry> list = answers(doc, q);
-    if (list.size() >= OptionCapacity) {
+    if (chosen && (CurrentAnswer < 1 || CurrentAnswer > list.size())) {
+        return std::nullopt;
+    }
+    return list;
+}
+
+Outcome QuestionPage::AddAnswer(TestDocument& doc, const QString& text, const QString& value) {
+    std::optional<QList<AnswerEntry>> list = shownAnswers(doc, false);
+    if (!list) {
+        return Outcome::refused();
+    }
+    if (list->size() >= OptionCapacity) {
         return Outcome::refused(AnswersFullMessage());
     }
     const AnswerValue v = ToAnswerValue(value);
-    list << AnswerEntry{text, v.value};
-    setAnswers(doc, q, list);
-    ShowAnswer(doc, int(list.size()));
+    list->append(AnswerEntry{text, v.value});
+    setAnswers(doc, CurrentQuestion, *list);
+    ShowAnswer(doc, int(list->size()));
     return {true, v.valid ? QString() : NotAValidValue};
 }
 
 Outcome QuestionPage::EditAnswer(TestDocument& doc, const QString& text, const QString& value) {
-    const int q = CurrentQuestion;
-    if (CurrentQuestionType != OwnChoice || q < 0 || q > doc.QuestionCount) {
-        return Outcome::refused();
-    }
-    QList<AnswerEntry> list = answers(doc, q);
-    const int a = CurrentAnswer;
-    if (a < 1 || a > list.size()) {
+    std::optional<QList<AnswerEntry>> list = shownAnswers(doc, true);
+    if (!list) {
         return Outcome::refused();
     }
     const AnswerValue v = ToAnswerValue(value);
-    list[a - 1] = AnswerEntry{text, v.value};
-    setAnswers(doc, q, list);
-    ShowAnswer(doc, a);
+    (*list)[CurrentAnswer - 1] = AnswerEntry{text, v.value};
+    setAnswers(doc, CurrentQuestion, *list);
+    ShowAnswer(doc, CurrentAnswer);
     return {true, v.valid ? QString() : NotAValidValue};
 }
 
 Outcome QuestionPage::DeleteAnswer(TestDocument& doc) {
-    const int q = CurrentQuestion;
-    if (CurrentQuestionType != OwnChoice || q < 0 || q > doc.QuestionCount) {
+    std::optional<QList<AnswerEntry>> list = shownAnswers(doc, true);
+    if (!list) {
         return Outcome::refused();
     }
-    QList<AnswerEntry> list = answers(doc, q);
-    const int a = CurrentAnswer;
-    if (a < 1 || a > list.size()) {
-        return Outcome::refused();
-    }
-    list.removeAt(a - 1);
-    setAnswers(doc, q, list);
-    ShowAnswer(doc, a);
+    list->removeAt(CurrentAnswer - 1);
+    setAnswers(doc, CurrentQuestion, *list);
+    ShowAnswer(doc, CurrentAnswer);
     return Outcome::ok();
 }
 

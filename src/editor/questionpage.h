@@ -15,6 +15,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace quillet {
 
 struct AnswerEntry {
@@ -117,6 +119,9 @@ private:
     int subscaleFor(const TestDocument& doc, int chosen, int old) const;
     void setAnswers(TestDocument& doc, int q, const QList<AnswerEntry>& answers);
     QList<AnswerEntry> answers(const TestDocument& doc, int q) const;
+    // The shown question's answers when the answer buttons may act on them
+    // (Multichoice shown; with `chosen`, an answer is shown, not the new-answer slot).
+    std::optional<QList<AnswerEntry>> shownAnswers(const TestDocument& doc, bool chosen) const;
 
     QList<AnswerEntry> slotAnswers;
 };
