@@ -279,13 +279,15 @@ void frmTestEditor::buildControls() {
     homeLayout->addWidget(Frame23);
     pages->addWidget(home);
 
-    QWidget* (frmTestEditor::*builders[8])() = {
-        &frmTestEditor::buildAboutPage,      &frmTestEditor::buildSubscalesPage,
-        &frmTestEditor::buildTemplatePage,   &frmTestEditor::buildQuestionsPage,
-        &frmTestEditor::buildAnalysisPage,   &frmTestEditor::buildOptionsPage,
-        &frmTestEditor::buildAutomationPage, &frmTestEditor::buildExportPage};
+    picOptions[0] = buildAboutPage();
+    picOptions[1] = buildSubscalesPage();
+    picOptions[2] = buildTemplatePage();
+    picOptions[3] = buildQuestionsPage();
+    picOptions[4] = buildAnalysisPage();
+    picOptions[5] = buildOptionsPage();
+    picOptions[6] = buildAutomationPage();
+    picOptions[7] = buildExportPage();
     for (int i = 0; i < 8; ++i) {
-        picOptions[i] = (this->*builders[i])();
         picOptions[i]->setObjectName(named("picOptions", i));
         picOptions[i]->setEnabled(false);
         pages->addWidget(picOptions[i]);
