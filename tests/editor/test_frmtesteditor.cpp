@@ -154,6 +154,7 @@ private Q_SLOTS:
     void untitledOfAnotherTestIsNotReplacedUnasked();
     void saveWithoutANameAsksForOne();
     void failedSaveSaysWhyAndKeepsTheFile();
+    void unchangedTestSavesAsFormatted_data();
     void unchangedTestSavesAsFormatted();
     void openCancelledLeavesAnEmptyTest();
     void fileListOfTheFolder();
@@ -468,15 +469,24 @@ void TestFrmTestEditor::failedSaveSaysWhyAndKeepsTheFile() {
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
+void TestFrmTestEditor::unchangedTestSavesAsFormatted_data() {
+    QTest::addColumn<QString>("source");
+    for (const char* name :
+         {"Sleep Habits.qvr", "Study Skills Inventory.qvr", "Workplace Wellbeing Check.qvr"}) {
+        QTest::newRow(name) << QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/") + S(name);
+    }
+    QTest::newRow("messy.qvr") << QStringLiteral(QUILLET_FIXTURES "/document/messy.qvr");
+}
+
 void TestFrmTestEditor::unchangedTestSavesAsFormatted() {
+    QFETCH(QString, source);
     Editor e;
-    const QString sample = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Sleep Habits.qvr");
     const QString file = e.path(S("copy.qvr"));
-    QVERIFY(QFile::copy(sample, file));
+    QVERIFY(QFile::copy(source, file));
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    TestDocument formatted;
-    QVERIFY(LoadTestFile(formatted, file));
-    ParseTest(formatted);
+    // What the command-line tool writes for the same file.
+    const QString formatted = e.path(S("formatted.qvr"));
+    QCOMPARE(QProcess::execute(QStringLiteral(QUILLET_TOOL), {S("format"), file, S("-o"), formatted}), 0);
     e.open(file);
     for (int tab = 0; tab < 8; ++tab) {
         e.tab(tab);
@@ -484,7 +494,7 @@ void TestFrmTestEditor::unchangedTestSavesAsFormatted() {
     QVERIFY(!e.window->isWindowModified());
     e.click(S("Command1"));
     QVERIFY(e.platform.messages.isEmpty());
-    QCOMPARE(readFile(file), TestFileBytes(formatted));
+    QCOMPARE(readFile(file), readFile(formatted));
 }
 
 void TestFrmTestEditor::openCancelledLeavesAnEmptyTest() {
