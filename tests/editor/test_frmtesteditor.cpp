@@ -158,6 +158,7 @@ private Q_SLOTS:
     void unchangedTestSavesAsFormatted();
     void openCancelledLeavesAnEmptyTest();
     void fileListOfTheFolder();
+    void menus();
     void questionsPage();
     void multichoiceAnswersThroughThePage();
     void subscalesPage();
@@ -532,6 +533,40 @@ void TestFrmTestEditor::fileListOfTheFolder() {
     empty.open();
     QVERIFY(!empty.action(S("mnubar"))->isVisible());
     QVERIFY(!empty.action(S("mnuop_1"))->isVisible());
+}
+
+void TestFrmTestEditor::menus() {
+    Editor e;
+    writeFile(e.path(S("a.qvr")), Sleep);
+    e.open();
+    QStringList bar;
+    QStringList file;
+    for (QAction* menu : e.window->menuBar()->actions()) {
+        bar << menu->text();
+    }
+    QCOMPARE(bar, QStringList({S("&File"), S("&Edit"), S("&Options"), S("&Help")}));
+    for (QAction* entry : e.window->menuBar()->actions().first()->menu()->actions()) {
+        if (entry->isVisible()) {
+            file << (entry->isSeparator() ? S("-") : entry->text());
+        }
+    }
+    QCOMPARE(file, QStringList({S("&New Test"), S("&Open Test"), S("-"), S("&Save Test"), S("Save &As"),
+                                S("Save as &html"), S("-"), S("&1 a.qvr"), S("-"), S("&Quit")}));
+    QCOMPARE(e.action(S("mnuundo"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(e.action(S("mnuredo"))->shortcuts(),
+             QList<QKeySequence>(
+                 {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    QCOMPARE(e.action(S("gen"))->text(), S("&General Options"));
+    QCOMPARE(e.action(S("hlp"))->text(), S("Help"));
+    QCOMPARE(e.action(S("about"))->text(), S("&About Quillet"));
+    e.action(S("gen"))->trigger();
+    QCOMPARE(e.platform.modalDialogs, QStringList{S("frmOptions")});
+    e.action(S("about"))->trigger();
+    bool about = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        about = about || (window->objectName() == u"frmAbout" && window->isVisible());
+    }
+    QVERIFY(about);
 }
 
 void TestFrmTestEditor::questionsPage() {
