@@ -1,6 +1,7 @@
 #include "editor/editorrules.h"
 
 #include "document/testreader.h"
+#include "document/testwriter.h"
 
 #include <algorithm>
 
@@ -375,6 +376,104 @@ Outcome DeleteTemplateAnswer(TestDocument& doc, int sel) {
     }
     --doc.TemplateCount;
     return Outcome::ok();
+}
+
+// ---- Saving
+
+namespace {
+
+struct Part {
+    QString name;
+    QString content;
+};
+
+QString rangeText(Number low, Number high, const QString& text) {
+    return RangeRow(low, high, text);
+}
+
+// The parts of a document that the file carries, as comparable texts. A
+// Multichoice question without answers is written, and read, as a template one.
+QList<Part> parts(const TestDocument& doc, bool title) {
+    QList<Part> out;
+    if (title) {
+        out << Part{QStringLiteral("the title"), doc.TestTitle};
+    }
+    out << Part{QStringLiteral("the introduction"), doc.TestIntroduction}
+        << Part{QStringLiteral("the instructions"), doc.TestInstructions}
+        << Part{QStringLiteral("the completion message"), doc.TestCompletionMessage};
+    for (int s = 1; s <= doc.SubscaleCount; ++s) {
+        QString content = doc.SubscaleName(s);
+        for (int r = 1; r <= doc.SubscaleAnalysisCount(s); ++r) {
+            content += u'\n' + rangeText(doc.SubscaleAnalysisLow(s, r), doc.SubscaleAnalysisHigh(s, r),
+                                         doc.SubscaleAnalysisText(s, r));
+        }
+        out << Part{QStringLiteral("sub-scale %1").arg(s), content};
+    }
+    out << Part{QStringLiteral("the number of sub-scales"), QString::number(doc.SubscaleCount)};
+    for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
+        out << Part{QStringLiteral("total score range %1").arg(k),
+                    rangeText(doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k), doc.TotalAnalysisText(k))};
+    }
+    out << Part{QStringLiteral("the number of total score ranges"), QString::number(doc.TotalAnalysisCount)};
+    for (int k = 1; k <= doc.TemplateCount; ++k) {
+        out << Part{QStringLiteral("template answer %1").arg(k),
+                    TemplateRow(doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k))};
+    }
+    out << Part{QStringLiteral("the number of template answers"), QString::number(doc.TemplateCount)};
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        const bool own = doc.QuestionType(q) == OwnChoice && doc.AnswerCount(q) > 0;
+        const Number type =
+            (doc.QuestionType(q) == OwnChoice && !own) ? Number(TemplateChoice) : doc.QuestionType(q);
+        QString content =
+            doc.QuestionText(q) + QStringLiteral("\n%1/%2").arg(type).arg(doc.QuestionSubscale(q));
+        for (int a = 1; own && a <= doc.AnswerCount(q); ++a) {
+            content += u'\n' + TemplateRow(doc.AnswerText(q, a), doc.AnswerValue(q, a));
+        }
+        out << Part{QStringLiteral("question %1").arg(q), content};
+    }
+    out << Part{QStringLiteral("the number of questions"), QString::number(doc.QuestionCount)};
+    QString flags;
+    for (int i = 1; i <= TestOptionCount; ++i) {
+        flags += doc.TestOptions(i) ? u'1' : u'0';
+    }
+    for (int i = 1; i <= ReportOptionCount; ++i) {
+        flags += doc.ReportOptions(i) ? u'1' : u'0';
+    }
+    out << Part{QStringLiteral("the options"), flags}
+        << Part{QStringLiteral("the base directory for reports"), doc.ReportDirectory}
+        << Part{QStringLiteral("the directory for the Excel file"), doc.ExcelDirectory}
+        << Part{QStringLiteral("the Excel file name"), doc.ExcelFileName}
+        << Part{QStringLiteral("the report file name"), doc.AutosaveFileName};
+    return out;
+}
+
+} // namespace
+
+QString UnkeptPart(const TestDocument& doc) {
+    TestDocument back;
+    back.TestFileText = JoinTestFileLines(TestFileContent(doc));
+    try {
+        ParseTest(back);
+    } catch (const FileFormatError& error) {
+        return QStringLiteral("the whole test (") + error.message() + u')';
+    }
+    // An empty title reads back as "Untitled", as it should.
+    const bool title = !doc.TestTitle.isEmpty();
+    const QList<Part> written = parts(doc, title);
+    const QList<Part> read = parts(back, title);
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (i >= read.size() || read[i].name != written[i].name || read[i].content != written[i].content) {
+            return written[i].name;
+        }
+    }
+    return read.size() == written.size() ? QString() : QStringLiteral("the test");
+}
+
+QString UnkeptPartQuestion(const QString& part) {
+    return QStringLiteral("The test file cannot keep ") + part +
+           QStringLiteral(" as it stands: a text holds a tag in square brackets, which the file would read "
+                          "differently.") +
+           LineBreak + QStringLiteral("Save the test anyway?");
 }
 
 // ---- Derived data

@@ -132,6 +132,16 @@ Outcome AddTemplateAnswer(TestDocument& doc, const QString& text, const QString&
 Outcome EditTemplateAnswer(TestDocument& doc, int sel, const QString& text, const QString& value);
 Outcome DeleteTemplateAnswer(TestDocument& doc, int sel);
 
+// ---- Saving.
+
+// The format does not escape its tags: a text that holds one ("[/Q]", "[A]", a
+// "[" in a question) is not read back as it was typed, and some make the file
+// unreadable. Names the first part of the document that would not read back
+// as it stands ("question 3", "the introduction"); empty when all would.
+QString UnkeptPart(const TestDocument& doc);
+// The question asked before such a test is written anyway.
+QString UnkeptPartQuestion(const QString& part);
+
 // ---- Derived data.
 
 // Keeps what the reader derives in step with the edits, so that the document

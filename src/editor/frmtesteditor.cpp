@@ -1463,6 +1463,16 @@ bool frmTestEditor::SaveTestFile() {
             return false;
         }
     }
+    if (const QString unkept = UnkeptPart(doc); !unkept.isEmpty()) {
+        const MessageAnswer anyway =
+            app.platform.message(MessageRequest{UnkeptPartQuestion(unkept), QStringLiteral("Confirm"),
+                                                MessageButtons::YesNo, MessageIcon::Exclamation},
+                                 this);
+        if (anyway != MessageAnswer::Yes) {
+            tell(CannotBeSaved);
+            return false;
+        }
+    }
     QString error;
     if (!WriteTestFile(doc, path, &error)) {
         tell(CannotBeSaved + LineBreak + LineBreak + path + QStringLiteral(": ") + error);

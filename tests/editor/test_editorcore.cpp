@@ -115,6 +115,8 @@ private Q_SLOTS:
     void totalRangeEntryCheck_data();
     void totalRangeEntryCheck();
     void rangeEditStopsAtABadBound();
+    void unkeptParts_data();
+    void unkeptParts();
     void templateEditing();
     void templateEntryCheck_data();
     void templateEntryCheck();
@@ -446,6 +448,64 @@ void TestEditorCore::rangeEditStopsAtABadBound() {
     QCOMPARE(TotalRangeRows(doc), QStringList{S("1 to 2 = new")});
     QVERIFY(!AddTotalRange(doc, S("x"), S("9"), S("t")).done);
     QCOMPARE(doc.TotalAnalysisCount, Number(1));
+}
+
+void TestEditorCore::unkeptParts_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("plain texts") << "question"
+                                 << "Rate it from 1 to 5"
+                                 << "";
+    QTest::newRow("empty title") << "title"
+                                 << ""
+                                 << "";
+    QTest::newRow("line breaks and <P>") << "range"
+                                         << "a\r\nb"
+                                         << "";
+    QTest::newRow("bracket in a question") << "question"
+                                           << "Rate [1-5]"
+                                           << "question 1";
+    QTest::newRow("end tag in the introduction") << "introduction"
+                                                 << "a[/INTRODUCTION]b"
+                                                 << "the introduction";
+    QTest::newRow("end tag in a range") << "range"
+                                        << "x[/SIG]y"
+                                        << "sub-scale 1";
+    QTest::newRow("bracket in a sub-scale name") << "subscale"
+                                                 << "A [B]"
+                                                 << "sub-scale 1";
+    QTest::newRow("option tag in a folder") << "folder"
+                                            << "/r/[REPORT TITLE]"
+                                            << "the options";
+    QTest::newRow("answer block in a question") << "question"
+                                                << "x[A]y"
+                                                << "the whole test (I can't find the [/A]tag)";
+}
+
+void TestEditorCore::unkeptParts() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, part);
+    TestDocument doc = withSubscales({S("Rest")});
+    doc.TestTitle = S("T");
+    AddSubscaleRange(doc, 1, S("0"), S("4"), S("ok"));
+    doc.QuestionCount = 1;
+    doc.QuestionText(1) = S("q");
+    if (field == u"question") {
+        doc.QuestionText(1) = text;
+    } else if (field == u"title") {
+        doc.TestTitle = text;
+    } else if (field == u"introduction") {
+        doc.TestIntroduction = text;
+    } else if (field == u"range") {
+        doc.SubscaleAnalysisText(1, 1) = text;
+    } else if (field == u"subscale") {
+        doc.SubscaleName(1) = text;
+    } else {
+        doc.ReportDirectory = text;
+    }
+    QCOMPARE(UnkeptPart(doc), part);
 }
 
 void TestEditorCore::templateEditing() {

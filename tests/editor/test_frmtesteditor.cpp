@@ -154,6 +154,8 @@ private Q_SLOTS:
     void untitledOfAnotherTestIsNotReplacedUnasked();
     void saveWithoutANameAsksForOne();
     void failedSaveSaysWhyAndKeepsTheFile();
+    void textTheFileCannotKeepIsAskedAbout_data();
+    void textTheFileCannotKeepIsAskedAbout();
     void unchangedTestSavesAsFormatted_data();
     void unchangedTestSavesAsFormatted();
     void openCancelledLeavesAnEmptyTest();
@@ -468,6 +470,35 @@ void TestFrmTestEditor::failedSaveSaysWhyAndKeepsTheFile() {
     QVERIFY(e.editorOpen());
     QVERIFY(e.window->isWindowModified());
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes") << int(MessageAnswer::Yes) << true;
+    QTest::newRow("No") << int(MessageAnswer::No) << false;
+}
+
+void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout() {
+    QFETCH(int, answer);
+    QFETCH(bool, written);
+    Editor e;
+    const QString file = e.path(S("sleep.qvr"));
+    writeFile(file, Sleep);
+    e.open(file);
+    e.tab(3); // shows the last question, 2
+    e.type(S("txtQuestion"), S("Do you nap [often]?"));
+    e.click(S("CmdQuestion_2"));
+    e.platform.messageAnswers << MessageAnswer(answer);
+    e.click(S("Command1"));
+    QCOMPARE(e.platform.messages.first().text, UnkeptPartQuestion(S("question 2")));
+    QCOMPARE(e.platform.messages.first().buttons, MessageButtons::YesNo);
+    QCOMPARE(readFile(file).contains("[Q]Do you nap [often]?"), written);
+    QCOMPARE(e.window->isWindowModified(), !written);
+    if (!written) {
+        QCOMPARE(e.platform.messageTexts().last(), S("Test Cannot Be Saved"));
+        QCOMPARE(readFile(file), Sleep);
+    }
 }
 
 void TestFrmTestEditor::unchangedTestSavesAsFormatted_data() {
