@@ -884,7 +884,9 @@ void frmTestEditor::Form_Load() {
 void frmTestEditor::loadFile(const QString& path) {
     TestDocument& doc = app.document;
     if (!path.isEmpty()) {
-        LoadTestFile(doc, path);
+        // A bare name (the main menu's list) lies in the working folder; the
+        // process's current folder is not where the test is saved.
+        LoadTestFile(doc, QDir(app.settings.DefaultDirectory).absoluteFilePath(path));
     }
     try {
         ParseTest(doc);

@@ -700,19 +700,19 @@ void TestMainMenu::emptyStoredWorkingFolderKeepsTheOtherSettings() {
 
 void TestMainMenu::editorEntriesOpenTheEditor_data() {
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("file"); // in the working folder
     QTest::addColumn<QString>("title");
     QTest::newRow("Edit Test") << "CmdEditTest"
-                               << "Quillet Editor - a.qvr"
+                               << "a.qvr"
                                << "Alpha";
     QTest::newRow("Editor") << "Label7"
-                            << "Quillet Editor - Untitled"
+                            << ""
                             << "Untitled";
 }
 
 void TestMainMenu::editorEntriesOpenTheEditor() {
     QFETCH(QString, entry);
-    QFETCH(QString, caption);
+    QFETCH(QString, file);
     QFETCH(QString, title);
     ShellFixture f;
     f.write(QStringLiteral("a.qvr"), Alpha);
@@ -724,7 +724,10 @@ void TestMainMenu::editorEntriesOpenTheEditor() {
     QVERIFY(f.app.mainMenu.isNull());
     const QList<frmTestEditor*> editors = OpenWindows<frmTestEditor>();
     QCOMPARE(editors.size(), 1);
-    QCOMPARE(editors.first()->windowTitle(), caption + QStringLiteral("[*]"));
+    const QString caption =
+        file.isEmpty() ? QStringLiteral("Untitled") : QDir(f.app.settings.DefaultDirectory).filePath(file);
+    QCOMPARE(editors.first()->windowTitle(),
+             QStringLiteral("Quillet Editor - ") + caption + QStringLiteral("[*]"));
     QCOMPARE(editors.first()->findChild<QLineEdit*>(QStringLiteral("txtTitle"))->text(), title);
     QVERIFY(f.platform.messages.isEmpty());
 }
