@@ -859,6 +859,54 @@ class RandomEditor {
 public:
     RandomEditor(quint32 seed, TestDocument& doc) : random(seed), doc(doc), editor(doc) {}
 
+    // A random document as a file could hold it, within every capacity;
+    // every other seed starts from an empty one.
+    void fill() {
+        if (between(0, 1) == 0) {
+            return;
+        }
+        doc.TestTitle = text();
+        doc.TestIntroduction = text();
+        doc.SubscaleCount = Number(between(0, SubscaleCapacity / 5));
+        for (int s = 1; s <= doc.SubscaleCount; ++s) {
+            doc.SubscaleName(s) = text();
+            doc.SubscaleAnalysisCount(s) = Number(between(0, 4));
+            for (int r = 1; r <= doc.SubscaleAnalysisCount(s); ++r) {
+                doc.SubscaleAnalysisLow(s, r) = Number(between(-5, 5));
+                doc.SubscaleAnalysisHigh(s, r) = Number(between(5, 30));
+                doc.SubscaleAnalysisText(s, r) = text();
+            }
+        }
+        doc.TotalAnalysisCount = Number(between(0, 5));
+        for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
+            doc.TotalAnalysisLow(k) = Number(between(-5, 5));
+            doc.TotalAnalysisHigh(k) = Number(between(5, 30));
+            doc.TotalAnalysisText(k) = text();
+        }
+        doc.TemplateCount = Number(between(0, OptionCapacity));
+        for (int k = 1; k <= doc.TemplateCount; ++k) {
+            doc.TemplateAnswerText(k) = text();
+            doc.TemplateAnswerValue(k) = Number(between(-3, 9));
+        }
+        doc.QuestionCount = Number(between(0, 30));
+        for (int q = 1; q <= doc.QuestionCount; ++q) {
+            doc.QuestionText(q) = text();
+            doc.QuestionType(q) = Number(between(0, 3));
+            doc.QuestionSubscale(q) =
+                doc.QuestionType(q) < ShortAnswer ? Number(between(0, doc.SubscaleCount)) : 0;
+            doc.AnswerCount(q) = doc.QuestionType(q) == OwnChoice ? Number(between(1, OptionCapacity)) : 0;
+            for (int a = 1; a <= doc.AnswerCount(q); ++a) {
+                doc.AnswerText(q, a) = text();
+                doc.AnswerValue(q, a) = Number(between(-3, 9));
+            }
+        }
+        for (int i = 1; i <= ReportOptionCount; ++i) {
+            doc.ReportOptions(i) = between(0, 1) == 1;
+        }
+        doc.ExcelDirectory = text();
+        RefreshDerived(doc);
+    }
+
     int between(int low, int high) { return int(random.bounded(low, high + 1)); }
     QString number() {
         switch (between(0, 5)) {
@@ -1033,6 +1081,8 @@ void TestEditorCore::randomEditingKeepsInvariantsAndRoundTrips() {
     for (quint32 seed = 1; seed <= 150; ++seed) {
         TestDocument doc;
         RandomEditor random(seed, doc);
+        random.fill();
+        const QString initial = content(doc);
         const int steps = random.between(0, 400);
         for (int i = 0; i < steps; ++i) {
             random.step();
@@ -1042,12 +1092,12 @@ void TestEditorCore::randomEditingKeepsInvariantsAndRoundTrips() {
             }
             QVERIFY(broken.isEmpty());
         }
-        // Undoing everything gives the empty test back, redoing it the edited one.
+        // Undoing everything gives the test it started from, redoing it the edited one.
         const QString edited = content(doc);
         QUndoStack& history = *random.editor.undoStack();
         const int index = history.index();
         history.setIndex(0);
-        QCOMPARE(content(doc), content(TestDocument()));
+        QCOMPARE(content(doc), initial);
         history.setIndex(index);
         QCOMPARE(content(doc), edited);
 
