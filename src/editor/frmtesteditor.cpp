@@ -1,7 +1,6 @@
 #include "editor/frmtesteditor.h"
 
 #include "core/appstate.h"
-#include "core/registryandoffice.h"
 #include "core/reportfileerror.h"
 #include "core/testfiles.h"
 #include "document/testreader.h"
@@ -1365,12 +1364,12 @@ void frmTestEditor::Cmdtemplate_Click(int index) {
 }
 
 void frmTestEditor::Command3_Click(int index) {
+    // The chooser starts in the working folder; the process's current folder is left alone.
     const std::optional<QString> chosen =
         app.platform.chooseFolder(QStringLiteral("Select a directory"), app.settings.DefaultDirectory, this);
     if (chosen) {
         txtautosavedirectory[index]->setText(*chosen);
     }
-    TryChangeDirectory(app.settings.DefaultDirectory);
 }
 
 // ---- Files
@@ -1427,7 +1426,6 @@ bool frmTestEditor::SaveTestAs() {
     request.folder = app.settings.DefaultDirectory;
     request.overwritePrompt = true;
     const std::optional<QString> chosen = app.platform.chooseFileToSave(request, this);
-    TryChangeDirectory(app.settings.DefaultDirectory);
     if (!chosen || chosen->isEmpty()) {
         SaveAsCancelled = true;
         return false;
@@ -1505,7 +1503,6 @@ void frmTestEditor::OpenTestFile() {
         editor.reset();
     }
     LoadTestIntoEditor();
-    TryChangeDirectory(app.settings.DefaultDirectory);
     ShowEditorHome();
 }
 

@@ -55,6 +55,8 @@ const QByteArray Sleep =
 
 struct Editor {
     Editor() : app(platform) {
+        // The working folder, also for a main menu that loads the settings again.
+        app.applicationFolder = folder.path();
         SetDefaultSettings(app.settings, folder.path());
         app.settings.DefaultDirectory = folder.path();
         app.dataDirectory = QStringLiteral(QUILLET_DATA_DIR);
@@ -337,7 +339,7 @@ void TestFrmTestEditor::saveQuestionOnEveryLeavingPath() {
         QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
         QCOMPARE(asked.icon, MessageIcon::Question);
     } else {
-        QVERIFY(e.platform.messages.isEmpty());
+        QVERIFY2(e.platform.messages.isEmpty(), qPrintable(e.platform.messageTexts().join(u'|')));
     }
     const bool leavesWindow =
         path == u"Return To Main Menu" || path == u"Quit" || path == u"File Quit" || path == u"close";
