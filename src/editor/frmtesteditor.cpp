@@ -882,15 +882,17 @@ void frmTestEditor::Form_Load() {
 
 void frmTestEditor::loadFile(const QString& path) {
     TestDocument& doc = app.document;
-    if (!path.isEmpty()) {
-        // A bare name (the main menu's list) lies in the working folder; the
-        // process's current folder is not where the test is saved.
-        LoadTestFile(doc, QDir(app.settings.DefaultDirectory).absoluteFilePath(path));
-    }
-    try {
+    // A bare name (the main menu's list) lies in the working folder.
+    const bool read = path.isEmpty() ||
+                      LoadAndParseTest(app, QDir(app.settings.DefaultDirectory).absoluteFilePath(path), this);
+    if (path.isEmpty() || !read) {
+        // A file that cannot be read or is damaged has been reported; the editor
+        // starts an empty test without a name rather than one that would save
+        // over it with what little was read.
+        if (!read) {
+            ResetTest(doc);
+        }
         ParseTest(doc);
-    } catch (const FileFormatError& error) {
-        ReportFileError(app, error);
     }
     ownFile = doc.TestFileName;
     page = QuestionPage();

@@ -161,6 +161,8 @@ private Q_SLOTS:
     void unchangedTestSavesAsFormatted_data();
     void unchangedTestSavesAsFormatted();
     void openCancelledLeavesAnEmptyTest();
+    void damagedOrUnreadableFileIsNotEdited_data();
+    void damagedOrUnreadableFileIsNotEdited();
     void fileListOfTheFolder();
     void menus();
     void questionsPage();
@@ -543,6 +545,51 @@ void TestFrmTestEditor::openCancelledLeavesAnEmptyTest() {
     QCOMPARE(e.find<QLineEdit>(S("txtTitle"))->text(), QString());
     QVERIFY(e.rows(S("ListSubScale")).isEmpty());
     QCOMPARE(e.window->windowTitle(), S("Quillet Editor - Untitled[*]"));
+}
+
+void TestFrmTestEditor::damagedOrUnreadableFileIsNotEdited_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("on opening") << "open"
+                                << "I can't find the [/TITLE]tag in the file: ";
+    QTest::newRow("from the list") << "listed"
+                                   << "I can't find the [/TITLE]tag in the file: ";
+    QTest::newRow("a folder named as a test") << "folder"
+                                              << "The test ";
+}
+
+void TestFrmTestEditor::damagedOrUnreadableFileIsNotEdited() {
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    Editor e;
+    const QString file = e.path(S("a.qvr"));
+    const QByteArray damaged = "[TITLE]No end\r\n[Q]Kept?\r\n";
+    if (how == u"folder") {
+        QVERIFY(QDir(e.folder.path()).mkdir(S("a.qvr")));
+        e.open(file);
+    } else {
+        writeFile(file, damaged);
+        if (how == u"open") {
+            e.open(file);
+        } else {
+            e.open();
+            e.action(S("mnuop_1"))->trigger();
+        }
+    }
+    QCOMPARE(e.platform.messages.size(), 1);
+    QVERIFY2(e.platform.messages.first().text.startsWith(message),
+             qPrintable(e.platform.messages.first().text));
+    QVERIFY(e.platform.messages.first().text.contains(file));
+    QCOMPARE(e.app.document.TestFileName, QString());
+    QCOMPARE(e.app.document.QuestionCount, Number(0));
+    QCOMPARE(e.window->windowTitle(), S("Quillet Editor - Untitled[*]"));
+    QVERIFY(e.editorOpen());
+    // Saving asks for a name: the damaged file is not written over.
+    e.click(S("Command1"));
+    QCOMPARE(e.platform.saveRequests.size(), 1);
+    if (how != u"folder") {
+        QCOMPARE(readFile(file), damaged);
+    }
 }
 
 void TestFrmTestEditor::fileListOfTheFolder() {

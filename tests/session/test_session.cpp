@@ -722,8 +722,15 @@ void TestSession::menuKeysInAnswerBoxes() {
     client->close();
     QApplication::setActiveWindow(&w);
     QTRY_VERIFY(answerBox->hasFocus());
+    // Edit Current Test: the editor reads the same file again, the session closes.
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.qvr"));
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::WriteOnly));
+    written.write(s.app.document.TestFileText.toUtf8());
+    written.close();
+    s.app.document.TestFileName = file;
     QTest::keyClick(answerBox, Qt::Key_E, Qt::ControlModifier);
-    // Edit Current Test: the editor on the same file, the session closed.
     QWidget* editor = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("frmTestEditor") && window->isVisible()) {
@@ -731,8 +738,9 @@ void TestSession::menuKeysInAnswerBoxes() {
         }
     }
     QVERIFY(editor);
-    QCOMPARE(editor->windowTitle(), QStringLiteral("Quillet Editor - /tests/t.qvr[*]"));
-    QCOMPARE(s.app.document.TestFileName, QStringLiteral("/tests/t.qvr"));
+    QCOMPARE(editor->windowTitle(), QStringLiteral("Quillet Editor - ") + file + QStringLiteral("[*]"));
+    QCOMPARE(s.app.document.TestFileName, file);
+    QCOMPARE(s.app.document.TestTitle, QStringLiteral("Mood"));
     QVERIFY(!w.isVisible());
     QVERIFY(s.platform.messageTexts().isEmpty());
     editor->setAttribute(Qt::WA_DeleteOnClose, false);
