@@ -260,6 +260,15 @@ void TestFrmTestEditor::ctrlTabCyclesTheTabs() {
     QVERIFY(e.find(S("picOptions_0"))->isVisible());
     QTest::keyClick(e.window, Qt::Key_Tab, Qt::ControlModifier);
     QVERIFY(e.find(S("picOptions_1"))->isVisible());
+    // Also from inside a text box.
+    e.tab(0);
+    for (const char* box : {"txtTitle", "txtIntroduction"}) {
+        QWidget* w = e.find(S(box));
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY2(e.find(S("picOptions_1"))->isVisible(), box);
+        e.tab(0);
+    }
 }
 
 void TestFrmTestEditor::aboutPageGoesIntoTheDocument() {
