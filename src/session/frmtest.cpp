@@ -756,6 +756,10 @@ void FrmTest::mnuNew_Click() {
 }
 
 void FrmTest::edittest_Click() {
+    // Leaving for the editor ends the session: unkept results are asked about first.
+    if (!mayLeave()) {
+        return;
+    }
     const QString name = app.document.TestFileName;
     ResetTest(app.document);
     app.document.TestFileName = name;

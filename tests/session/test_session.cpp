@@ -730,7 +730,15 @@ void TestSession::menuKeysInAnswerBoxes() {
     written.write(s.app.document.TestFileText.toUtf8());
     written.close();
     s.app.document.TestFileName = file;
+    // The answers given are neither reported nor exported: the session asks first.
+    s.platform.messageAnswers << MessageAnswer::No;
     QTest::keyClick(answerBox, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(s.platform.messageTexts(), QStringList{LeaveSessionQuestion});
+    QVERIFY(w.isVisible());
+    s.platform.messages.clear();
+    s.platform.messageAnswers << MessageAnswer::Yes;
+    QTest::keyClick(answerBox, Qt::Key_E, Qt::ControlModifier);
+    QCOMPARE(s.platform.messageTexts(), QStringList{LeaveSessionQuestion});
     QWidget* editor = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String("frmTestEditor") && window->isVisible()) {
@@ -742,7 +750,7 @@ void TestSession::menuKeysInAnswerBoxes() {
     QCOMPARE(s.app.document.TestFileName, file);
     QCOMPARE(s.app.document.TestTitle, QStringLiteral("Mood"));
     QVERIFY(!w.isVisible());
-    QVERIFY(s.platform.messageTexts().isEmpty());
+    QCOMPARE(s.platform.messages.size(), 1);
     editor->setAttribute(Qt::WA_DeleteOnClose, false);
     delete editor;
 }
