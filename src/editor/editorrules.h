@@ -72,15 +72,6 @@ QStringList QuestionSubscaleEntries(const TestDocument& doc, const QString& none
 constexpr int MenuFileListCapacity = 10;
 QStringList MenuFileCaptions(const QStringList& fileNames);
 
-// The captions of the option boxes: test option box i (1..2) and report option
-// box i (1..31); box i always stands for flag i.
-QString TestOptionCaption(int i);
-QString ReportOptionBoxCaption(int i);
-
-// Report options 18..21 name files or folders after the client: their boxes
-// are enabled only while option 10 (ask for the client's name) is set.
-bool FollowsClientName(int reportOption);
-
 // ---- Sub-Scales page. `sel` is the chosen sub-scale (1-based, 0 = none), `r`
 // the chosen range.
 

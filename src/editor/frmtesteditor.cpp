@@ -1,6 +1,7 @@
 #include "editor/frmtesteditor.h"
 
 #include "core/appstate.h"
+#include "core/optioncaptions.h"
 #include "core/reportfileerror.h"
 #include "core/testfiles.h"
 #include "document/testreader.h"

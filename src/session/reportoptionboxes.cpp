@@ -1,5 +1,6 @@
 #include "session/reportoptionboxes.h"
 
+#include "core/optioncaptions.h"
 #include "document/testdocument.h"
 
 #include <QCheckBox>
@@ -11,41 +12,15 @@ namespace quillet {
 using namespace ReportOption;
 
 QString ReportOptionCaption(int i) {
+    // The report's own options read as in the editor; the two file options
+    // are worded for this dialog.
     switch (i) {
-    case Title:
-        return QStringLiteral("Report Title");
-    case Introduction:
-        return QStringLiteral("Report Introduction");
-    case Instructions:
-        return QStringLiteral("Report Instructions");
-    case MultichoiceAnswers:
-        return QStringLiteral("Report Multichoice Answers");
-    case Subscales:
-        return QStringLiteral("Report Sub-scale Scores");
-    case TotalScore:
-        return QStringLiteral("Report Total Score");
-    case QuestionsCompleted:
-        return QStringLiteral("Report Number of Questions Completed");
-    case DateTimeCompleted:
-        return QStringLiteral("Report Date and Time Completed");
-    case Analysis:
-        return QStringLiteral("Report Analysis");
-    case PromptClientName:
-        return QStringLiteral("Client's Name");
-    case PromptTesterName:
-        return QStringLiteral("Tester's Name");
-    case ShortAnswers:
-        return QStringLiteral("Report Short Answers");
-    case LongAnswers:
-        return QStringLiteral("Report Long Answers");
-    case Questions:
-        return QStringLiteral("Report Question");
     case AppendToReportFile:
         return QStringLiteral("Append to File");
     case OpenReportWhenCompleted:
         return QStringLiteral("Open Report When Created");
     default:
-        return QString();
+        return i <= Questions ? ReportOptionBoxCaption(i) : QString();
     }
 }
 

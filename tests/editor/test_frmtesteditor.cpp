@@ -2,6 +2,7 @@
 // wiring of each page, the save question on every leaving path, saving, the
 // file list and undo.
 #include "core/appstate.h"
+#include "core/optioncaptions.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
