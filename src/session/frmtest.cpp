@@ -17,6 +17,7 @@
 #include "ui/navigator.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
+#include "ui/windowlist.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,6 +28,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -746,10 +748,17 @@ void FrmTest::mnuNew_Click() {
     if (!mayLeave()) {
         return;
     }
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget* window : windows) {
+    // An edited window that stays open (Cancel in its own question) keeps
+    // the session open too.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window != this && window != app.mainMenu.data() && window->isVisible()) {
-            window->close();
+            windows.append(window);
+        }
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && window->isVisible() && !window->close()) {
+            return;
         }
     }
     close();
@@ -768,7 +777,9 @@ void FrmTest::edittest_Click() {
 }
 
 void FrmTest::mnuQuit_Click() {
-    if (mayLeave()) {
+    // As the main menu's Quit: each edited window is asked first, and Cancel
+    // in any of them stops the Quit.
+    if (mayLeave() && CloseModifiedWindows()) {
         app.platform.endApplication();
     }
 }

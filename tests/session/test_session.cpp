@@ -275,6 +275,8 @@ private Q_SLOTS:
     void informationScreensHideAnswers();
     void leavingAsksWhenResultsAreAtRisk_data();
     void leavingAsksWhenResultsAreAtRisk();
+    void leavingAsksForEditedReportWindows_data();
+    void leavingAsksForEditedReportWindows();
     void autoReportFailureIsShown_data();
     void autoReportFailureIsShown();
     void completionSaysWhereTheReportWent();
@@ -1002,6 +1004,53 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
     QCOMPARE(w.isVisible() && !ended, !left);
     if (!ended) { // the scripted platform ends nothing
         QCOMPARE(SessionResultsAtRisk(s.app), atRisk && !left);
+    }
+}
+
+// "Main Menu", "Quit" and the File menu's "Quit" ask each edited report
+// window first; Cancel there keeps the session and the report open.
+void TestSession::leavingAsksForEditedReportWindows_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("Main Menu, Cancel stays") << "mnuNew" << MessageAnswer::Cancel << false;
+    QTest::newRow("Quit button, Cancel stays") << "CmdQuit" << MessageAnswer::Cancel << false;
+    QTest::newRow("File Quit, Cancel stays") << "mnuQuit" << MessageAnswer::Cancel << false;
+    QTest::newRow("Main Menu, No leaves") << "mnuNew" << MessageAnswer::No << true;
+    QTest::newRow("File Quit, No ends") << "mnuQuit" << MessageAnswer::No << true;
+}
+
+void TestSession::leavingAsksForEditedReportWindows() {
+    QFETCH(QString, how);
+    QFETCH(MessageAnswer, answer);
+    QFETCH(bool, left);
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[REPORT TITLE]"), dir.path());
+    FrmTest& w = s.open();
+    s.run(QStringLiteral("o1 s:x o2 report"));
+    QCOMPARE(reportWindows().size(), 1);
+    QPointer<QWidget> report = reportWindows()[0];
+    auto* text = report->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral("seen by the tester"));
+    QVERIFY(report->isWindowModified());
+    s.platform.messages.clear();
+    s.platform.messageAnswers = {answer};
+    if (how == QLatin1String("CmdQuit")) {
+        s.click(how);
+    } else {
+        w.findChild<QAction*>(how)->trigger();
+    }
+    QCOMPARE(s.platform.messageTexts(), QStringList{QStringLiteral("Do you Want to Save Changes?")});
+    const bool ended = s.platform.endRequests > 0;
+    QCOMPARE(ended, left && how == QLatin1String("mnuQuit"));
+    if (!left) {
+        QVERIFY(w.isVisible());
+        QVERIFY(report && report->isVisible());
+        QVERIFY(text->toPlainText().endsWith(QStringLiteral("seen by the tester")));
+    } else if (!ended) {
+        QVERIFY(!w.isVisible());
+        QVERIFY(!report || !report->isVisible());
     }
 }
 
