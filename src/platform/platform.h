@@ -35,6 +35,9 @@ struct MessageRequest {
     QString title; // empty: the application's title
     MessageButtons buttons = MessageButtons::Ok;
     MessageIcon icon = MessageIcon::None;
+    // No (or Cancel) is the default button, for a question whose Yes loses
+    // something: Enter alone then loses nothing.
+    bool safeDefault = false;
 };
 
 struct FileChooserRequest {

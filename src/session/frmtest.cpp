@@ -735,7 +735,7 @@ bool FrmTest::mayLeave() {
         return true;
     }
     const MessageAnswer answer = app.platform.message(
-        MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question}, this);
+        MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question, true}, this);
     leaveConfirmed = answer == MessageAnswer::Yes;
     return leaveConfirmed;
 }

@@ -508,8 +508,8 @@ void Loading_Test::Label2_Click() {
     // of them stops the Quit.
     if (SessionResultsAtRisk(app) &&
         app.platform.message(
-            MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question}, this) !=
-            MessageAnswer::Yes) {
+            MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question, true},
+            this) != MessageAnswer::Yes) {
         return;
     }
     if (!CloseModifiedWindows()) {

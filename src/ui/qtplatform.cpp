@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTextDocument>
@@ -60,6 +61,12 @@ MessageAnswer QtPlatform::message(const MessageRequest& request, QWidget* parent
     case MessageButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    }
+    if (request.safeDefault) {
+        if (QAbstractButton* safe =
+                box.button(QMessageBox::No) ? box.button(QMessageBox::No) : box.button(QMessageBox::Cancel)) {
+            box.setDefaultButton(qobject_cast<QPushButton*>(safe));
+        }
     }
     switch (box.exec()) {
     case QMessageBox::Yes:

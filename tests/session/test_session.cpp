@@ -999,6 +999,7 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
     QCOMPARE(s.platform.messageTexts(), atRisk ? QStringList{LeaveSessionQuestion} : QStringList());
     if (atRisk) {
         QCOMPARE(s.platform.messages[0].buttons, MessageButtons::YesNo);
+        QVERIFY(s.platform.messages[0].safeDefault); // Enter alone keeps the session
     }
     const bool ended = s.platform.endRequests > 0;
     QCOMPARE(w.isVisible() && !ended, !left);

@@ -801,6 +801,9 @@ void TestMainMenu::quitAsksBeforeLosingSessionResults() {
         asks ? QStringList{QStringLiteral("The results of this session have not been reported or exported. "
                                           "Leave anyway?")}
              : QStringList{});
+    if (asks) {
+        QVERIFY(f.platform.messages[0].safeDefault); // Enter alone keeps the session
+    }
     QCOMPARE(f.platform.endRequests, ends ? 1 : 0);
 }
 

@@ -2,12 +2,15 @@
 // private file handed to the word processor and the set-up of file choosers.
 #include "ui/qtplatform.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -20,7 +23,46 @@ private Q_SLOTS:
     void programsFilterListsWhatMayBeRun();
     void filtersInQtsForm_data();
     void filtersInQtsForm();
+    void safeDefaultAnswersNoToEnter_data();
+    void safeDefaultAnswersNoToEnter();
 };
+
+// Enter alone in a question whose Yes loses something gives the safe answer.
+void TestQtPlatform::safeDefaultAnswersNoToEnter_data() {
+    QTest::addColumn<MessageButtons>("buttons");
+    QTest::addColumn<bool>("safeDefault");
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::newRow("yes/no, safe") << MessageButtons::YesNo << true << MessageAnswer::No;
+    QTest::newRow("yes/no/cancel, safe") << MessageButtons::YesNoCancel << true << MessageAnswer::No;
+    QTest::newRow("ok/cancel, safe") << MessageButtons::OkCancel << true << MessageAnswer::Cancel;
+    QTest::newRow("yes/no, ordinary") << MessageButtons::YesNo << false << MessageAnswer::Yes;
+}
+
+void TestQtPlatform::safeDefaultAnswersNoToEnter() {
+    QFETCH(MessageButtons, buttons);
+    QFETCH(bool, safeDefault);
+    QFETCH(MessageAnswer, answer);
+    QtPlatform platform{QString()};
+    bool pressed = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            pressed = true;
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QTimer guard; // a box that never showed ends the wait instead of the test run
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    guard.start(5000);
+    const MessageAnswer given = platform.message(
+        MessageRequest{QStringLiteral("Leave anyway?"), {}, buttons, MessageIcon::Question, safeDefault});
+    QVERIFY(pressed);
+    QCOMPARE(given, answer);
+}
 
 // The text goes into a new file of its own: unique, readable by its owner
 // only, never through a name planted beforehand, and removed afterwards.
