@@ -111,6 +111,9 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     txttempdesc->setObjectName(QStringLiteral("txttempdesc"));
     txttempdesc->setReadOnly(true);
     txttempdesc->setMinimumHeight(TwipsToPixels(1200));
+    // A name typed into the box, not only one chosen, shows its own
+    // description once the box is left.
+    connect(txteditor[2], &QLineEdit::editingFinished, this, [this] { ShowTemplateDescription(); });
     templateLayout->addRow(QStringLiteral("Description"), txttempdesc);
     html->addWidget(templateFrame, 1);
     tbsOptions->addTab(picOptions[1], QStringLiteral("HTML Export Options"));

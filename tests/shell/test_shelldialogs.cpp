@@ -87,6 +87,7 @@ private Q_SLOTS:
     void choosersFillTheirBoxesOnlyWhenChosen();
     void ctrlTabSwitchesPagesAndWraps();
     void relativeTemplateIsFoundInTheWorkingFolder();
+    void typedTemplateNameShowsItsDescription();
     void optionsKeepsItsSizeOnPageSwitches();
     void tabFollowsTheVisualOrder();
     void returnAppliesTheOptions();
@@ -353,6 +354,31 @@ void TestShellDialogs::relativeTemplateIsFoundInTheWorkingFolder() {
     frmOptions dialog(f.app);
     QCOMPARE(control<QPlainTextEdit>(&dialog, QStringLiteral("txttempdesc"))->toPlainText(),
              QStringLiteral("Shipped"));
+}
+
+// A template name typed into the box (not chosen) shows that template's
+// description once the box is left, never the one of the name before.
+void TestShellDialogs::typedTemplateNameShowsItsDescription() {
+    ShellFixture f;
+    f.write(QStringLiteral("first.qvm"), "[DESCRIPTION]First page[/DESCRIPTION]");
+    f.write(QStringLiteral("second.qvm"), "[DESCRIPTION]Second page[/DESCRIPTION]");
+    f.app.settings.DefaultHTMLTemplate = f.path(QStringLiteral("first.qvm"));
+    frmOptions dialog(f.app);
+    dialog.show();
+    auto* description = control<QPlainTextEdit>(&dialog, QStringLiteral("txttempdesc"));
+    QCOMPARE(description->toPlainText(), QStringLiteral("First page"));
+    QLineEdit* name = box(&dialog, QStringLiteral("txteditor_2"));
+    const auto typeAndLeave = [&](const QString& text) {
+        name->selectAll();
+        QTest::keyClicks(name, text);
+        QTest::keyClick(name, Qt::Key_Tab);
+        Q_EMIT name->editingFinished(); // leaving the box, also where the window has no focus
+    };
+    typeAndLeave(f.path(QStringLiteral("second.qvm")));
+    QCOMPARE(description->toPlainText(), QStringLiteral("Second page"));
+    typeAndLeave(f.path(QStringLiteral("nosuch.qvm")));
+    QCOMPARE(description->toPlainText(), QStringLiteral("Description can't be found or file not valid"));
+    QVERIFY(f.platform.messages.isEmpty());
 }
 
 // The tab widget counts both pages: the dialog has one size whichever page
