@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -72,6 +73,7 @@ frmEdit::frmEdit(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
 
     QMenu* MnuEdit = menuBar()->addMenu(QStringLiteral("&Edit"));
     MnuEdit->setObjectName(QStringLiteral("MnuEdit"));
+    MnuEdit->installEventFilter(this);
     addItem(MnuEdit, "MnuEditCut", QStringLiteral("C&ut"), QKeySequence(Qt::CTRL | Qt::Key_Z),
             &frmEdit::MnuEditCut_Click);
     addItem(MnuEdit, "MnuEditCopy", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
@@ -131,6 +133,24 @@ void frmEdit::showModified(bool modified) {
     }
 }
 
+namespace {
+
+// The access key of a caption ("C&ut" gives U; "&&" is an ampersand shown),
+// in capitals; a null character when it has none.
+QChar AccessKeyOf(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (caption[i + 1] != u'&') {
+                return caption[i + 1].toUpper();
+            }
+            ++i;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
     // The text box claims Ctrl+Z, Ctrl+A, Ctrl+Y, ... for itself; in this window
     // those keys belong to the menu items.
@@ -150,6 +170,34 @@ bool frmEdit::eventFilter(QObject* watched, QEvent* event) {
         const QKeySequence pressed(key->keyCombination());
         for (const QAction* action : std::as_const(ownShortcuts)) {
             if (action->isVisible() && !action->isEnabled() && action->shortcut() == pressed) {
+                return true;
+            }
+        }
+    }
+    // In an open menu, items that share an access key take turns; when
+    // only one of them can run (Paste is disabled until the first cut or
+    // copy), the key runs that one at once.
+    if (auto* menu = qobject_cast<QMenu*>(watched); menu && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QString typed = key->text().toUpper();
+        if (typed.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
+            int sharing = 0;
+            QAction* runnable = nullptr;
+            int runnableCount = 0;
+            for (QAction* action : menu->actions()) {
+                if (!action->isVisible() || action->isSeparator() ||
+                    AccessKeyOf(action->text()) != typed.front()) {
+                    continue;
+                }
+                ++sharing;
+                if (action->isEnabled()) {
+                    runnable = action;
+                    ++runnableCount;
+                }
+            }
+            if (sharing > 1 && runnableCount == 1) {
+                menu->hide();
+                runnable->trigger();
                 return true;
             }
         }

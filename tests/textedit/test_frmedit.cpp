@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -94,6 +95,7 @@ private Q_SLOTS:
     void ctrlVPastesOnlyOncePasteIsEnabled();
     void changeFontAppliesToTheWholeText();
     void wordProcessorItemAndPaste();
+    void accessKeyReachesTheOneEnabledItem();
     void printingWithoutAPrinterSaysSo();
     void endingTheApplicationAsksNothing();
     void windowsAreIndependent();
@@ -523,6 +525,25 @@ void TestFrmEdit::wordProcessorItemAndPaste() {
     QCOMPARE(f.platform.messageTexts(),
              QStringList{
                  QStringLiteral("The word processor could not be started. The text is on the clipboard.")});
+}
+
+// "&Paste" and "&Paste into Word document" share their access key; while
+// Paste is disabled, P in the open Edit menu runs the one item it can.
+void TestFrmEdit::accessKeyReachesTheOneEnabledItem() {
+    Fixture f;
+    f.platform.classesRoot.insert(QStringLiteral("Word.Document\\CurVer"), QStringLiteral("Writer"));
+    frmEdit window(f.app);
+    window.setText(QStringLiteral("for the letter"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!item(window, "MnuEditPaste")->isEnabled());
+    auto* edit = window.findChild<QMenu*>(QStringLiteral("MnuEdit"));
+    QVERIFY(edit);
+    edit->popup(window.mapToGlobal(QPoint(10, 10)));
+    QVERIFY(QTest::qWaitForWindowExposed(edit));
+    QTest::keyClick(edit, Qt::Key_P);
+    QCOMPARE(f.platform.wordProcessorTexts, QStringList{QStringLiteral("for the letter")});
+    QTRY_VERIFY(!edit->isVisible());
 }
 
 void TestFrmEdit::printingWithoutAPrinterSaysSo() {
