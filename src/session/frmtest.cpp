@@ -146,6 +146,8 @@ void FrmTest::buildControls() {
 
     framequest = new QLabel(canvas);
     framequest->setObjectName(QStringLiteral("framequest"));
+    // The caption line may hold the test's title, shown as written.
+    framequest->setTextFormat(Qt::PlainText);
     placement.place(framequest, layout.caption());
 
     TxtQuest = new QTextEdit(canvas);

@@ -43,6 +43,8 @@ frmClient::frmClient(AppState& app, QWidget* parent) : QDialog(parent), app(app)
 
     Label1 = new QLabel(Picture1);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The heading holds the test's title as its author wrote it.
+    Label1->setTextFormat(Qt::PlainText);
     Label1->setWordWrap(true);
     QFont headingFont = Label1->font();
     headingFont.setBold(true);

@@ -249,6 +249,7 @@ private Q_SLOTS:
     void states_data();
     void states();
     void answersReplacedByBack();
+    void titleInTheCaptionLineAsWritten();
     void completionText_data();
     void completionText();
     void layoutValues_data();
@@ -370,6 +371,15 @@ void TestSession::states() {
         !Instructions.isEmpty() && (script.contains(QLatin1String("begin")) || !extra.contains(Instructions));
     QCOMPARE(s.find<QPushButton>(QStringLiteral("CmdBegin"))->text(),
              begun ? QStringLiteral("&Resume Test") : QStringLiteral("Begin &Test"));
+}
+
+// A title with markup in it reads in the caption line as written.
+void TestSession::titleInTheCaptionLineAsWritten() {
+    Session s(QStringLiteral("[TITLE]<i>Mood</i> & Co[/TITLE][Q]Pick[A]A[v=1][/A][/Q]"));
+    s.open();
+    s.run(QStringLiteral("m3"));
+    QCOMPARE(s.caption(), QStringLiteral("<i>Mood</i> & Co- Questions"));
+    QCOMPARE(s.find<QLabel>(QStringLiteral("framequest"))->textFormat(), Qt::PlainText);
 }
 
 void TestSession::answersReplacedByBack() {

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void clientOkStoresTheAdministratorOnlyWhenPersisting();
     void uncheckingPersistenceErasesTheStoredNameAtOnce();
     void clientCancelAndOtherClosings();
+    void clientHeadingShowsTheTitleAsWritten();
     void enterInANameBoxIsOk_data();
     void enterInANameBoxIsOk();
 
@@ -201,6 +202,18 @@ void TestShellDialogs::uncheckingPersistenceErasesTheStoredNameAtOnce() {
     again.show();
     control<QCheckBox>(&again, QStringLiteral("Chkpersist"))->click();
     QCOMPARE(f.platform.store.values.value(QStringLiteral("NamePersist")), QStringLiteral("True"));
+}
+
+// A title with markup or ampersands in it reads in the heading as written:
+// "<b>" is no instruction to the label, and "&&" stays two characters.
+void TestShellDialogs::clientHeadingShowsTheTitleAsWritten() {
+    ShellFixture f;
+    const QString heading = QStringLiteral("Commencing 'Mood && <b>Sleep</b> & Co'");
+    f.app.ClientPromptCaption = heading;
+    frmClient dialog(f.app);
+    auto* label = control<QLabel>(&dialog, QStringLiteral("Label1"));
+    QCOMPARE(label->text(), heading);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
 }
 
 void TestShellDialogs::clientCancelAndOtherClosings() {
