@@ -760,6 +760,7 @@ void FrmTest::mnuNew_Click() {
     }
     for (const QPointer<QWidget>& window : windows) {
         if (window && window->isVisible() && !window->close()) {
+            leaveConfirmed = false; // the session goes on: leaving later asks again
             return;
         }
     }
@@ -781,9 +782,14 @@ void FrmTest::edittest_Click() {
 void FrmTest::mnuQuit_Click() {
     // As the main menu's Quit: each edited window is asked first, and Cancel
     // in any of them stops the Quit.
-    if (mayLeave() && CloseModifiedWindows()) {
-        app.platform.endApplication();
+    if (!mayLeave()) {
+        return;
     }
+    if (!CloseModifiedWindows()) {
+        leaveConfirmed = false; // the session goes on: leaving later asks again
+        return;
+    }
+    app.platform.endApplication();
 }
 
 void FrmTest::mnuclient_Click() {

@@ -1022,43 +1022,64 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
 // window first; Cancel there keeps the session and the report open.
 void TestSession::leavingAsksForEditedReportWindows_data() {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("atRisk"); // answered again after the report
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<bool>("left");
-    QTest::newRow("Main Menu, Cancel stays") << "mnuNew" << MessageAnswer::Cancel << false;
-    QTest::newRow("Quit button, Cancel stays") << "CmdQuit" << MessageAnswer::Cancel << false;
-    QTest::newRow("File Quit, Cancel stays") << "mnuQuit" << MessageAnswer::Cancel << false;
-    QTest::newRow("Main Menu, No leaves") << "mnuNew" << MessageAnswer::No << true;
-    QTest::newRow("File Quit, No ends") << "mnuQuit" << MessageAnswer::No << true;
+    QTest::newRow("Main Menu, Cancel stays") << "mnuNew" << false << MessageAnswer::Cancel << false;
+    QTest::newRow("Quit button, Cancel stays") << "CmdQuit" << false << MessageAnswer::Cancel << false;
+    QTest::newRow("File Quit, Cancel stays") << "mnuQuit" << false << MessageAnswer::Cancel << false;
+    QTest::newRow("Main Menu, No leaves") << "mnuNew" << false << MessageAnswer::No << true;
+    QTest::newRow("File Quit, No ends") << "mnuQuit" << false << MessageAnswer::No << true;
+    QTest::newRow("results at risk, Main Menu, Cancel stays")
+        << "mnuNew" << true << MessageAnswer::Cancel << false;
+    QTest::newRow("results at risk, File Quit, Cancel stays")
+        << "mnuQuit" << true << MessageAnswer::Cancel << false;
 }
 
 void TestSession::leavingAsksForEditedReportWindows() {
     QFETCH(QString, how);
+    QFETCH(bool, atRisk);
     QFETCH(MessageAnswer, answer);
     QFETCH(bool, left);
     QTemporaryDir dir;
     Session s(Base + QStringLiteral("[REPORT TITLE]"), dir.path());
     FrmTest& w = s.open();
-    s.run(QStringLiteral("o1 s:x o2 report"));
+    s.run(atRisk ? QStringLiteral("o1 s:x report o2") : QStringLiteral("o1 s:x o2 report"));
+    QCOMPARE(SessionResultsAtRisk(s.app), atRisk);
     QCOMPARE(reportWindows().size(), 1);
     QPointer<QWidget> report = reportWindows()[0];
     auto* text = report->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"));
     text->moveCursor(QTextCursor::End);
     QTest::keyClicks(text, QStringLiteral("seen by the tester"));
     QVERIFY(report->isWindowModified());
+    const auto leave = [&] {
+        if (how == QLatin1String("CmdQuit")) {
+            s.click(how);
+        } else {
+            w.findChild<QAction*>(how)->trigger();
+        }
+    };
+    const QString saveQuestion = QStringLiteral("Do you Want to Save Changes?");
+    const QStringList questions =
+        atRisk ? QStringList{LeaveSessionQuestion, saveQuestion} : QStringList{saveQuestion};
     s.platform.messages.clear();
-    s.platform.messageAnswers = {answer};
-    if (how == QLatin1String("CmdQuit")) {
-        s.click(how);
-    } else {
-        w.findChild<QAction*>(how)->trigger();
-    }
-    QCOMPARE(s.platform.messageTexts(), QStringList{QStringLiteral("Do you Want to Save Changes?")});
+    s.platform.messageAnswers =
+        atRisk ? QList<MessageAnswer>{MessageAnswer::Yes, answer} : QList<MessageAnswer>{answer};
+    leave();
+    QCOMPARE(s.platform.messageTexts(), questions);
     const bool ended = s.platform.endRequests > 0;
     QCOMPARE(ended, left && how == QLatin1String("mnuQuit"));
     if (!left) {
         QVERIFY(w.isVisible());
         QVERIFY(report && report->isVisible());
         QVERIFY(text->toPlainText().endsWith(QStringLiteral("seen by the tester")));
+        // The session stayed: leaving later asks the same questions again.
+        s.platform.messages.clear();
+        s.platform.messageAnswers =
+            atRisk ? QList<MessageAnswer>{MessageAnswer::No} : QList<MessageAnswer>{MessageAnswer::Cancel};
+        leave();
+        QCOMPARE(s.platform.messageTexts(), QStringList{questions.first()});
+        QVERIFY(w.isVisible());
     } else if (!ended) {
         QVERIFY(!w.isVisible());
         QVERIFY(!report || !report->isVisible());
