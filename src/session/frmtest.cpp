@@ -85,6 +85,36 @@ void AnswerButton::keyReleaseEvent(QKeyEvent* event) {
     QPushButton::keyReleaseEvent(event);
 }
 
+CaptionLine::CaptionLine(QWidget* parent) : QLabel(parent) {
+    // The caption line may hold the test's title, shown as written.
+    setTextFormat(Qt::PlainText);
+}
+
+void CaptionLine::setCaption(const QString& caption) {
+    setText(caption);
+    updateToolTip();
+}
+
+void CaptionLine::updateToolTip() {
+    setToolTip(shownText() == text() ? QString() : text());
+}
+
+void CaptionLine::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    updateToolTip();
+}
+
+QString CaptionLine::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+void CaptionLine::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
 namespace {
 
 // The height in pixels, margins included, that the longest wrapped option
@@ -144,10 +174,8 @@ void FrmTest::buildControls() {
     answerArea->viewport()->setAutoFillBackground(false);
     canvas->setAutoFillBackground(false);
 
-    framequest = new QLabel(canvas);
+    framequest = new CaptionLine(canvas);
     framequest->setObjectName(QStringLiteral("framequest"));
-    // The caption line may hold the test's title, shown as written.
-    framequest->setTextFormat(Qt::PlainText);
     placement.place(framequest, layout.caption());
 
     TxtQuest = new QTextEdit(canvas);
@@ -424,7 +452,7 @@ void FrmTest::hideAnswerControls() {
 }
 
 void FrmTest::ShowInstructions() {
-    framequest->setText(QStringLiteral("INSTRUCTIONS"));
+    framequest->setCaption(QStringLiteral("INSTRUCTIONS"));
     setQuestionText(app.document.TestInstructions, false, layout.informationTextHeight());
     hideAnswerControls();
 }
@@ -450,7 +478,7 @@ void FrmTest::CmdBegin_Click() {
 
 // A test without questions: nothing to answer, and no error either.
 void FrmTest::showNoQuestions() {
-    framequest->setText(QStringLiteral("NO QUESTIONS"));
+    framequest->setCaption(QStringLiteral("NO QUESTIONS"));
     setQuestionText(QStringLiteral("The test '") + app.document.TestTitle +
                         QStringLiteral("' has no questions: there is nothing to answer."),
                     false, layout.informationTextHeight());
@@ -498,7 +526,7 @@ void FrmTest::DisplayQuestion(Number n) {
 void FrmTest::displayQuestion(Number n) {
     TestDocument& doc = app.document;
     shownQuestion = n;
-    framequest->setText(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
+    framequest->setCaption(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
     TxtQuest->setPlainText(ToWidgetText(doc.QuestionText(n)));
     setQuestionTextHeight(SessionLayout::QuestionTextHeight);
     // The answers have a slot for each question of the test only: no answer
@@ -585,7 +613,7 @@ void FrmTest::CmdForward_Click() {
 
 void FrmTest::ShowCompletion() {
     const TestDocument& doc = app.document;
-    framequest->setText(QStringLiteral("Completed"));
+    framequest->setCaption(QStringLiteral("Completed"));
     for (QGroupBox* frame : FrmAnswer) {
         frame->hide();
     }
@@ -615,7 +643,7 @@ void FrmTest::mnutestshow_Click(int index) {
     const TestDocument& doc = app.document;
     switch (index) {
     case 1:
-        framequest->setText(QStringLiteral("INTRODUCTION"));
+        framequest->setCaption(QStringLiteral("INTRODUCTION"));
         setQuestionText(doc.TestIntroduction, false, layout.informationTextHeight());
         hideAnswerControls();
         break;
@@ -623,7 +651,7 @@ void FrmTest::mnutestshow_Click(int index) {
         ShowInstructions();
         break;
     case 3:
-        framequest->setText(doc.TestTitle + QStringLiteral("- Questions"));
+        framequest->setCaption(doc.TestTitle + QStringLiteral("- Questions"));
         setQuestionText(doc.TestTitle + LineBreak + LineBreak + QuestionListing(doc), false,
                         layout.informationTextHeight());
         hideAnswerControls();

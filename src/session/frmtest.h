@@ -11,6 +11,7 @@
 #include "core/sessionanswers.h"
 #include "session/sessionlayout.h"
 
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 
@@ -50,6 +51,25 @@ protected:
 
 private:
     QString captionText;
+};
+
+// The caption line above the question: one line that ends in "…" where the
+// text is wider than the line (a long title with "- Questions"), the whole
+// text in its tool tip. text() is always the whole text.
+class CaptionLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit CaptionLine(QWidget* parent = nullptr);
+    void setCaption(const QString& caption);
+    // The text as it fits the line's width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateToolTip();
 };
 
 // What an automatic report did with the file.
@@ -160,7 +180,7 @@ private:
     GradientWidget* background = nullptr;
     QScrollArea* answerArea = nullptr;
     QWidget* canvas = nullptr;
-    QLabel* framequest = nullptr;
+    CaptionLine* framequest = nullptr;
     QTextEdit* TxtQuest = nullptr;
     QGroupBox* FrmAnswer[3] = {};
     AnswerButton* Opt[OptionCapacity + 1] = {};

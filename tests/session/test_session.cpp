@@ -250,6 +250,7 @@ private Q_SLOTS:
     void states();
     void answersReplacedByBack();
     void titleInTheCaptionLineAsWritten();
+    void longTitleFitsTheCaptionLine();
     void completionText_data();
     void completionText();
     void layoutValues_data();
@@ -380,6 +381,24 @@ void TestSession::titleInTheCaptionLineAsWritten() {
     s.run(QStringLiteral("m3"));
     QCOMPARE(s.caption(), QStringLiteral("<i>Mood</i> & Co- Questions"));
     QCOMPARE(s.find<QLabel>(QStringLiteral("framequest"))->textFormat(), Qt::PlainText);
+}
+
+// A title too long for the caption line ends in "…" inside the line, and
+// the whole caption is in its tool tip; a short one shows whole.
+void TestSession::longTitleFitsTheCaptionLine() {
+    const QString title = QStringLiteral("A very long title ").repeated(8).trimmed();
+    Session s(QStringLiteral("[TITLE]") + title + QStringLiteral("[/TITLE][Q]Pick[A]A[v=1][/A][/Q]"));
+    FrmTest& w = s.open();
+    auto* line = s.find<CaptionLine>(QStringLiteral("framequest"));
+    QCOMPARE(line->shownText(), QStringLiteral("Question 1 of 1"));
+    QVERIFY(line->toolTip().isEmpty());
+    s.run(QStringLiteral("m3"));
+    QCOMPARE(s.caption(), title + QStringLiteral("- Questions"));
+    const QString shown = line->shownText();
+    QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() < s.caption().size(), qPrintable(shown));
+    QVERIFY(line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+    QVERIFY(line->geometry().right() <= w.centralWidget()->width());
+    QCOMPARE(line->toolTip(), s.caption());
 }
 
 void TestSession::answersReplacedByBack() {
