@@ -1,6 +1,7 @@
 #include "answeroptions.h"
 
 #include "core/settings.h"
+#include "toolcommands.h"
 
 namespace quillet {
 
@@ -14,62 +15,45 @@ void setError(QString* error, const QString& text) {
 
 } // namespace
 
-std::optional<AnswerArguments> TakeAnswerOptions(QStringList& arguments, QString* error) {
+namespace {
+const char* const ValueOptions[] = {"answer", "client", "administrator", "at", "prefix", "suffix"};
+} // namespace
+
+void AddAnswerOptions(tool::CommandLine& commandLine) {
+    for (const char* name : ValueOptions) {
+        const QString option = QString::fromLatin1(name);
+        commandLine.addValueOption(option, QStringLiteral("--%1 needs a value").arg(option));
+    }
+    commandLine.addFlag(QStringLiteral("carriage-return"));
+}
+
+std::optional<AnswerArguments> ReadAnswerOptions(const QCommandLineParser& parser, QString* error) {
     AnswerArguments result;
-    QStringList rest;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments.at(i);
-        QString name = argument;
-        std::optional<QString> inlineValue;
-        if (argument.startsWith(QLatin1String("--")) && argument.contains(QLatin1Char('='))) {
-            const qsizetype equals = argument.indexOf(QLatin1Char('='));
-            name = argument.left(equals);
-            inlineValue = argument.mid(equals + 1);
-        }
-        static const QStringList withValue = {QStringLiteral("--answer"),        QStringLiteral("--client"),
-                                              QStringLiteral("--administrator"), QStringLiteral("--at"),
-                                              QStringLiteral("--prefix"),        QStringLiteral("--suffix")};
-        if (name == QLatin1String("--carriage-return") && !inlineValue) {
-            result.carriageReturn = true;
-            continue;
-        }
-        if (!withValue.contains(name)) {
-            rest.append(argument);
-            continue;
-        }
-        QString value;
-        if (inlineValue) {
-            value = *inlineValue;
-        } else if (i + 1 < arguments.size()) {
-            value = arguments.at(++i);
-        } else {
-            setError(error, QStringLiteral("%1 needs a value").arg(name));
+    for (const QString& value : parser.values(QStringLiteral("answer"))) {
+        const qsizetype equals = value.indexOf(QLatin1Char('='));
+        bool ok = false;
+        const int question = equals > 0 ? value.left(equals).trimmed().toInt(&ok) : 0;
+        if (!ok) {
+            setError(error,
+                     QStringLiteral("--answer takes N=VALUE, with N the question's number: %1").arg(value));
             return std::nullopt;
         }
-        if (name == QLatin1String("--answer")) {
-            const qsizetype equals = value.indexOf(QLatin1Char('='));
-            bool ok = false;
-            const int question = equals > 0 ? value.left(equals).trimmed().toInt(&ok) : 0;
-            if (!ok) {
-                setError(
-                    error,
-                    QStringLiteral("--answer takes N=VALUE, with N the question's number: %1").arg(value));
-                return std::nullopt;
-            }
-            result.answers.append({question, value.mid(equals + 1)});
-        } else if (name == QLatin1String("--client")) {
-            result.client = value;
-        } else if (name == QLatin1String("--administrator")) {
-            result.administrator = value;
-        } else if (name == QLatin1String("--at")) {
-            result.at = value;
-        } else if (name == QLatin1String("--prefix")) {
-            result.prefix = value;
-        } else {
-            result.suffix = value;
-        }
+        result.answers.append({question, value.mid(equals + 1)});
     }
-    arguments = rest;
+    // A repeated option counts with its last value.
+    const auto last = [&](const char* name) -> std::optional<QString> {
+        const QStringList values = parser.values(QString::fromLatin1(name));
+        if (values.isEmpty()) {
+            return std::nullopt;
+        }
+        return values.last();
+    };
+    result.client = last("client");
+    result.administrator = last("administrator");
+    result.at = last("at");
+    result.prefix = last("prefix");
+    result.suffix = last("suffix");
+    result.carriageReturn = parser.isSet(QStringLiteral("carriage-return"));
     return result;
 }
 

@@ -12,8 +12,8 @@
 //   --suffix TEXT           the question label's suffix (default: the settings)
 //
 // Reading happens in two steps, because the answers can only be checked
-// against the test once the command has read it: TakeAnswerOptions removes
-// these options from the argument list, ResolveAnswerOptions checks them
+// against the test once the command has read it: ReadAnswerOptions takes
+// them from the parsed command line, ResolveAnswerOptions checks them
 // against the test.
 #pragma once
 
@@ -27,8 +27,13 @@
 
 #include <optional>
 
+class QCommandLineParser;
+
 namespace quillet {
 
+namespace tool {
+class CommandLine;
+}
 struct ProgramSettings;
 
 // The options as given, not yet checked against a test.
@@ -54,10 +59,12 @@ struct AnswerOptions {
     QDateTime at;
 };
 
-// Removes the options above (and their values) from `arguments`, leaving the
-// rest in order. Empty, with *error set, when an option lacks its value or an
-// --answer is not N=VALUE with N a whole number.
-std::optional<AnswerArguments> TakeAnswerOptions(QStringList& arguments, QString* error);
+// Declares the options above on a command's line.
+void AddAnswerOptions(tool::CommandLine& commandLine);
+
+// The options as parsed. Empty, with *error set, when an --answer is not
+// N=VALUE with N a whole number.
+std::optional<AnswerArguments> ReadAnswerOptions(const QCommandLineParser& parser, QString* error);
 
 // Checks the options against the test and fills the session: N must name a
 // question of the test, a multiple-choice VALUE one of the options the

@@ -189,6 +189,11 @@ int checkFile(const QString& path) {
         PrintErr(QStringLiteral("quillet-tool check: ") + error + u'\n');
         return ExitMalformed;
     }
+    // The application reads any file; what it would read is checked, with a
+    // warning first when the file cannot be a test at all.
+    if (const QString reason = NotTextReason(bytes); !reason.isEmpty()) {
+        PrintOut(QStringLiteral("%1:1:1: warning: this is not a test file: %2\n").arg(path, reason));
+    }
     const QString decoded = DecodeTestFileBytes(bytes);
     std::vector<qsizetype> origins;
     TestDocument doc;
@@ -248,17 +253,16 @@ int RunCheck(const QStringList& args) {
         PrintOut(checkUsage);
         return ExitOk;
     }
-    for (const QString& arg : args) {
-        if (arg.startsWith(u'-')) {
-            return UsageError(QStringLiteral("check"), QStringLiteral("unknown option \"%1\"").arg(arg),
-                              checkUsage);
-        }
+    CommandLine line(QStringLiteral("check"), checkUsage);
+    if (!line.parse(args)) {
+        return ExitUsage;
     }
-    if (args.isEmpty()) {
-        return UsageError(QStringLiteral("check"), QStringLiteral("expects at least one FILE"), checkUsage);
+    const QStringList files = line.parser.positionalArguments();
+    if (files.isEmpty()) {
+        return line.usageError(QStringLiteral("expects at least one FILE"));
     }
     int status = ExitOk;
-    for (const QString& path : args) {
+    for (const QString& path : files) {
         status = std::max(status, checkFile(path));
     }
     return status;

@@ -34,44 +34,47 @@ const QString exportUsage = QStringLiteral(
     "written (open in a spreadsheet application, for one), 2 a malformed test or\n"
     "bad arguments\n");
 
+// The command line says what the export passes over; its steps are silent.
+class ToolExportObserver : public ExportObserver {
+public:
+    void progress(const QString&) override {}
+    void passedOver(const WorkbookFailure& failure) override {
+        PrintErr(QStringLiteral("quillet-tool export: ") + failure.description + u'\n');
+    }
+};
+
 } // namespace
 
 int RunExport(const QStringList& args) {
-    const QString command = QStringLiteral("export");
     if (WantsHelp(args)) {
         PrintOut(exportUsage);
         return ExitOk;
     }
-    QStringList rest = args;
+    CommandLine line(QStringLiteral("export"), exportUsage);
+    AddAnswerOptions(line);
+    line.addValueOption(QStringLiteral("workbook"), QStringLiteral("--workbook needs a PATH"));
+    if (!line.parse(args)) {
+        return ExitUsage;
+    }
     QString error;
-    const std::optional<AnswerArguments> options = TakeAnswerOptions(rest, &error);
+    const std::optional<AnswerArguments> options = ReadAnswerOptions(line.parser, &error);
     if (!options) {
-        return UsageError(command, error, exportUsage);
+        return line.usageError(error);
     }
-    QString workbook;
-    QStringList files;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const QString& arg = rest[i];
-        if (arg == QStringLiteral("--workbook")) {
-            if (i + 1 >= rest.size() || rest[i + 1].isEmpty()) {
-                return UsageError(command, QStringLiteral("--workbook needs a PATH"), exportUsage);
-            }
-            workbook = rest[++i];
-        } else if (arg.startsWith(u'-')) {
-            return UsageError(command, QStringLiteral("unknown option \"%1\"").arg(arg), exportUsage);
-        } else {
-            files.append(arg);
-        }
-    }
+    const QStringList files = line.parser.positionalArguments();
     if (files.size() != 1) {
-        return UsageError(command, QStringLiteral("expects exactly one TEST.qvr"), exportUsage);
+        return line.usageError(QStringLiteral("expects exactly one TEST.qvr"));
     }
-    if (workbook.isEmpty()) {
-        return UsageError(command, QStringLiteral("--workbook PATH is required"), exportUsage);
+    const QStringList workbooks = line.parser.values(QStringLiteral("workbook"));
+    if (!workbooks.isEmpty() && workbooks.last().isEmpty()) {
+        return line.usageError(QStringLiteral("--workbook needs a PATH"));
     }
-    const QString& path = files.first();
+    if (workbooks.isEmpty()) {
+        return line.usageError(QStringLiteral("--workbook PATH is required"));
+    }
+    const QString workbook = workbooks.last();
     TestDocument doc;
-    if (const int status = ReadTestForCommand(QStringLiteral("export"), path, doc); status != ExitOk) {
+    if (const int status = ReadTestForCommand(line.command, files.first(), doc); status != ExitOk) {
         return status;
     }
     // The question label comes from the user's settings, as in the session.
@@ -79,27 +82,33 @@ int RunExport(const QStringList& args) {
     const std::optional<AnswerOptions> session =
         ResolveAnswerOptions(*options, doc, settings, SystemClock().now(), &error);
     if (!session) {
-        return UsageError(command, error, exportUsage);
+        return line.usageError(error);
     }
     settings.QuestionPrefix = session->format.QuestionPrefix;
     settings.QuestionSuffix = session->format.QuestionSuffix;
 
+    ExportRequest request;
+    request.path = workbook;
+    request.title = doc.TestTitle;
+    request.columns = ExportColumns(doc, settings);
+    request.values = ExportRowValues(request.columns, doc, session->answers, session->names.ClientName,
+                                     session->at.date());
     OoxmlWorkbookEngine engine;
-    int row = 0;
-    const WorkbookFailure failure = AppendExportRow(engine, workbook, doc, settings, session->answers,
-                                                    session->names.ClientName, session->at.date(), &row);
-    if (failure.number == WorkbookError::FileInUse) {
+    ToolExportObserver observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    engine.quit();
+    if (outcome.opened == OpenStatus::InUse) {
         PrintErr(QStringLiteral("quillet-tool export: Please close Excel. The file '") + workbook +
                  QStringLiteral("' cannot be appended whilst it is open\n"));
         return ExitFailure;
     }
-    if (failure.failed()) {
+    if (!outcome.saved()) {
         PrintErr(QStringLiteral("quillet-tool export: Error %1 : Failed to save Excel File - %2\n")
-                     .arg(failure.number)
-                     .arg(failure.description));
+                     .arg(outcome.failure.number)
+                     .arg(outcome.failure.description));
         return ExitFailure;
     }
-    PrintOut(QStringLiteral("%1: row %2 appended\n").arg(workbook).arg(row));
+    PrintOut(QStringLiteral("%1: row %2 appended\n").arg(workbook).arg(outcome.row));
     return ExitOk;
 }
 

@@ -5,8 +5,6 @@
 #include "document/testreader.h"
 #include "document/testwriter.h"
 
-#include <cstdio>
-
 namespace quillet::tool {
 
 namespace {
@@ -25,41 +23,34 @@ int RunFormat(const QStringList& args) {
         PrintOut(formatUsage);
         return ExitOk;
     }
-    QString input;
-    QString output;
-    bool haveOutput = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        if (arg == QStringLiteral("-o")) {
-            if (haveOutput || i + 1 >= args.size()) {
-                return UsageError(QStringLiteral("format"), QStringLiteral("-o expects one OUT"),
-                                  formatUsage);
-            }
-            output = args[++i];
-            haveOutput = true;
-        } else if (arg.startsWith(u'-')) {
-            return UsageError(QStringLiteral("format"), QStringLiteral("unknown option \"%1\"").arg(arg),
-                              formatUsage);
-        } else if (input.isEmpty()) {
-            input = arg;
-        } else {
-            return UsageError(QStringLiteral("format"), QStringLiteral("expects exactly one FILE"),
-                              formatUsage);
-        }
+    CommandLine line(QStringLiteral("format"), formatUsage);
+    line.addValueOption(QStringLiteral("o"), QStringLiteral("-o expects one OUT"));
+    if (!line.parse(args)) {
+        return ExitUsage;
     }
-    if (input.isEmpty()) {
-        return UsageError(QStringLiteral("format"), QStringLiteral("expects exactly one FILE"), formatUsage);
+    const QStringList outputs = line.parser.values(QStringLiteral("o"));
+    if (outputs.size() > 1) {
+        return line.usageError(QStringLiteral("-o expects one OUT"));
+    }
+    const QStringList files = line.parser.positionalArguments();
+    if (files.size() != 1) {
+        return line.usageError(QStringLiteral("expects exactly one FILE"));
     }
     TestDocument doc;
-    if (const int status = ReadTestForCommand(QStringLiteral("format"), input, doc); status != ExitOk) {
+    if (const int status = ReadTestForCommand(QStringLiteral("format"), files.first(), doc);
+        status != ExitOk) {
         return status;
     }
-    if (!haveOutput) {
-        const QByteArray out = TestFileBytes(doc);
-        std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
-        std::fflush(stdout);
+    if (outputs.isEmpty()) {
+        if (!PrintBytes(TestFileBytes(doc))) {
+            PrintErr(QStringLiteral("quillet-tool format: cannot write to stdout\n"));
+            return ExitFailure;
+        }
         return ExitOk;
     }
+    // A FIFO or a device named as OUT is written to as it is (not replaced),
+    // and its write errors are told as any other.
+    const QString& output = outputs.first();
     QString error;
     if (!WriteTestFile(doc, output, &error)) {
         PrintErr(QStringLiteral("quillet-tool format: cannot write %1: %2\n").arg(output, error));

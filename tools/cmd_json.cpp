@@ -101,7 +101,7 @@ QString range(int low, int high, const QString& text, int indent) {
     return Object(indent).number("Low", low).number("High", high).text("Text", text).json();
 }
 
-QString DocumentJson(const TestDocument& doc) {
+QString DocumentJsonText(const TestDocument& doc) {
     // Indents: the top object at 0, its arrays' elements at 4, their arrays at 8.
     QStringList templateOptions;
     for (int k = 1; k <= doc.TemplateCount; ++k) {
@@ -171,26 +171,28 @@ QString DocumentJson(const TestDocument& doc) {
 
 } // namespace
 
+QByteArray DocumentJson(const TestDocument& doc) {
+    return DocumentJsonText(doc).toUtf8();
+}
+
 int RunJson(const QStringList& args) {
+    CommandLine line(QStringLiteral("json"), jsonUsage);
     if (WantsHelp(args)) {
         PrintOut(jsonUsage);
         return ExitOk;
     }
-    for (const QString& arg : args) {
-        if (arg.startsWith(u'-')) {
-            return UsageError(QStringLiteral("json"), QStringLiteral("unknown option \"%1\"").arg(arg),
-                              jsonUsage);
-        }
+    if (!line.parse(args)) {
+        return ExitUsage;
     }
-    if (args.size() != 1) {
-        return UsageError(QStringLiteral("json"), QStringLiteral("expects exactly one FILE"), jsonUsage);
+    const QStringList files = line.parser.positionalArguments();
+    if (files.size() != 1) {
+        return line.usageError(QStringLiteral("expects exactly one FILE"));
     }
-    const QString& path = args.first();
     TestDocument doc;
-    if (const int status = ReadTestForCommand(QStringLiteral("json"), path, doc); status != ExitOk) {
+    if (const int status = ReadTestForCommand(QStringLiteral("json"), files.first(), doc); status != ExitOk) {
         return status;
     }
-    PrintOut(DocumentJson(doc));
+    PrintBytes(DocumentJson(doc));
     return ExitOk;
 }
 

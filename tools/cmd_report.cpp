@@ -34,35 +34,33 @@ const QString reportUsage =
 } // namespace
 
 int RunReport(const QStringList& args) {
-    const QString command = QStringLiteral("report");
     if (WantsHelp(args)) {
         PrintOut(reportUsage);
         return ExitOk;
     }
-    QStringList rest = args;
+    CommandLine line(QStringLiteral("report"), reportUsage);
+    AddAnswerOptions(line);
+    if (!line.parse(args)) {
+        return ExitUsage;
+    }
     QString error;
-    const std::optional<AnswerArguments> options = TakeAnswerOptions(rest, &error);
+    const std::optional<AnswerArguments> options = ReadAnswerOptions(line.parser, &error);
     if (!options) {
-        return UsageError(command, error, reportUsage);
+        return line.usageError(error);
     }
-    for (const QString& arg : rest) {
-        if (arg.startsWith(u'-')) {
-            return UsageError(command, QStringLiteral("unknown option \"%1\"").arg(arg), reportUsage);
-        }
+    const QStringList files = line.parser.positionalArguments();
+    if (files.size() != 1) {
+        return line.usageError(QStringLiteral("expects exactly one TEST.qvr"));
     }
-    if (rest.size() != 1) {
-        return UsageError(command, QStringLiteral("expects exactly one TEST.qvr"), reportUsage);
-    }
-    const QString& path = rest.first();
     TestDocument doc;
-    if (const int status = ReadTestForCommand(QStringLiteral("report"), path, doc); status != ExitOk) {
+    if (const int status = ReadTestForCommand(line.command, files.first(), doc); status != ExitOk) {
         return status;
     }
     const ProgramSettings settings = UserSettings();
     const std::optional<AnswerOptions> session =
         ResolveAnswerOptions(*options, doc, settings, SystemClock().now(), &error);
     if (!session) {
-        return UsageError(command, error, reportUsage);
+        return line.usageError(error);
     }
     PrintOut(
         BuildReport(doc, session->answers, session->names, session->format, ReportMomentAt(session->at)));

@@ -9,6 +9,8 @@
 #include "core/settings.h"
 #include "document/testdocument.h"
 
+#include <QCommandLineParser>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,8 @@ constexpr int ExitMalformed = 2; // a test file the application refuses
 // Text to stdout and stderr, UTF-8.
 void PrintOut(const QString& text);
 void PrintErr(const QString& text);
+// Bytes to stdout as they are; false when they could not all be written.
+bool PrintBytes(const QByteArray& bytes);
 
 // True when the arguments ask for help ("--help" or "-h").
 bool WantsHelp(const QStringList& args);
@@ -41,14 +45,53 @@ bool WantsHelp(const QStringList& args);
 // Prints "quillet-tool COMMAND: problem" and the usage to stderr; returns ExitUsage.
 int UsageError(const QString& command, const QString& problem, const QString& usage);
 
-// Reads a file's bytes. On failure returns false and sets *error to a
-// sentence naming the file and the reason.
-bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error);
+// A command's arguments, read by QCommandLineParser; its mistakes are told in
+// the tool's own words ("unknown option \"--x\"", "--client needs a value"),
+// followed by the command's usage.
+class CommandLine {
+public:
+    CommandLine(QString command, QString usage);
+    // An option that takes a value; missingValue is what a lone option at the
+    // end of the line is told ("--workbook needs a PATH").
+    void addValueOption(const QString& name, const QString& missingValue);
+    void addFlag(const QString& name);
+    // False after printing the problem and the usage: the command answers ExitUsage.
+    bool parse(const QStringList& args);
+    // Prints the problem and the usage; answers ExitUsage.
+    int usageError(const QString& problem) const;
 
-// Reads and parses a test file as the application does. A file that cannot be
-// read or a malformed one is reported on stderr under the command's name;
-// answers the exit status (ExitOk when the document is ready).
+    QCommandLineParser parser;
+    const QString command;
+    const QString usage;
+    // The problem last told by usageError().
+    mutable QString lastProblem;
+
+private:
+    QMap<QString, QString> missingValueTexts;
+};
+
+// The largest test file the tool reads: real tests, at the format's
+// capacities, stay far below it. Larger inputs (or endless ones, such as
+// /dev/zero) are refused before they fill the memory.
+constexpr qint64 MaxTestFileBytes = qint64(16) * 1024 * 1024;
+
+// Reads a file's bytes, at most limit of them, once. On failure returns
+// false and sets *error to a sentence naming the file and the reason.
+bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error, qint64 limit = MaxTestFileBytes);
+
+// Why bytes cannot be a test file: a NUL byte, more control characters than
+// a slip of the keyboard leaves in a text, or nothing at all; empty when they
+// can be one.
+QString NotTextReason(const QByteArray& bytes);
+
+// Reads and parses a test file as the application does, reading the file
+// once. A file that cannot be read, one that is not text, and a malformed one
+// are reported on stderr under the command's name; answers the exit status
+// (ExitOk when the document is ready).
 int ReadTestForCommand(const QString& command, const QString& path, TestDocument& doc);
+
+// The parsed document as one JSON object, keys in a fixed order (json).
+QByteArray DocumentJson(const TestDocument& doc);
 
 // The text the application's message box shows for a malformed test file.
 QString FatalMessageText(const QString& message, const QString& testFileName);

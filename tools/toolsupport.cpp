@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quillet::tool {
@@ -26,10 +27,13 @@ int ReadTestForCommand(const QString& command, const QString& path, TestDocument
         PrintErr(QStringLiteral("quillet-tool ") + command + QStringLiteral(": ") + error + u'\n');
         return ExitFailure;
     }
-    if (!LoadTestFile(doc, path)) {
-        PrintErr(QStringLiteral("quillet-tool %1: cannot read %2\n").arg(command, path));
+    if (const QString reason = NotTextReason(bytes); !reason.isEmpty()) {
+        PrintErr(QStringLiteral("quillet-tool %1: %2 is not a test file: %3\n").arg(command, path, reason));
         return ExitFailure;
     }
+    // What LoadTestFile does, from the bytes already read.
+    doc.TestFileName = path;
+    doc.TestFileText = JoinTestFileLines(DecodeTestFileBytes(bytes));
     try {
         ParseTest(doc);
     } catch (const FileFormatError& fatal) {
@@ -37,6 +41,83 @@ int ReadTestForCommand(const QString& command, const QString& path, TestDocument
         return ExitMalformed;
     }
     return ExitOk;
+}
+
+QString NotTextReason(const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        return QStringLiteral("the file is empty");
+    }
+    if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        return QStringLiteral("it holds a NUL byte (at byte %1)").arg(nul);
+    }
+    // Tab, line feed, vertical tab, form feed, carriage return and the old
+    // end-of-file mark are what text files hold below the space; a stray
+    // other one is a typing slip, many of them are binary data.
+    qsizetype controls = 0;
+    for (const char byte : bytes) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1a) {
+            ++controls;
+        }
+    }
+    if (controls > std::max<qsizetype>(8, bytes.size() / 100)) {
+        return QStringLiteral("it is not text (%1 control characters in %2 bytes)")
+            .arg(controls)
+            .arg(bytes.size());
+    }
+    return {};
+}
+
+CommandLine::CommandLine(QString command, QString usage)
+    : command(std::move(command)), usage(std::move(usage)) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+}
+
+void CommandLine::addValueOption(const QString& name, const QString& missingValue) {
+    parser.addOption(QCommandLineOption(name, QString(), QStringLiteral("value")));
+    missingValueTexts.insert(name, missingValue);
+}
+
+void CommandLine::addFlag(const QString& name) {
+    parser.addOption(QCommandLineOption(name));
+}
+
+bool CommandLine::parse(const QStringList& args) {
+    if (parser.parse(QStringList{QStringLiteral("quillet-tool")} + args)) {
+        return true;
+    }
+    // The parser's own words name the option without its dashes; the tool's
+    // messages quote it as it was written.
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        QString written = unknown.first();
+        for (const QString& arg : args) {
+            const QString name = arg.section(u'=', 0, 0);
+            if (name.startsWith(u'-') &&
+                QStringView(name).mid(name.startsWith(QStringLiteral("--")) ? 2 : 1) == unknown.first()) {
+                written = name;
+                break;
+            }
+        }
+        usageError(QStringLiteral("unknown option \"%1\"").arg(written));
+        return false;
+    }
+    for (auto it = missingValueTexts.cbegin(); it != missingValueTexts.cend(); ++it) {
+        const QString dashed = (it.key().size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + it.key();
+        if (parser.errorText().contains(u'\'' + dashed + u'\'')) {
+            usageError(it.value());
+            return false;
+        }
+    }
+    usageError(parser.errorText());
+    return false;
+}
+
+int CommandLine::usageError(const QString& problem) const {
+    lastProblem = problem;
+    return UsageError(command, problem, usage);
 }
 
 ProgramSettings UserSettings() {
@@ -52,6 +133,11 @@ void PrintErr(const QString& text) {
     write(stderr, text);
 }
 
+bool PrintBytes(const QByteArray& bytes) {
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    return std::fwrite(bytes.constData(), 1, size, stdout) == size && std::fflush(stdout) == 0;
+}
+
 bool WantsHelp(const QStringList& args) {
     return args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
 }
@@ -61,7 +147,7 @@ int UsageError(const QString& command, const QString& problem, const QString& us
     return ExitUsage;
 }
 
-bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error) {
+bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error, qint64 limit) {
     const QFileInfo info(path);
     if (!info.exists()) {
         *error = QStringLiteral("cannot read %1: the file does not exist").arg(path);
@@ -76,9 +162,18 @@ bool ReadFileBytes(const QString& path, QByteArray* bytes, QString* error) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    *bytes = file.readAll();
+    // Read up to one byte beyond the limit: a device or a pipe has no size to
+    // ask for beforehand.
+    *bytes = file.read(limit + 1);
     if (file.error() != QFileDevice::NoError) {
         *error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    if (bytes->size() > limit) {
+        bytes->clear();
+        *error = QStringLiteral("cannot read %1: it is larger than %2 MB, more than any test holds")
+                     .arg(path)
+                     .arg(limit / (1024 * 1024));
         return false;
     }
     return true;

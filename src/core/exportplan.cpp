@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace quillet {
 
@@ -79,41 +80,40 @@ QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestD
 
 namespace {
 
-// Enters folder, making it when missing; "" after the message when neither works.
-QString EnterExportFolder(const QString& folder, Platform& platform) {
-    if (TryChangeDirectory(folder) != 0 && TryMakeDirectory(folder) != 0) {
+// The folder, made when missing; "" after the message when it is neither
+// there nor can be made.
+QString EnsureExportFolder(const QString& folder, Platform& platform) {
+    if (!QFileInfo(folder).isDir() && TryMakeDirectory(folder) != 0) {
         platform.message(QStringLiteral("Can't make directory: ") + folder);
         return {};
     }
-    // A folder just made is entered too, as one that existed would be.
-    TryChangeDirectory(folder);
     return folder;
 }
 
 } // namespace
 
-QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& defaultDirectory,
+QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
                            Platform& platform) {
     const QString client = SafePathComponent(clientName);
-    // Entering the export folder moves the current folder; later relative
-    // names must not be taken from there.
-    const QDir start = QDir::current();
+    // Relative folders are the working folder's, whatever folder the process
+    // happens to be in.
+    const QDir start(workingFolder);
     QString folder = doc.ExcelDirectory;
     folder.replace(u'\\', u'/');
     if (!folder.isEmpty()) {
-        folder = EnterExportFolder(start.absoluteFilePath(folder), platform);
+        folder = EnsureExportFolder(QDir::cleanPath(start.absoluteFilePath(folder)), platform);
     }
     if (doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient)) {
         if (folder.isEmpty()) {
-            // The client's name alone names a folder of the current one.
+            // The client's name alone names a folder of the working folder.
             folder = client.isEmpty() ? QString() : start.absoluteFilePath(client);
         } else {
             folder += u'/' + client;
         }
-        folder = EnterExportFolder(folder, platform);
+        folder = EnsureExportFolder(folder, platform);
     }
     if (folder.isEmpty()) {
-        folder = defaultDirectory;
+        folder = workingFolder;
     }
     if (!folder.isEmpty() && !folder.endsWith(u'/')) {
         folder += u'/';
@@ -131,7 +131,9 @@ QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const Q
     if (doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient)) {
         path += u' ' + client;
     }
-    if (!path.contains(QStringLiteral(".exl"))) {
+    // The file's own name carries the extension: ".exl" in a folder's name
+    // (target.exl/notes) does not make notes a workbook.
+    if (!QFileInfo(path).fileName().endsWith(QStringLiteral(".exl"))) {
         path += QStringLiteral(".exl");
     }
     return path;
@@ -157,11 +159,7 @@ void WriteWorkbookHeader(WorkbookEngine& engine, const QString& title, const QLi
 }
 
 int FirstEmptyExportRow(const WorkbookEngine& engine) {
-    int row = 3;
-    while (!engine.cell(row, 1).isEmpty()) {
-        ++row;
-    }
-    return row;
+    return engine.firstEmptyRow(3);
 }
 
 void WriteExportRow(WorkbookEngine& engine, int row, const QList<CellValue>& values,
@@ -176,31 +174,41 @@ void WriteExportRow(WorkbookEngine& engine, int row, const QList<CellValue>& val
     }
 }
 
-WorkbookFailure AppendExportRow(WorkbookEngine& engine, const QString& path, const TestDocument& doc,
-                                const ProgramSettings& settings, const SessionAnswers& answers,
-                                const QString& clientName, const QDate& today, int* rowWritten) {
+ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer) {
+    ExportOutcome outcome;
     RememberedFailure failure;
-    const OpenStatus status = OpenWorkbookForExport(engine, path, failure);
-    if (status == OpenStatus::InUse) {
-        return failure.last;
+    observer.progress(QStringLiteral("Opening Excel for Export"));
+    // Another export's row must not be lost between this one's reading and
+    // its saving: the whole read-modify-write runs under the workbook's lock.
+    if (const WorkbookFailure locked = engine.lock(request.path); locked.failed()) {
+        outcome.opened = OpenStatus::Busy;
+        outcome.failure = locked;
+        return outcome;
     }
-    const QList<ExportColumn> columns = ExportColumns(doc, settings);
-    if (status == OpenStatus::NotOpened) {
+    outcome.opened = OpenWorkbookForExport(engine, request.path, failure);
+    if (outcome.opened == OpenStatus::InUse) {
+        engine.unlock();
+        outcome.failure = failure.last;
+        return outcome;
+    }
+    if (outcome.opened == OpenStatus::NotOpened) {
+        observer.progress(QStringLiteral("Creating New Excel Export File"));
         failure.clear();
         failure.remember(engine.add());
         if (failure.remembered()) {
-            return failure.last;
+            observer.passedOver(failure.last);
+            failure.clear();
         }
-        WriteWorkbookHeader(engine, doc.TestTitle, columns, failure);
+        WriteWorkbookHeader(engine, request.title, request.columns, failure);
     }
-    const int row = FirstEmptyExportRow(engine);
-    WriteExportRow(engine, row, ExportRowValues(columns, doc, answers, clientName, today), failure);
-    failure.remember(status == OpenStatus::Opened ? engine.save() : engine.saveAs(path));
-    engine.quit();
-    if (rowWritten) {
-        *rowWritten = row;
-    }
-    return failure.last;
+    observer.progress(QStringLiteral("Exporting Test Data to Excel File"));
+    outcome.row = FirstEmptyExportRow(engine);
+    WriteExportRow(engine, outcome.row, request.values, failure);
+    observer.progress(QStringLiteral("Saving ") + request.path);
+    failure.remember(outcome.opened == OpenStatus::Opened ? engine.save() : engine.saveAs(request.path));
+    engine.unlock();
+    outcome.failure = failure.last;
+    return outcome;
 }
 
 } // namespace quillet

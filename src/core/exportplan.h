@@ -41,11 +41,12 @@ QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestD
 
 // The workbook's path, from the test's folder and file name, the client's
 // name (flags 20 and 21, made safe as a name first) and the default folder.
-// Enters the export folder, making it when missing; a folder that can be
-// neither entered nor made is reported with "Can't make directory: " and
-// left out. Cuts ExcelFileName at its first "." in the document itself.
-// Relative folders are taken from the current folder when the export starts.
-QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& defaultDirectory,
+// A relative export folder is taken from workingFolder (the program's
+// DefaultDirectory); the folder is made when missing, and one that can be
+// neither found nor made is reported with "Can't make directory: " and left
+// out. Cuts ExcelFileName at its first "." in the document itself. The
+// workbook's own name always ends in ".exl".
+QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
                            Platform& platform);
 
 // The most recent failure of the export's steps: a failing step is passed
@@ -61,18 +62,22 @@ struct RememberedFailure {
     void clear() { last = {}; }
 };
 
-enum class OpenStatus { Opened = 0, NotOpened = 1, InUse = 2 };
+enum class OpenStatus {
+    Opened = 0,
+    NotOpened = 1, // a new workbook is to be made
+    InUse = 2,     // a spreadsheet application has it open: nothing is written
+    Busy = 3,      // its lock was not had (another export kept it): nothing is written
+};
 
-// Opens path as the active workbook. InUse when a spreadsheet application
-// has it open (nothing must be written then); NotOpened for any other failure,
-// when a new workbook is to be made.
+// Opens path as the active workbook.
 OpenStatus OpenWorkbookForExport(WorkbookEngine& engine, const QString& path, RememberedFailure& failure);
 
 // A new workbook's title (row 1) and header row (row 3).
 void WriteWorkbookHeader(WorkbookEngine& engine, const QString& title, const QList<ExportColumn>& columns,
                          RememberedFailure& failure);
 
-// The first row from row 3 on whose first cell is empty.
+// The first row from row 3 on whose cells are all empty: a note in column B
+// keeps its row as much as a name in column A.
 int FirstEmptyExportRow(const WorkbookEngine& engine);
 
 // Writes the values into row, then sets every empty cell of the row up to the
@@ -80,11 +85,41 @@ int FirstEmptyExportRow(const WorkbookEngine& engine);
 void WriteExportRow(WorkbookEngine& engine, int row, const QList<CellValue>& values,
                     RememberedFailure& failure);
 
-// The whole append without windows, for results entered from paper: opens
-// the workbook at path or makes it, writes the row, saves. Answers the failure
-// (number 0 when saved) and the row written.
-WorkbookFailure AppendExportRow(WorkbookEngine& engine, const QString& path, const TestDocument& doc,
-                                const ProgramSettings& settings, const SessionAnswers& answers,
-                                const QString& clientName, const QDate& today, int* rowWritten = nullptr);
+// What an export tells while it runs. The progress window shows the steps;
+// the command line prints what it passes over.
+class ExportObserver {
+public:
+    virtual ~ExportObserver() = default;
+    // The step the export is at: "Opening Excel for Export", "Creating New
+    // Excel Export File", "Exporting Test Data to Excel File", "Saving " + path.
+    virtual void progress(const QString& step) = 0;
+    // A failure the export passes over and goes on from (a new workbook that
+    // could not be made); the failures that end it are in the outcome.
+    virtual void passedOver(const WorkbookFailure& failure) { (void)failure; }
+};
+
+// One row of results and where it goes.
+struct ExportRequest {
+    QString path;
+    QString title; // written into a new workbook's first cell
+    QList<ExportColumn> columns;
+    QList<CellValue> values;
+};
+
+struct ExportOutcome {
+    OpenStatus opened = OpenStatus::Opened;
+    // The last failure remembered; number 0 when the row was saved.
+    WorkbookFailure failure;
+    int row = 0; // the row written (0 when nothing was written)
+
+    bool saved() const { return !failure.failed(); }
+};
+
+// The export's steps, the same for the session and the command line: opens
+// the workbook or makes a new one with its title and header row, writes the
+// row into the first empty row and saves, all under the workbook's lock. A
+// workbook in use or locked ends it at once with nothing written. The engine's workbook stays active
+// afterwards (for the user to see it or to quit it).
+ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer);
 
 } // namespace quillet

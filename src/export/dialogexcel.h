@@ -3,6 +3,7 @@
 // and closes it.
 #pragma once
 
+#include "core/exportplan.h"
 #include "ui/gradientwidget.h"
 
 #include <QDialog>
@@ -11,7 +12,7 @@ class QLabel;
 
 namespace quillet {
 
-class DialogExcel : public QDialog {
+class DialogExcel : public QDialog, public ExportObserver {
     Q_OBJECT
 public:
     explicit DialogExcel(QWidget* parent = nullptr);
@@ -20,6 +21,9 @@ public:
     // busy until it ends.
     void setMessage(const QString& text);
     QString messageText() const;
+
+    // The export's steps go to `message`.
+    void progress(const QString& step) override { setMessage(step); }
 
 private:
     GradientWidget* background = nullptr;

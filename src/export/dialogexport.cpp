@@ -116,9 +116,8 @@ DialogExport::DialogExport(AppState& app, QWidget* parent) : QDialog(parent), ap
     layout->addWidget(Label2);
     layout->addLayout(buttons);
 
+    // Any way out but OK leaves chosenPath() empty and cancels the export.
     Text1->setText(app.ExportFilePath);
-    // Any way out but OK cancels the export.
-    app.ExportFilePath = QStringLiteral("exit");
     adjustSize();
     CentreOnScreen(*this);
 }
@@ -138,6 +137,7 @@ void DialogExport::Command1_Click() {
 
 void DialogExport::OKButton_Click() {
     app.ExportFilePath = Text1->text();
+    chosen = Text1->text();
     for (auto it = ChkReportOptions.cbegin(); it != ChkReportOptions.cend(); ++it) {
         app.document.ReportOptions(it.key()) = it.value()->isChecked();
     }
@@ -145,7 +145,7 @@ void DialogExport::OKButton_Click() {
 }
 
 void DialogExport::CancelButton_Click() {
-    app.ExportFilePath = QStringLiteral("exit");
+    chosen.reset();
     reject();
 }
 

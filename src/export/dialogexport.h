@@ -1,10 +1,13 @@
 // The export dialog: confirms the workbook's path and, for this session, the
 // columns the export writes and whether the workbook is opened afterwards. It
-// hands back ExportFilePath, "exit" unless OK was pressed.
+// proposes ExportFilePath; chosenPath() is the path accepted with OK (also
+// into ExportFilePath), nothing when the dialog was left any other way.
 #pragma once
 
 #include <QDialog>
 #include <QMap>
+
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -24,11 +27,14 @@ public:
     void OKButton_Click();
     void CancelButton_Click();
 
+    const std::optional<QString>& chosenPath() const { return chosen; }
+
     // The flags the dialog shows, in its order.
     static const QList<int>& OptionFlags();
 
 private:
     AppState& app;
+    std::optional<QString> chosen;
     QLineEdit* Text1 = nullptr;
     QLabel* Label2 = nullptr;
     QMap<int, QCheckBox*> ChkReportOptions;

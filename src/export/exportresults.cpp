@@ -13,44 +13,57 @@ namespace quillet {
 
 namespace {
 
-const QString ExitPath = QStringLiteral("exit");
+void Say(Platform& platform, const QString& text, QWidget* parent) {
+    platform.message(MessageRequest{text, {}, MessageButtons::Ok, MessageIcon::None}, parent);
+}
 
-// Opens the workbook in the desktop's spreadsheet application; says so when
-// there is none.
-void HandToUser(Platform& platform, WorkbookEngine& engine, QWidget* parent) {
-    WorkbookFailure failure;
-    const QString file = engine.fileForUser(&failure);
-    if (file.isEmpty()) {
-        platform.message(MessageRequest{failure.description, {}, MessageButtons::Ok, MessageIcon::None},
-                         parent);
-        return;
-    }
+// Opens the workbook in the desktop's spreadsheet application; says so, with
+// the file's path, when there is none.
+void HandToUser(Platform& platform, const QString& file, QWidget* parent) {
     if (!platform.openDocument(file)) {
-        platform.message(
-            MessageRequest{QStringLiteral("No spreadsheet application was found to open the workbook '") +
-                               file + QStringLiteral("'."),
-                           {},
-                           MessageButtons::Ok,
-                           MessageIcon::None},
+        Say(platform,
+            QStringLiteral("No spreadsheet application was found to open the workbook '") + file +
+                QStringLiteral("'."),
             parent);
     }
 }
 
-void FailurePath(AppState& app, const RememberedFailure& failure, DialogExcel& progress, QWidget* parent) {
-    progress.close();
+// The progress window shows the steps; what the export passes over is told
+// in a message box.
+class SessionExportObserver : public ExportObserver {
+public:
+    SessionExportObserver(Platform& platform, DialogExcel& progress, QWidget* parent)
+        : platform(platform), window(progress), parent(parent) {}
+    void progress(const QString& step) override { window.progress(step); }
+    void passedOver(const WorkbookFailure& failure) override { Say(platform, failure.description, parent); }
+
+private:
+    Platform& platform;
+    DialogExcel& window;
+    QWidget* parent;
+};
+
+void FailurePath(AppState& app, const WorkbookFailure& failure, QWidget* parent) {
+    WorkbookEngine& engine = app.platform.workbooks();
+    // The results are not lost: the user gets the workbook to save by hand,
+    // from a copy of its own that the message names.
+    WorkbookFailure copyFailure;
+    const QString copy = engine.fileForUser(&copyFailure);
     // 1004 is the spreadsheet's own refusal, which it has already shown.
-    if (failure.last.number != 1004) {
-        app.platform.message(MessageRequest{QStringLiteral("Error ") + QString::number(failure.last.number) +
-                                                QStringLiteral(" : Failed to save Excel File - ") +
-                                                failure.last.description,
-                                            {},
-                                            MessageButtons::Ok,
-                                            MessageIcon::None},
-                             parent);
+    if (failure.number != 1004) {
+        QString text = QStringLiteral("Error ") + QString::number(failure.number) +
+                       QStringLiteral(" : Failed to save Excel File - ") + failure.description;
+        text += copy.isEmpty()
+                    ? QStringLiteral("\n\nNo copy of the results could be kept: ") + copyFailure.description
+                    : QStringLiteral("\n\nThe results are kept in the copy '") + copy + QStringLiteral("'.");
+        Say(app.platform, text, parent);
         app.AlreadyExported = false;
+    } else if (copy.isEmpty()) {
+        Say(app.platform, copyFailure.description, parent);
     }
-    // The results are not lost: the user gets the workbook to save by hand.
-    HandToUser(app.platform, app.platform.workbooks(), parent);
+    if (!copy.isEmpty()) {
+        HandToUser(app.platform, copy, parent);
+    }
 }
 
 } // namespace
@@ -58,12 +71,9 @@ void FailurePath(AppState& app, const RememberedFailure& failure, DialogExcel& p
 void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget* parent) {
     Platform& platform = app.platform;
     TestDocument& doc = app.document;
-    const auto say = [&](const QString& text) {
-        platform.message(MessageRequest{text, {}, MessageButtons::Ok, MessageIcon::None}, parent);
-    };
 
     if (!ClassesRootValueExists(platform, QStringLiteral("Excel.Sheet\\CurVer"), QString())) {
-        say(QStringLiteral("Excel does not appear to be installed"));
+        Say(platform, QStringLiteral("Excel does not appear to be installed"), parent);
         return;
     }
     if ((doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||
@@ -74,57 +84,59 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
     QString path = ExportWorkbookPath(doc, app.ClientName, app.settings.DefaultDirectory, platform);
     if (!(doc.ReportOptions(ReportOption::UpdateWithoutPrompting) && !app.AlreadyExported)) {
         app.ExportFilePath = path;
+        std::optional<QString> chosen;
         {
             DialogExport dialog(app, parent);
             platform.runModal(dialog);
+            chosen = dialog.chosenPath();
         }
-        if (app.ExportFilePath == ExitPath || app.ExportFilePath.isEmpty()) {
+        if (!chosen || chosen->isEmpty()) {
             return;
         }
-        path = app.ExportFilePath;
+        path = *chosen;
     }
 
     DialogExcel progress(parent);
     progress.show();
-    progress.setMessage(QStringLiteral("Opening Excel for Export"));
+    // The export dialog may have changed the columns.
+    ExportRequest request;
+    request.path = path;
+    request.title = doc.TestTitle;
+    request.columns = ExportColumns(doc, app.settings);
+    request.values =
+        ExportRowValues(request.columns, doc, answers, app.ClientName, platform.clock().now().date());
+    SessionExportObserver observer(platform, progress, parent);
     WorkbookEngine& engine = platform.workbooks();
-    RememberedFailure failure;
-    const OpenStatus status = OpenWorkbookForExport(engine, path, failure);
-    if (status == OpenStatus::InUse) {
-        say(QStringLiteral("Please close Excel. The file '") + path +
-            QStringLiteral("' cannot be appended whilst it is open"));
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    if (outcome.opened == OpenStatus::InUse) {
+        Say(platform,
+            QStringLiteral("Please close Excel. The file '") + path +
+                QStringLiteral("' cannot be appended whilst it is open"),
+            parent);
         progress.close();
         return;
     }
-    // The export dialog may have changed the columns.
-    const QList<ExportColumn> columns = ExportColumns(doc, app.settings);
-    if (status == OpenStatus::NotOpened) {
-        progress.setMessage(QStringLiteral("Creating New Excel Export File"));
-        failure.clear();
-        failure.remember(engine.add());
-        if (failure.remembered()) {
-            say(failure.last.description);
-            failure.clear();
-        }
-        WriteWorkbookHeader(engine, doc.TestTitle, columns, failure);
-    }
-    progress.setMessage(QStringLiteral("Exporting Test Data to Excel File"));
-    const int row = FirstEmptyExportRow(engine);
-    WriteExportRow(engine, row,
-                   ExportRowValues(columns, doc, answers, app.ClientName, platform.clock().now().date()),
-                   failure);
-    app.AlreadyExported = true;
-    progress.setMessage(QStringLiteral("Saving ") + path);
-    failure.remember(status == OpenStatus::Opened ? engine.save() : engine.saveAs(path));
-    if (failure.remembered()) {
-        FailurePath(app, failure, progress, parent);
+    if (outcome.opened == OpenStatus::Busy) {
+        progress.close();
+        Say(platform, outcome.failure.description, parent);
         return;
     }
+    app.AlreadyExported = true;
     progress.close();
+    if (!outcome.saved()) {
+        FailurePath(app, outcome.failure, parent);
+        return;
+    }
     if (!doc.ReportOptions(ReportOption::OpenExcelWhenCompleted)) {
         engine.quit();
     } else {
-        HandToUser(platform, engine, parent);
+        WorkbookFailure failure;
+        const QString file = engine.fileForUser(&failure);
+        if (file.isEmpty()) {
+            Say(platform, failure.description, parent);
+        } else {
+            HandToUser(platform, file, parent);
+        }
     }
 }
 

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quillet {
@@ -41,7 +43,9 @@ SaveResult Failure(int error) {
 }
 
 SaveResult ReadOnlyFailure() {
-    return SaveResult::failure(EACCES, QStringLiteral("the file is read-only"));
+    SaveResult result = SaveResult::failure(EACCES, QStringLiteral("the file is read-only"));
+    result.readOnly = true;
+    return result;
 }
 
 // Writes into an existing file that is not a regular file (a FIFO, a device):
@@ -182,6 +186,46 @@ SaveResult AppendFileAtomically(const QString& path, const QByteArray& data, qin
     }
     content += data;
     return SaveFileAtomically(target, content);
+}
+
+FolderLock::~FolderLock() {
+    unlock();
+}
+
+bool FolderLock::lock(const QString& path, std::chrono::milliseconds wait, int* error) {
+    unlock();
+    const QString folder = QFileInfo(ResolveSaveTarget(path)).absolutePath();
+    const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (handle < 0) {
+        *error = errno;
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
+            fd = handle;
+            lockedFolder = folder;
+            return true;
+        }
+        const int failure = errno;
+        if (failure == EINTR) {
+            continue;
+        }
+        if (failure != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            ::close(handle);
+            *error = failure;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void FolderLock::unlock() {
+    if (fd >= 0) {
+        ::close(fd); // closing the last descriptor releases the lock
+        fd = -1;
+        lockedFolder.clear();
+    }
 }
 
 void RemoveStaleSaveFiles(const QString& path) {

@@ -20,15 +20,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
+
 namespace quillet {
 
 struct SaveResult {
     bool ok = true;
-    int error = 0;  // errno of the failing step, 0 when ok (EACCES for a read-only file)
-    QString reason; // the failure in words ("Permission denied", "the file is read-only")
+    int error = 0;         // errno of the failing step, 0 when ok (EACCES for a read-only file)
+    QString reason;        // the failure in words ("Permission denied", "the file is read-only")
+    bool readOnly = false; // refused because the file's mode forbids writing
 
     explicit operator bool() const { return ok; }
-    static SaveResult failure(int error, const QString& reason) { return {false, error, reason}; }
+    static SaveResult failure(int error, const QString& reason) { return {false, error, reason, false}; }
 };
 
 // Replaces path's content with data.
@@ -48,6 +51,32 @@ QString ResolveSaveTarget(const QString& path);
 // it (".NAME.XXXXXX" owned by this user). Call it only while no other save of
 // the same file can be under way (for instance under the file's lock).
 void RemoveStaleSaveFiles(const QString& path);
+
+// An exclusive advisory lock (flock) that serialises the read-modify-write
+// of one file between processes: it is taken on the folder that holds the
+// file's final target, so that it also covers a file not made yet and holds
+// across the rename that replaces the file. The system releases it when the
+// process ends, however it ends, so a crash never leaves the file blocked.
+class FolderLock {
+public:
+    FolderLock() = default;
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Waits at most `wait` for the lock of path's folder. False, with *error
+    // set (EWOULDBLOCK when another holder kept it for the whole wait), when
+    // it was not taken. A lock already held is released first.
+    bool lock(const QString& path, std::chrono::milliseconds wait, int* error);
+    void unlock();
+    bool locked() const { return fd >= 0; }
+    // The folder locked (empty when none).
+    const QString& folder() const { return lockedFolder; }
+
+private:
+    int fd = -1;
+    QString lockedFolder;
+};
 
 // The words of an errno value ("No space left on device").
 QString ErrorText(int error);

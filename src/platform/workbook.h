@@ -1,7 +1,8 @@
 // The workbook engine: what the export needs of a spreadsheet application.
 //
 // One workbook is active at a time. Cells are addressed by row and column,
-// both from 1, on the workbook's first worksheet. Operations answer a
+// both from 1, on the workbook's active worksheet (the one a spreadsheet
+// application shows first). Operations answer a
 // WorkbookFailure: number 0 means success, any other number comes with a
 // description that says what went wrong.
 #pragma once
@@ -19,12 +20,15 @@ constexpr int FileNotFound = 53;
 constexpr int FileAlreadyExists = 58;
 constexpr int DiskFull = 61;
 constexpr int PermissionDenied = 70;
-constexpr int PathAccess = 75;
+constexpr int PathAccess = 75; // "Path/File access error": a read-only file, a name that is no workbook
 constexpr int DamagedWorkbook = 321;
 constexpr int FileInUse = 462;  // the workbook is open in a spreadsheet application
 constexpr int NoWorkbook = 91;  // an operation that needs an active workbook had none
 constexpr int BadCell = 9;      // a cell outside the worksheet
 constexpr int DeviceError = 57; // any other failure of the file system
+constexpr int Busy =
+    10; // "temporarily locked": another export held the workbook longer than the engine waits
+constexpr int OutOfMemory = 7;
 } // namespace WorkbookError
 
 struct WorkbookFailure {
@@ -32,7 +36,6 @@ struct WorkbookFailure {
     QString description;
 
     bool failed() const { return number != 0; }
-    static WorkbookFailure none() { return {}; }
 };
 
 // A cell's value as a spreadsheet holds it.
@@ -65,12 +68,21 @@ public:
     // a spreadsheet application has open (its lock file beside it) fails with
     // FileInUse and is not read.
     virtual WorkbookFailure open(const QString& path) = 0;
+    // Takes the exclusive lock of the workbook at path (which need not exist
+    // yet) for a whole read-modify-write: other processes' exports wait until
+    // unlock(). The wait is bounded: a lock another export keeps longer fails
+    // with Busy. A save under the lock also removes what killed saves of the
+    // same workbook left behind.
+    virtual WorkbookFailure lock(const QString& path) = 0;
+    virtual void unlock() = 0;
     // Makes a new, empty workbook the active one; it has no file yet.
     virtual WorkbookFailure add() = 0;
 
     // The active workbook's cell; empty when there is none.
     virtual CellValue cell(int row, int column) const = 0;
     virtual WorkbookFailure setCell(int row, int column, const CellValue& value) = 0;
+    // The first row from `from` on whose cells are all empty.
+    virtual int firstEmptyRow(int from) const = 0;
 
     // Writes the active workbook to the file it was opened from. Atomic: when
     // it fails, the file is as it was.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -27,9 +28,6 @@ namespace {
 const char* const StylesType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles";
 const char* const StylesContentType =
     "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml";
-// A part of the package larger than this is a damaged workbook, not one to
-// unpack into memory.
-constexpr zip_uint64_t MaxPartSize = 256ull << 20;
 // ISO dates sort as text too and read the same in every locale.
 const char* const DateFormatCode = "yyyy-mm-dd";
 
@@ -300,7 +298,85 @@ WorkbookFailure WriteFileAtomically(const QString& path, const QByteArray& data)
     if (saved) {
         return {};
     }
+    if (saved.readOnly) {
+        // Renaming over the file would ignore its mode; its owner made it read-only.
+        return Failure(WorkbookError::PathAccess,
+                       QStringLiteral("Path/File access error: the workbook '%1' is read-only").arg(path));
+    }
     return SystemFailure(saved.error, QStringLiteral("save the workbook"), path);
+}
+
+WorkbookFailure OutOfMemory(const QString& path) {
+    return Failure(WorkbookError::OutOfMemory,
+                   QStringLiteral("There is not enough memory for the workbook '%1'").arg(path));
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Formula cells keep their formulas and lose their cached results, which
+// would show figures from before the new row. True when there was a formula.
+bool DropFormulaResults(pugi::xml_node worksheet) {
+    bool formulas = false;
+    for (pugi::xml_node part = worksheet.first_child(); part; part = part.next_sibling()) {
+        if (LocalName(part.name()) != "sheetData") {
+            continue;
+        }
+        for (pugi::xml_node row = part.first_child(); row; row = row.next_sibling()) {
+            for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+                if (LocalName(c.name()) != "c" || !Child(c, "f")) {
+                    continue;
+                }
+                formulas = true;
+                while (pugi::xml_node v = Child(c, "v")) {
+                    c.remove_child(v);
+                }
+                // The type described the cached result.
+                while (c.remove_attribute("t")) {
+                }
+            }
+        }
+    }
+    return formulas;
+}
+
+// May the part hold a formula element (<f> or <x:f>)? A cheap look before parsing.
+bool MayHoldFormulas(const QByteArray& data) {
+    for (qsizetype i = data.indexOf("f"); i >= 0; i = data.indexOf("f", i + 1)) {
+        if (i > 0 && (data[i - 1] == '<' || data[i - 1] == ':') && i + 1 < data.size() &&
+            (data[i + 1] == '>' || data[i + 1] == ' ' || data[i + 1] == '/')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Marks the workbook for a full recalculation when it is opened (calcPr
+// comes after definedNames and before the elements listed here).
+void AskForFullRecalculation(pugi::xml_node workbook) {
+    pugi::xml_node calc = Child(workbook, "calcPr");
+    if (!calc) {
+        static const char* const after[] = {"oleSize",        "customWorkbookViews", "pivotCaches",
+                                            "smartTagPr",     "smartTagTypes",       "webPublishing",
+                                            "fileRecoveryPr", "webPublishObjects",   "extLst"};
+        pugi::xml_node before;
+        for (pugi::xml_node n = workbook.first_child(); n && !before; n = n.next_sibling()) {
+            for (const char* name : after) {
+                if (n.type() == pugi::node_element && LocalName(n.name()) == name) {
+                    before = n;
+                    break;
+                }
+            }
+        }
+        const std::string name = Prefix(workbook.name()) + "calcPr";
+        calc =
+            before ? workbook.insert_child_before(name.c_str(), before) : workbook.append_child(name.c_str());
+    }
+    while (calc.remove_attribute("fullCalcOnLoad")) {
+    }
+    calc.append_attribute("fullCalcOnLoad") = "1";
 }
 
 // A folder only the user can look into: made so, or an existing folder of
@@ -316,6 +392,28 @@ bool MakePrivateFolder(const QString& folder) {
         return false;
     }
     return (st.st_mode & 077) == 0 || ::chmod(native.constData(), st.st_mode & 0700) == 0;
+}
+
+// A name of its own in folder for a copy: NAME, then "BASE (2).exl" and so
+// on. The file is made (empty) at once, so that no other copy takes the name.
+QString ReserveCopyName(const QString& folder, const QString& name) {
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 1; n < 10000; ++n) {
+        const QString candidate =
+            QDir(folder).filePath(n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        const int fd =
+            ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            return {};
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -347,10 +445,38 @@ struct OoxmlWorkbookEngine::Workbook {
     struct Entry {
         std::string name;
         QByteArray data;
+        bool loaded = true;           // data holds the unpacked part
+        bool changed = true;          // differs from the stored part (new parts too)
+        zip_int64_t sourceIndex = -1; // the part in the file read, -1 for a new one
     };
     QString path; // empty until saved
     std::vector<Entry> entries;
     bool dirty = false;
+
+    // The file as read, and its package, from which parts are unpacked when
+    // they are needed and copied as they are stored when they do not change.
+    QByteArray fileBytes;
+    zip_t* source = nullptr;
+
+    Workbook() = default;
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+    ~Workbook() {
+        if (source) {
+            zip_discard(source);
+        }
+    }
+    // The unpacked part; null when it cannot be unpacked (a damaged part).
+    const QByteArray* content(Entry& entry) const;
+    bool parse(pugi::xml_document& doc, const std::string& name);
+    void replace(const std::string& name, const QByteArray& data) {
+        if (Entry* e = find(name)) {
+            e->data = data;
+            e->loaded = true;
+            e->changed = true;
+        }
+    }
+    pugi::xml_document workbookDoc;
 
     std::string workbookPart;
     std::string workbookRelsPart;
@@ -402,12 +528,31 @@ struct OoxmlWorkbookEngine::Workbook {
     WorkbookFailure readStyles();
     int ensureDateStyle();
     QByteArray packageBytes(WorkbookFailure* failure);
+    QByteArray updatedPackageBytes(WorkbookFailure* failure);
 };
 
 namespace {
 
 bool ParseEntry(pugi::xml_document& doc, const QByteArray& data) {
     return doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), ParseOptions);
+}
+
+// Reads a part of a package whole; the checksum is compared only when a read
+// meets the end, so read once more: an altered part fails there.
+bool ReadPart(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data) {
+    zip_file_t* f = zip_fopen_index(archive, index, 0);
+    if (!f) {
+        return false;
+    }
+    data.resize(static_cast<qsizetype>(size));
+    char beyond = 0;
+    const bool ok =
+        zip_fread(f, data.data(), size) == static_cast<zip_int64_t>(size) && zip_fread(f, &beyond, 1) == 0;
+    zip_fclose(f);
+    if (!ok) {
+        data.clear();
+    }
+    return ok;
 }
 
 // The target of the first relationship of type ending in typeSuffix.
@@ -429,26 +574,45 @@ std::string RelationshipTarget(const pugi::xml_document& rels, const std::string
 
 } // namespace
 
+const QByteArray* OoxmlWorkbookEngine::Workbook::content(Entry& entry) const {
+    if (entry.loaded) {
+        return &entry.data;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!source || entry.sourceIndex < 0 ||
+        zip_stat_index(source, static_cast<zip_uint64_t>(entry.sourceIndex), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartSize ||
+        !ReadPart(source, static_cast<zip_uint64_t>(entry.sourceIndex), st.size, entry.data)) {
+        return nullptr;
+    }
+    entry.loaded = true;
+    return &entry.data;
+}
+
+bool OoxmlWorkbookEngine::Workbook::parse(pugi::xml_document& doc, const std::string& name) {
+    Entry* entry = find(name);
+    const QByteArray* data = entry ? content(*entry) : nullptr;
+    return data && ParseEntry(doc, *data);
+}
+
 WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
     const auto damaged = [&](const QString& why) {
         return Failure(
             WorkbookError::DamagedWorkbook,
             QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(where, why));
     };
-    Entry* root = find("_rels/.rels");
     pugi::xml_document rootRels;
-    if (!root || !ParseEntry(rootRels, root->data)) {
+    if (!parse(rootRels, "_rels/.rels")) {
         return damaged(QStringLiteral("no package relationships"));
     }
     workbookPart = ResolvePart("", RelationshipTarget(rootRels, "/officeDocument"));
-    const Entry* workbookEntry = find(workbookPart);
-    pugi::xml_document workbook;
-    if (!workbookEntry || !ParseEntry(workbook, workbookEntry->data)) {
+    pugi::xml_document& workbook = workbookDoc;
+    if (!parse(workbook, workbookPart)) {
         return damaged(QStringLiteral("no workbook part"));
     }
     workbookRelsPart = RelsPartOf(workbookPart);
-    const Entry* relsEntry = find(workbookRelsPart);
-    if (!relsEntry || !ParseEntry(workbookRels, relsEntry->data)) {
+    if (!parse(workbookRels, workbookRelsPart)) {
         return damaged(QStringLiteral("no workbook relationships"));
     }
     const pugi::xml_node workbookElement = workbook.document_element();
@@ -456,15 +620,42 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
         const std::string value = pr.attribute("date1904").value();
         date1904 = value == "1" || value == "true";
     }
-    const pugi::xml_node firstSheet = Child(Child(workbookElement, "sheets"), "sheet");
-    const std::string sheetId = Attribute(firstSheet, "id").value();
+    // The row goes to the sheet the user sees first: the active tab when it
+    // is a worksheet (not a chart sheet), otherwise the first worksheet.
+    std::vector<std::string> worksheetIds;
+    std::vector<std::string> sheetIds;
+    for (pugi::xml_node n = Child(workbookElement, "sheets").first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element || LocalName(n.name()) != "sheet") {
+            continue;
+        }
+        const std::string id = Attribute(n, "id").value();
+        sheetIds.push_back(id);
+        for (pugi::xml_node r = workbookRels.document_element().first_child(); r; r = r.next_sibling()) {
+            if (!id.empty() && id == r.attribute("Id").value() &&
+                EndsWith(r.attribute("Type").value(), "/worksheet")) {
+                worksheetIds.push_back(id);
+                break;
+            }
+        }
+    }
+    const int activeTab =
+        Child(Child(workbookElement, "bookViews"), "workbookView").attribute("activeTab").as_int(0);
+    std::string sheetId;
+    if (activeTab >= 0 && activeTab < static_cast<int>(sheetIds.size()) &&
+        std::find(worksheetIds.begin(), worksheetIds.end(), sheetIds[static_cast<std::size_t>(activeTab)]) !=
+            worksheetIds.end()) {
+        sheetId = sheetIds[static_cast<std::size_t>(activeTab)];
+    } else if (!worksheetIds.empty()) {
+        sheetId = worksheetIds.front();
+    } else if (!sheetIds.empty()) {
+        sheetId = sheetIds.front(); // checked below: it must still be a worksheet
+    }
     if (sheetId.empty()) {
         return damaged(QStringLiteral("no worksheet"));
     }
     sheetPart = ResolvePart(workbookPart, RelationshipTarget(workbookRels, "", sheetId));
-    const Entry* sheetEntry = find(sheetPart);
-    if (!sheetEntry || !ParseEntry(sheet, sheetEntry->data)) {
-        return damaged(QStringLiteral("the first worksheet cannot be read"));
+    if (!parse(sheet, sheetPart)) {
+        return damaged(QStringLiteral("the worksheet cannot be read"));
     }
     const std::string styles = RelationshipTarget(workbookRels, "/styles");
     stylesPart = styles.empty() ? std::string() : ResolvePart(workbookPart, styles);
@@ -473,7 +664,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
 
     pugi::xml_node worksheet = sheet.document_element();
     if (LocalName(worksheet.name()) != "worksheet") {
-        return damaged(QStringLiteral("the first sheet is not a worksheet"));
+        return damaged(QStringLiteral("the sheet is not a worksheet"));
     }
     prefix = Prefix(worksheet.name());
     sheetData = Child(worksheet, "sheetData");
@@ -595,9 +786,8 @@ void OoxmlWorkbookEngine::Workbook::readSharedStrings() const {
         return;
     }
     sharedStringsRead = true;
-    const Entry* entry = sharedStringsPart.empty() ? nullptr : find(sharedStringsPart);
     pugi::xml_document doc;
-    if (!entry || !ParseEntry(doc, entry->data)) {
+    if (sharedStringsPart.empty() || !const_cast<Workbook*>(this)->parse(doc, sharedStringsPart)) {
         return;
     }
     for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling()) {
@@ -612,7 +802,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
         return stylesFailure;
     }
     stylesRead = true;
-    const Entry* entry = stylesPart.empty() ? nullptr : find(stylesPart);
+    Entry* entry = stylesPart.empty() ? nullptr : find(stylesPart);
     if (!entry) {
         // A workbook without styles gets the minimal style sheet, registered in
         // the package as a spreadsheet application would.
@@ -624,10 +814,9 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
             name = "styles" + std::to_string(k) + ".xml";
         }
         stylesPart = ResolvePart(workbookPart, name);
-        entries.push_back(Entry{stylesPart, {}});
+        entries.push_back(Entry{stylesPart, {}, true, true, -1});
         stylesChanged = true;
-        const Entry* types = find("[Content_Types].xml");
-        if (types && ParseEntry(contentTypes, types->data)) {
+        if (parse(contentTypes, "[Content_Types].xml")) {
             pugi::xml_node o = contentTypes.document_element().append_child("Override");
             o.append_attribute("PartName") = ("/" + stylesPart).c_str();
             o.append_attribute("ContentType") = StylesContentType;
@@ -660,8 +849,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::readStyles() {
         rel.append_attribute("Target") = name.c_str();
         packageChanged = true;
     } else if (stylesPart == sheetPart || stylesPart == workbookPart || stylesPart == sharedStringsPart ||
-               !ParseEntry(styles, entry->data) ||
-               LocalName(styles.document_element().name()) != "styleSheet") {
+               !parse(styles, stylesPart) || LocalName(styles.document_element().name()) != "styleSheet") {
         // What was parsed before the fault must not be used, nor saved; a
         // relationship that leads to another kind of part is a damaged one.
         styles.reset();
@@ -783,17 +971,39 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
         }
         dimension.attribute("ref") = value.toLatin1().constData();
     }
-    find(sheetPart)->data = XmlBytes(sheet);
+    // Spreadsheet applications recalculate on opening: no formula keeps a
+    // result from before this row.
+    bool formulas = DropFormulaResults(sheet.document_element());
+    for (pugi::xml_node r = workbookRels.document_element().first_child(); r; r = r.next_sibling()) {
+        if (!EndsWith(r.attribute("Type").value(), "/worksheet")) {
+            continue;
+        }
+        const std::string part = ResolvePart(workbookPart, r.attribute("Target").value());
+        Entry* other = part == sheetPart ? nullptr : find(part);
+        const QByteArray* data = other ? content(*other) : nullptr;
+        pugi::xml_document doc;
+        if (data && MayHoldFormulas(*data) && ParseEntry(doc, *data) &&
+            DropFormulaResults(doc.document_element())) {
+            formulas = true;
+            replace(part, XmlBytes(doc));
+        }
+    }
+    if (formulas && workbookDoc.document_element()) {
+        AskForFullRecalculation(workbookDoc.document_element());
+        replace(workbookPart, XmlBytes(workbookDoc));
+    }
+    replace(sheetPart, XmlBytes(sheet));
     if (stylesChanged) {
-        find(stylesPart)->data = XmlBytes(styles);
+        replace(stylesPart, XmlBytes(styles));
     }
     if (packageChanged) {
         if (contentTypes.document_element()) {
-            find("[Content_Types].xml")->data = XmlBytes(contentTypes);
+            replace("[Content_Types].xml", XmlBytes(contentTypes));
         }
-        if (Entry* rels = find(workbookRelsPart)) {
-            rels->data = XmlBytes(workbookRels);
-        }
+        replace(workbookRelsPart, XmlBytes(workbookRels));
+    }
+    if (source) {
+        return updatedPackageBytes(failure);
     }
 
     zip_error_t error;
@@ -871,13 +1081,126 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
     return bytes;
 }
 
+// The package read, with the changed parts replaced and the new ones added:
+// libzip copies every other part as it is stored, without unpacking it.
+QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* failure) {
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto zipFailure = [&](const QString& what) {
+        *failure = Failure(WorkbookError::DeviceError,
+                           QStringLiteral("The workbook could not be packed (%1: %2)")
+                               .arg(what, QString::fromLocal8Bit(zip_error_strerror(&error))));
+        zip_error_fini(&error);
+        return QByteArray();
+    };
+    // Writing replaces the buffer's data, which libzip then frees as its own:
+    // it gets a copy of the file's bytes.
+    void* copy = std::malloc(static_cast<std::size_t>(std::max<qsizetype>(fileBytes.size(), 1)));
+    if (!copy) {
+        throw std::bad_alloc();
+    }
+    std::memcpy(copy, fileBytes.constData(), static_cast<std::size_t>(fileBytes.size()));
+    zip_source_t* buffer =
+        zip_source_buffer_create(copy, static_cast<zip_uint64_t>(fileBytes.size()), 1, &error);
+    if (!buffer) {
+        std::free(copy);
+    }
+    zip_t* archive = buffer ? zip_open_from_source(buffer, 0, &error) : nullptr;
+    if (!archive) {
+        if (buffer) {
+            zip_source_free(buffer);
+        }
+        return zipFailure(QStringLiteral("open"));
+    }
+    zip_source_keep(buffer);
+    const auto archiveFailure = [&](const QString& what) {
+        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
+        zip_discard(archive);
+        zip_source_free(buffer);
+        return zipFailure(what);
+    };
+    for (const Entry& e : entries) {
+        if (!e.changed || (!e.name.empty() && e.name.back() == '/')) {
+            continue;
+        }
+        zip_source_t* part =
+            zip_source_buffer(archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+        if (!part) {
+            return archiveFailure(QStringLiteral("add"));
+        }
+        zip_int64_t index = e.sourceIndex;
+        if (index >= 0) {
+            if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), part, 0) != 0) {
+                zip_source_free(part);
+                return archiveFailure(QStringLiteral("replace"));
+            }
+        } else {
+            index = zip_file_add(archive, e.name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+            if (index < 0) {
+                zip_source_free(part);
+                return archiveFailure(QStringLiteral("add"));
+            }
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    }
+    if (zip_close(archive) != 0) {
+        return archiveFailure(QStringLiteral("write"));
+    }
+    QByteArray bytes;
+    if (zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        const zip_int64_t size = zip_source_tell(buffer);
+        zip_source_seek(buffer, 0, SEEK_SET);
+        bytes.resize(static_cast<qsizetype>(std::max<zip_int64_t>(size, 0)));
+        const zip_int64_t read =
+            zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(bytes.size()));
+        zip_source_close(buffer);
+        if (read != size) {
+            bytes.clear();
+        }
+    }
+    zip_source_free(buffer);
+    zip_error_fini(&error);
+    if (bytes.isEmpty()) {
+        *failure = Failure(WorkbookError::DeviceError, QStringLiteral("The workbook could not be packed"));
+    }
+    return bytes;
+}
+
 OoxmlWorkbookEngine::OoxmlWorkbookEngine()
     : userCopyFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
                          .filePath(QStringLiteral("quillet-unsaved-workbooks-%1").arg(::geteuid()))) {}
 
 OoxmlWorkbookEngine::~OoxmlWorkbookEngine() = default;
 
+WorkbookFailure OoxmlWorkbookEngine::lock(const QString& path) {
+    int error = 0;
+    if (folderLock.lock(path, lockWait, &error)) {
+        return {};
+    }
+    if (error == EWOULDBLOCK) {
+        return Failure(WorkbookError::Busy,
+                       QStringLiteral("The workbook '%1' is being written by another export; nothing was "
+                                      "written after waiting %2 seconds. Export again in a moment.")
+                           .arg(path)
+                           .arg(std::chrono::duration_cast<std::chrono::seconds>(lockWait).count()));
+    }
+    return SystemFailure(error, QStringLiteral("lock the folder of the workbook"), path);
+}
+
+void OoxmlWorkbookEngine::unlock() {
+    folderLock.unlock();
+}
+
 WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
+    try {
+        return openFile(path);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
+    }
+}
+
+WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
     if (const QString lock = WorkbookLockFile(path); !lock.isEmpty()) {
         return Failure(
             WorkbookError::FileInUse,
@@ -886,7 +1209,8 @@ WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
                 .arg(path, QFileInfo(lock).fileName()));
     }
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO named as the workbook must not wait for a writer.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             return Failure(WorkbookError::FileNotFound,
@@ -894,19 +1218,26 @@ WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
         }
         return SystemFailure(errno, QStringLiteral("open the workbook"), path);
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return Failure(WorkbookError::PathAccess,
+                       QStringLiteral("Path/File access error: '%1' is not a regular file").arg(path));
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return Failure(WorkbookError::DeviceError, QStringLiteral("Cannot read the workbook '%1'").arg(path));
     }
-    const QByteArray bytes = file.readAll();
+    auto workbook = std::make_unique<Workbook>();
+    workbook->fileBytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return Failure(WorkbookError::DeviceError,
                        QStringLiteral("Cannot read the workbook '%1' (%2)").arg(path, file.errorString()));
     }
     file.close();
 
-    auto workbook = std::make_unique<Workbook>();
+    const QByteArray& bytes = workbook->fileBytes;
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source =
@@ -923,38 +1254,34 @@ WorkbookFailure OoxmlWorkbookEngine::open(const QString& path) {
             QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
     }
     zip_error_fini(&error);
+    workbook->source = archive;
+    const auto damaged = [&](const QString& why) {
+        return Failure(
+            WorkbookError::DamagedWorkbook,
+            QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
+    };
     const zip_int64_t count = zip_get_num_entries(archive, 0);
+    quint64 total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t st;
-        zip_stat_init(&st);
+        zip_stat_t entryStat;
+        zip_stat_init(&entryStat);
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
-        zip_file_t* f = nullptr;
-        bool ok = name && zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0 &&
-                  (st.valid & ZIP_STAT_SIZE) && st.size <= MaxPartSize;
-        Workbook::Entry entry{name ? name : "", {}};
-        if (ok && !entry.name.empty() && entry.name.back() != '/') {
-            f = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0);
-            ok = f != nullptr;
-            if (ok) {
-                entry.data.resize(static_cast<qsizetype>(st.size));
-                // The checksum is compared only when a read meets the end, so
-                // read once more: an altered part fails there.
-                char beyond = 0;
-                ok = zip_fread(f, entry.data.data(), st.size) == static_cast<zip_int64_t>(st.size) &&
-                     zip_fread(f, &beyond, 1) == 0;
-                zip_fclose(f);
-            }
+        if (!name || zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &entryStat) != 0 ||
+            !(entryStat.valid & ZIP_STAT_SIZE) || entryStat.size > MaxPartSize) {
+            return damaged(QStringLiteral("a damaged entry"));
         }
-        if (!ok) {
-            zip_discard(archive);
-            return Failure(
-                WorkbookError::DamagedWorkbook,
-                QStringLiteral("The file '%1' is not a workbook that can be read (a damaged entry)")
-                    .arg(path));
+        // The sizes that the parts claim bound what unpacking them can take:
+        // a part that unpacks to more fails its checksum.
+        total += entryStat.size;
+        if (total > MaxTotalSize) {
+            return damaged(QStringLiteral("its parts unpack to more than %1 MB").arg(MaxTotalSize >> 20));
+        }
+        Workbook::Entry entry{name, {}, false, false, i};
+        if (!entry.name.empty() && entry.name.back() == '/') {
+            entry.loaded = true;
         }
         workbook->entries.push_back(std::move(entry));
     }
-    zip_discard(archive);
 
     if (WorkbookFailure f = workbook->load(path); f.failed()) {
         return f;
@@ -982,7 +1309,29 @@ CellValue OoxmlWorkbookEngine::cell(int row, int column) const {
     if (!active) {
         return {};
     }
-    const pugi::xml_node c = active->findCell(row, column);
+    return valueOf(active->findCell(row, column));
+}
+
+int OoxmlWorkbookEngine::firstEmptyRow(int from) const {
+    if (!active) {
+        return from;
+    }
+    int row = from;
+    for (auto it = active->rows.lower_bound(from); it != active->rows.end() && it->first == row;
+         ++it, ++row) {
+        bool empty = true;
+        for (pugi::xml_node c = it->second.first_child(); c && empty; c = c.next_sibling()) {
+            // A formula keeps its row even when its result shows nothing.
+            empty = LocalName(c.name()) != "c" || (!Child(c, "f") && valueOf(c).isEmpty());
+        }
+        if (empty) {
+            return row;
+        }
+    }
+    return row;
+}
+
+CellValue OoxmlWorkbookEngine::valueOf(pugi::xml_node c) const {
     if (!c) {
         return {};
     }
@@ -1102,16 +1451,28 @@ WorkbookFailure OoxmlWorkbookEngine::save() {
     if (active->path.isEmpty()) {
         return Failure(WorkbookError::PathAccess, QStringLiteral("The new workbook has no file name yet"));
     }
-    WorkbookFailure failure;
-    const QByteArray bytes = active->packageBytes(&failure);
-    if (failure.failed()) {
+    try {
+        WorkbookFailure failure;
+        const QByteArray bytes = active->packageBytes(&failure);
+        if (failure.failed()) {
+            return failure;
+        }
+        removeStaleSaves(active->path);
+        failure = WriteFileAtomically(active->path, bytes);
+        if (!failure.failed()) {
+            active->dirty = false;
+        }
         return failure;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(active->path);
     }
-    failure = WriteFileAtomically(active->path, bytes);
-    if (!failure.failed()) {
-        active->dirty = false;
+}
+
+void OoxmlWorkbookEngine::removeStaleSaves(const QString& path) {
+    // Only under the lock: without it, another export's save could be under way.
+    if (folderLock.locked() && folderLock.folder() == QFileInfo(ResolveSaveTarget(path)).absolutePath()) {
+        RemoveStaleSaveFiles(path);
     }
-    return failure;
 }
 
 WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
@@ -1125,7 +1486,7 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
     }
     // Replacing a file we could not read (a damaged workbook, a file of
     // another kind) would lose it.
-    if (absolute != active->path && QFileInfo::exists(absolute)) {
+    if (absolute != active->path && (QFileInfo::exists(absolute) || QFileInfo(absolute).isSymLink())) {
         return Failure(
             WorkbookError::FileAlreadyExists,
             QStringLiteral(
@@ -1133,17 +1494,22 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
                 "left as it was")
                 .arg(path));
     }
-    WorkbookFailure failure;
-    const QByteArray bytes = active->packageBytes(&failure);
-    if (failure.failed()) {
+    try {
+        WorkbookFailure failure;
+        const QByteArray bytes = active->packageBytes(&failure);
+        if (failure.failed()) {
+            return failure;
+        }
+        removeStaleSaves(absolute);
+        failure = WriteFileAtomically(absolute, bytes);
+        if (!failure.failed()) {
+            active->path = absolute;
+            active->dirty = false;
+        }
         return failure;
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(path);
     }
-    failure = WriteFileAtomically(absolute, bytes);
-    if (!failure.failed()) {
-        active->path = absolute;
-        active->dirty = false;
-    }
-    return failure;
 }
 
 QString OoxmlWorkbookEngine::fileForUser(WorkbookFailure* failure) {
@@ -1160,17 +1526,31 @@ QString OoxmlWorkbookEngine::fileForUser(WorkbookFailure* failure) {
         return active->path;
     }
     WorkbookFailure f;
-    const QString name =
-        active->path.isEmpty() ? QStringLiteral("Results.exl") : QFileInfo(active->path).fileName();
-    const QString copy = QDir(userCopyFolder).filePath(name);
-    if (!MakePrivateFolder(userCopyFolder)) {
-        f = Failure(WorkbookError::PathAccess,
-                    QStringLiteral("Cannot make the private folder '%1'").arg(userCopyFolder));
-    } else {
-        const QByteArray bytes = active->packageBytes(&f);
-        if (!f.failed()) {
-            f = WriteFileAtomically(copy, bytes);
+    QString copy;
+    try {
+        if (!MakePrivateFolder(userCopyFolder)) {
+            f = Failure(WorkbookError::PathAccess,
+                        QStringLiteral("Cannot make the private folder '%1'").arg(userCopyFolder));
+        } else {
+            copy =
+                ReserveCopyName(userCopyFolder, active->path.isEmpty() ? QStringLiteral("Results.exl")
+                                                                       : QFileInfo(active->path).fileName());
+            if (copy.isEmpty()) {
+                f = Failure(WorkbookError::PathAccess,
+                            QStringLiteral("Cannot make a copy in the folder '%1'").arg(userCopyFolder));
+            }
         }
+        if (!f.failed()) {
+            const QByteArray bytes = active->packageBytes(&f);
+            if (!f.failed()) {
+                f = WriteFileAtomically(copy, bytes);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        f = OutOfMemory(active->path);
+    }
+    if (f.failed() && !copy.isEmpty()) {
+        QFile::remove(copy);
     }
     if (failure) {
         *failure = f;

@@ -238,6 +238,10 @@ void TestExport::workbookPath_data() {
                                            << "book" << QList<int>{21} << "a.exl"
                                            << "book a.exl"
                                            << "book";
+    QTest::newRow(".exl in a folder's name is not the file's") << "target.exl"
+                                                               << "notes.txt" << QList<int>{} << ""
+                                                               << "target.exl/notes.exl"
+                                                               << "notes";
     QTest::newRow("upper-case extension is not ours") << ""
                                                       << "" << QList<int>{21} << "A.EXL"
                                                       << "anxiety A.EXL.exl"
@@ -255,13 +259,15 @@ void TestExport::workbookPath() {
     doc.ExcelDirectory = excelDirectory;
     doc.ExcelFileName = excelFileName;
     SetFlags(doc, flags);
+    // Relative folders are the working folder's, not the process's.
+    QVERIFY(QDir::setCurrent(QDir::rootPath()));
     const QString got = ExportWorkbookPath(doc, client, dir->path(), *platform);
     QCOMPARE(got, path(expected));
     QCOMPARE(doc.ExcelFileName, fileNameAfter);
     QCOMPARE(platform->messageTexts(), QStringList());
     QVERIFY(QFileInfo(QFileInfo(got).path()).isDir());
-    // The export folder is left as the current folder.
-    QCOMPARE(QDir::current().absolutePath(), QFileInfo(got).absolutePath());
+    // No process-wide current folder is moved.
+    QCOMPARE(QDir::currentPath(), QDir::rootPath());
 }
 
 void TestExport::folderThatCannotBeMade() {
@@ -273,6 +279,7 @@ void TestExport::folderThatCannotBeMade() {
     }
     TestDocument& doc = app->document;
     const QString defaultFolder = path("default");
+    QVERIFY(QDir().mkpath(defaultFolder));
 
     doc.ExcelDirectory = path("blocked/exports");
     QCOMPARE(ExportWorkbookPath(doc, "Smith", defaultFolder, *platform), defaultFolder + "/anxiety.exl");
@@ -287,11 +294,10 @@ void TestExport::folderThatCannotBeMade() {
     QCOMPARE(platform->messageTexts(), QStringList{"Can't make directory: " + path("exports/Smith")});
 
     // The export folder failed: the client's name alone is a folder of the
-    // current one.
+    // working folder.
     platform->messages.clear();
-    QDir::setCurrent(dir->path());
     doc.ExcelDirectory = path("blocked/exports");
-    QCOMPARE(ExportWorkbookPath(doc, "Jones", defaultFolder, *platform), path("Jones/anxiety.exl"));
+    QCOMPARE(ExportWorkbookPath(doc, "Jones", defaultFolder, *platform), path("default/Jones/anxiety.exl"));
     QCOMPARE(platform->messageTexts(), QStringList{"Can't make directory: " + path("blocked/exports")});
 }
 
@@ -442,7 +448,8 @@ void TestExport::exportDialogCancels() {
         }
     });
     exportNow();
-    QCOMPARE(app->ExportFilePath, how == 2 ? QString() : QStringLiteral("exit"));
+    // Only OK hands a path back; the proposed one is never taken for it.
+    QCOMPARE(app->ExportFilePath, how == 2 ? QString() : path("anxiety.exl"));
     QCOMPARE(platform->workbookRecorder.operations, QStringList());
     QVERIFY(!app->AlreadyExported);
     QVERIFY(!QFileInfo::exists(path("anxiety.exl")));
@@ -538,22 +545,28 @@ void TestExport::workbookOpenElsewhere() {
 
 void TestExport::failedSave_data() {
     QTest::addColumn<int>("number");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("message"); // before the copy's path
     QTest::addColumn<bool>("exported");
-    QTest::newRow("disk full") << 61 << QStringList{"Error 61 : Failed to save Excel File - The disk is full"}
-                               << false;
-    QTest::newRow("1004 is not shown") << 1004 << QStringList{} << true;
+    QTest::newRow("disk full")
+        << 61
+        << "Error 61 : Failed to save Excel File - The disk is full\n\nThe results are "
+           "kept in the copy '"
+        << false;
+    QTest::newRow("1004 is not shown") << 1004 << QString() << true;
 }
 
 void TestExport::failedSave() {
     QFETCH(int, number);
-    QFETCH(QStringList, messages);
+    QFETCH(QString, message);
     QFETCH(bool, exported);
     SetFlags(app->document, {16, 28});
     app->ClientName = QStringLiteral("Smith");
     platform->workbookRecorder.failNext.insert("saveAs", WorkbookFailure{number, "The disk is full"});
     exportNow();
-    QCOMPARE(platform->messageTexts(), messages);
+    QCOMPARE(platform->openedDocuments.size(), 1);
+    const QString copy = platform->openedDocuments[0];
+    QCOMPARE(platform->messageTexts(),
+             message.isEmpty() ? QStringList() : QStringList{message + copy + "'."});
     QCOMPARE(app->AlreadyExported, exported);
     QVERIFY(!QFileInfo::exists(path("anxiety.exl")));
     QVERIFY(!VisibleProgressWindow());
@@ -625,7 +638,7 @@ void TestExport::dialogEnableRules() {
     SetFlags(doc, {22, 25, 26, 27, 28, 29, 30, 31});
     app->ExportFilePath = path("x.exl");
     DialogExport dialog(*app);
-    QCOMPARE(app->ExportFilePath, QStringLiteral("exit"));
+    QVERIFY(!dialog.chosenPath());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Export Test Results"));
     QCOMPARE(dialog.findChild<QLineEdit*>("Text1")->text(), path("x.exl"));
     QVERIFY(dialog.findChild<QLabel*>("Label2")->isHidden());
@@ -638,6 +651,7 @@ void TestExport::dialogEnableRules() {
     dialog.findChild<QCheckBox*>("ChkReportOptions_28")->setChecked(false);
     dialog.OKButton_Click();
     QCOMPARE(app->ExportFilePath, path("x.exl"));
+    QCOMPARE(dialog.chosenPath(), std::optional<QString>(path("x.exl")));
     for (int flag : DialogExport::OptionFlags()) {
         QCOMPARE(doc.ReportOptions(flag), flag != 28);
     }

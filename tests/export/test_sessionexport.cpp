@@ -3,11 +3,15 @@
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "session/frmtest.h"
+#include "shell/loadingtest.h"
 #include "support/scriptedplatform.h"
 #include "windownavigator.h"
 #include "workbook/workbookooxml.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,6 +74,7 @@ class TestSessionExport : public QObject {
 private Q_SLOTS:
     void completionExportsOnceAndTheButtonAgain();
     void withoutSpreadsheetEngine();
+    void quitAfterAnExportBeginsTheSameTestAgain();
 };
 
 void TestSessionExport::completionExportsOnceAndTheButtonAgain() {
@@ -103,6 +108,68 @@ void TestSessionExport::withoutSpreadsheetEngine() {
     QCOMPARE(s.platform.messageTexts(), QStringList{"Excel does not appear to be installed"});
     QVERIFY(s.window->findChild<QPushButton*>("CmdExport")->isHidden());
     QVERIFY(!QFileInfo::exists(dir.filePath("mood.exl")));
+}
+
+// An export into the test's own folder moves nothing the main menu relies
+// on: after Quit, Begin Test starts the test the menu lists, not an empty
+// "Untitled" session read from the export folder.
+void TestSessionExport::quitAfterAnExportBeginsTheSameTestAgain() {
+    QTemporaryDir dir;
+    {
+        QFile file(dir.filePath("mood.qvr"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write((Mood + QStringLiteral("[EXCEL DIR]exports[/EXCEL DIR]")).toUtf8());
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    ScriptedPlatform platform;
+    platform.classesRoot.insert(QStringLiteral("Excel.Sheet\\CurVer"), QStringLiteral("Quillet.Workbook"));
+    AppState app(platform);
+    WindowNavigator navigator(app);
+    SetDefaultSettings(app.settings, dir.path());
+    app.applicationFolder = dir.path();
+    app.ClientName = QStringLiteral("Smith");
+    const auto session = [&]() -> FrmTest* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* f = qobject_cast<FrmTest*>(w); f && f->isVisible()) {
+                return f;
+            }
+        }
+        return nullptr;
+    };
+    const auto click = [](QWidget* window, const char* name) {
+        auto* button = window->findChild<QWidget*>(QString::fromLatin1(name));
+        QVERIFY2(button && button->isVisibleTo(window) && button->isEnabled(), name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    ShowMainMenu(app);
+    QVERIFY(app.mainMenu);
+    click(app.mainMenu, "cmdBeginTest");
+    FrmTest* first = session();
+    QVERIFY(first);
+    QCOMPARE(first->windowTitle().contains(QStringLiteral("Untitled")), false);
+    click(first, "CmdBegin");
+    click(first, "Opt_2");
+    first->findChild<QLineEdit*>(QStringLiteral("txtanswer_0"))->setText(QStringLiteral("calm"));
+    click(first, "Label1_0");
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(dir.filePath("exports/mood.exl")).number, 0);
+    QCOMPARE(Row(reader, 4), QStringList({"Smith", "2", "calm"}));
+    QCOMPARE(QDir::currentPath(), QDir(dir.path()).absolutePath());
+
+    click(first, "CmdQuit");
+    QVERIFY(app.mainMenu);
+    // The menu's test entries come back once the session window is gone.
+    QTRY_VERIFY(!session() && app.mainMenu->findChild<QWidget*>(QStringLiteral("cmdBeginTest"))->isEnabled());
+    click(app.mainMenu, "cmdBeginTest");
+    FrmTest* second = session();
+    QVERIFY(second);
+    QCOMPARE(app.document.TestTitle, QStringLiteral("Mood"));
+    QCOMPARE(app.document.QuestionCount, Number(2));
+    QCOMPARE(platform.messageTexts(), QStringList());
+    delete second;
+    delete app.mainMenu.data();
+    QDir::setCurrent(before);
 }
 
 QTEST_MAIN(TestSessionExport)

@@ -185,11 +185,24 @@ void TestWorkbook::openedWorkbookKeepsEverythingElse() {
 
     const QMap<QString, QByteArray> after = ZipEntries(path);
     QCOMPARE(after.keys(), before.keys());
+    // The parts that change: the sheet written, the styles (a date style),
+    // the workbook (recalculation on opening) and the other sheet, whose
+    // formula drops its cached result. Everything else is as LibreOffice
+    // stored it.
+    const QStringList changed{"xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/workbook.xml",
+                              "xl/worksheets/sheet2.xml"};
     for (auto it = before.begin(); it != before.end(); ++it) {
-        if (it.key() != "xl/worksheets/sheet1.xml" && it.key() != "xl/styles.xml") {
+        if (!changed.contains(it.key())) {
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
         }
     }
+    QVERIFY(before.value("xl/worksheets/sheet2.xml").contains(R"(<f aca="false">1+2</f><v>3</v>)"));
+    QVERIFY(
+        after.value("xl/worksheets/sheet2.xml").contains(R"(<c r="B1" s="0"><f aca="false">1+2</f></c>)"));
+    QVERIFY(!before.value("xl/workbook.xml").contains("fullCalcOnLoad"));
+    QVERIFY(after.value("xl/workbook.xml")
+                .contains(R"(<calcPr iterateCount="100" refMode="A1" iterate="false" iterateDelta="0.001" )"
+                          R"(fullCalcOnLoad="1"/>)"));
     // Existing styles keep their numbers; ours comes after them.
     const QString formatsBefore = CellFormats(before.value("xl/styles.xml"));
     QVERIFY(!formatsBefore.isEmpty());
@@ -257,7 +270,9 @@ void TestWorkbook::cellsInEveryFormTheyAreSaved() {
     QCOMPARE(engine.save().number, 0);
     engine.quit();
     QCOMPARE(engine.open(path).number, 0);
-    QCOMPARE(engine.cell(1, 1), CellValue::Text("ab"));
+    // A formula keeps no result from before the save: it is worked out anew
+    // when a spreadsheet application opens the workbook.
+    QVERIFY(engine.cell(1, 1).isEmpty());
     QCOMPARE(engine.cell(1, 2), CellValue::Number(7));
     QCOMPARE(engine.cell(3, 1), CellValue::Date(QDate(2026, 3, 15)));
     QCOMPARE(engine.cell(1, 4), CellValue::Text("written"));
@@ -624,6 +639,17 @@ void TestWorkbook::libreOfficeWorkbookKeepsSheetAndFormatting() {
     const QString saved = ConvertWithLibreOffice(dir.filePath("results.fods"), "xlsx", dir.path(), &error);
     QVERIFY2(!saved.isEmpty(), qPrintable(error));
 
+    // The column width LibreOffice writes depends on the fonts of the
+    // machine (19.46 characters here, 17.01 there): what matters is that the
+    // append keeps the width LibreOffice wrote.
+    const QString widthScript = QStringLiteral("import sys, openpyxl\n"
+                                               "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                                               "d = ws.column_dimensions['A']\n"
+                                               "print(d.customWidth, round(d.width, 2))\n");
+    const QString widthBefore = RunPython(widthScript, saved, &error);
+    QVERIFY2(widthBefore.startsWith("True "), qPrintable(widthBefore + error));
+    QVERIFY(widthBefore.trimmed() != "True 13.0"); // not openpyxl's default
+
     OoxmlWorkbookEngine engine;
     QCOMPARE(engine.open(saved).number, 0);
     QCOMPARE(engine.cell(4, 1), CellValue::Text("Jones"));
@@ -638,16 +664,17 @@ void TestWorkbook::libreOfficeWorkbookKeepsSheetAndFormatting() {
         "print(wb.sheetnames)\n"
         "ws, notes = wb.worksheets\n"
         "print(ws['A1'].value, ws['A1'].font.b, ws['A1'].fill.fgColor.rgb)\n"
-        "print(round(ws.column_dimensions['A'].width, 2))\n"
+        "d = ws.column_dimensions['A']\n"
+        "print(d.customWidth, round(d.width, 2))\n"
         "print(ws['A4'].value, ws['B4'].value, ws['A5'].value, ws['B5'].value, ws['C5'].value.date())\n"
         "print(notes['A1'].value, notes['B1'].value)\n");
     const QString out = RunPython(script, saved, &error);
     QVERIFY2(!out.isEmpty(), qPrintable(error));
     QCOMPARE(out, QStringLiteral("['Results', 'Notes']\n"
-                                 "Anxiety Scale True FFFFFF00\n"
-                                 "19.46\n"
-                                 "Jones 12 Smith 21 2026-03-14\n"
-                                 "Kept by hand =1+2\n"));
+                                 "Anxiety Scale True FFFFFF00\n") +
+                      widthBefore +
+                      QStringLiteral("Jones 12 Smith 21 2026-03-14\n"
+                                     "Kept by hand =1+2\n"));
 
     // And LibreOffice reads our row back from the workbook it saved.
     QDir().mkpath(dir.filePath("csv"));

@@ -35,8 +35,22 @@ WorkbookFailure WorkbookRecorder::add() {
     return injected(QStringLiteral("add"), failure) ? failure : engine.add();
 }
 
+// The lock is not listed among the operations: it frames them.
+WorkbookFailure WorkbookRecorder::lock(const QString& path) {
+    WorkbookFailure failure;
+    return injected(QStringLiteral("lock"), failure) ? failure : engine.lock(path);
+}
+
+void WorkbookRecorder::unlock() {
+    engine.unlock();
+}
+
 CellValue WorkbookRecorder::cell(int row, int column) const {
     return engine.cell(row, column);
+}
+
+int WorkbookRecorder::firstEmptyRow(int from) const {
+    return engine.firstEmptyRow(from);
 }
 
 WorkbookFailure WorkbookRecorder::setCell(int row, int column, const CellValue& value) {

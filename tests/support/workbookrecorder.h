@@ -21,7 +21,7 @@ public:
     // "fileForUser", "quit". Cell reads and writes are not listed.
     QStringList operations;
     // Failures answered in place of doing the operation, by its name ("open",
-    // "add", "save", "saveAs", "fileForUser"); each is used once.
+    // "add", "save", "saveAs", "fileForUser", "lock"); each is used once.
     QMap<QString, WorkbookFailure> failNext;
     // Called with each operation's entry before it runs, so that a test can
     // look at the windows while the workbook is being worked on.
@@ -33,7 +33,10 @@ public:
 
     WorkbookFailure open(const QString& path) override;
     WorkbookFailure add() override;
+    WorkbookFailure lock(const QString& path) override;
+    void unlock() override;
     CellValue cell(int row, int column) const override;
+    int firstEmptyRow(int from) const override;
     WorkbookFailure setCell(int row, int column, const CellValue& value) override;
     WorkbookFailure save() override;
     WorkbookFailure saveAs(const QString& path) override;
