@@ -1,0 +1,224 @@
+// The one safe writer, on crafted file systems: what the folder holds after
+// each save, byte for byte.
+#include "platform/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quillet;
+
+namespace {
+
+QByteArray Read(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Every entry of the folder (hidden ones too) with what it is: "name=content"
+// for a regular file, "name->target" for a link, "name|fifo", "name/" for a folder.
+QStringList Listing(const QString& folder) {
+    QStringList out;
+    const QDir dir(folder);
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st);
+        if (S_ISLNK(st.st_mode)) {
+            out << info.fileName() + "->" + QFile::symLinkTarget(info.absoluteFilePath()).section('/', -1);
+        } else if (S_ISFIFO(st.st_mode)) {
+            out << info.fileName() + "|fifo";
+        } else if (S_ISDIR(st.st_mode)) {
+            out << info.fileName() + "/";
+        } else {
+            out << info.fileName() + "=" + QString::fromUtf8(Read(info.absoluteFilePath()));
+        }
+    }
+    return out;
+}
+
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+class TestSaveFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void saves_data();
+    void saves();
+    void fifoIsWrittenInPlace();
+    void appendKeepsTheOldContentWhole();
+    void staleSaveFilesGo();
+    void folderLockIsExclusiveAndBounded();
+};
+
+enum Setup { Plain, NewFile, Link, LinkToMissing, ReadOnly, ReadOnlyGroupWritable, MissingFolder, Folder };
+Q_DECLARE_METATYPE(Setup)
+
+void TestSaveFile::saves_data() {
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QString>("name"); // the path saved, in the folder
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("a file is replaced") << Plain << "target.txt" << true << 0
+                                        << QStringList{"target.txt=new"};
+    QTest::newRow("a new file") << NewFile << "target.txt" << true << 0 << QStringList{"target.txt=new"};
+    QTest::newRow("a link is written through and stays a link")
+        << Link << "link.txt" << true << 0 << QStringList{"link.txt->real.txt", "real.txt=new"};
+    QTest::newRow("a link to a file not made yet makes it")
+        << LinkToMissing << "link.txt" << true << 0 << QStringList{"link.txt->real.txt", "real.txt=new"};
+    QTest::newRow("read-only (0444) is refused, also for root")
+        << ReadOnly << "target.txt" << false << EACCES << QStringList{"target.txt=old"};
+    QTest::newRow("no write for its user, even if its group may")
+        << ReadOnlyGroupWritable << "target.txt" << false << EACCES << QStringList{"target.txt=old"};
+    QTest::newRow("a missing folder") << MissingFolder << "missing/target.txt" << false << ENOENT
+                                      << QStringList{};
+    QTest::newRow("a folder is not replaced") << Folder << "target.txt" << false << EISDIR
+                                              << QStringList{"target.txt/"};
+}
+
+void TestSaveFile::saves() {
+    QFETCH(Setup, setup);
+    QFETCH(QString, name);
+    QFETCH(bool, ok);
+    QFETCH(int, error);
+    QFETCH(QStringList, after);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("target.txt");
+    switch (setup) {
+    case Plain:
+    case ReadOnly:
+    case ReadOnlyGroupWritable:
+        Write(target, "old");
+        break;
+    case Link:
+        Write(dir.filePath("real.txt"), "old");
+        QVERIFY(QFile::link("real.txt", dir.filePath("link.txt")));
+        break;
+    case LinkToMissing:
+        QVERIFY(QFile::link("real.txt", dir.filePath("link.txt")));
+        break;
+    case Folder:
+        QVERIFY(QDir(dir.path()).mkdir("target.txt"));
+        break;
+    case NewFile:
+    case MissingFolder:
+        break;
+    }
+    if (setup == ReadOnly) {
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0444), 0);
+    }
+    if (setup == ReadOnlyGroupWritable) {
+        QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0464), 0);
+    }
+    const SaveResult result = SaveFileAtomically(dir.filePath(name), "new");
+    QCOMPARE(result.ok, ok);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.reason.isEmpty(), ok);
+    QCOMPARE(result.readOnly, setup == ReadOnly || setup == ReadOnlyGroupWritable);
+    // Nothing else is left in the folder: no temporary file, on success or failure.
+    QCOMPARE(Listing(dir.path()), after);
+    if (setup == ReadOnly) {
+        QCOMPARE(Mode(target), mode_t(0444));
+    }
+}
+
+void TestSaveFile::fifoIsWrittenInPlace() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("out.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray received;
+    // The reading end is open before the save, as a reading program's would be.
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::thread reader([&] {
+        char buffer[64];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            received.append(buffer, n);
+        }
+        ::close(fd);
+    });
+    const SaveResult result = SaveFileAtomically(fifo, "through the pipe");
+    reader.join();
+    QVERIFY2(result.ok, qPrintable(result.reason));
+    QCOMPARE(received, QByteArray("through the pipe"));
+    QCOMPARE(Listing(dir.path()), QStringList{"out.fifo|fifo"});
+
+    // A FIFO nobody reads cannot take the content: said so, and left as it is.
+    const SaveResult unread = SaveFileAtomically(fifo, "nobody");
+    QVERIFY(!unread.ok);
+    QCOMPARE(unread.error, ENXIO);
+    QCOMPARE(Listing(dir.path()), QStringList{"out.fifo|fifo"});
+}
+
+void TestSaveFile::appendKeepsTheOldContentWhole() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("diary.txt");
+    Write(dir.filePath("secret.conf"), "secret\n");
+    QVERIFY(QFile::link("secret.conf", path));
+    // Through a link the append lands in the target, which it is.
+    QVERIFY(AppendFileAtomically(path, "line\n"));
+    QCOMPARE(Listing(dir.path()), QStringList({"diary.txt->secret.conf", "secret.conf=secret\nline\n"}));
+    // Too large to read: refused, the file byte-identical.
+    const SaveResult big = AppendFileAtomically(path, "more\n", 4);
+    QVERIFY(!big.ok);
+    QCOMPARE(big.error, EFBIG);
+    QCOMPARE(Listing(dir.path()), QStringList({"diary.txt->secret.conf", "secret.conf=secret\nline\n"}));
+}
+
+void TestSaveFile::staleSaveFilesGo() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    Write(path, "book");
+    Write(dir.filePath(".results.exl.Ab12Cd"), "killed save");
+    Write(dir.filePath(".results.exl.toolong1"), "not ours");
+    Write(dir.filePath(".other.exl.Ab12Cd"), "another file's");
+    RemoveStaleSaveFiles(path);
+    QCOMPARE(Listing(dir.path()), QStringList({".other.exl.Ab12Cd=another file's",
+                                               ".results.exl.toolong1=not ours", "results.exl=book"}));
+}
+
+void TestSaveFile::folderLockIsExclusiveAndBounded() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl"); // need not exist
+    FolderLock first;
+    int error = 0;
+    QVERIFY(first.lock(path, std::chrono::milliseconds(0), &error));
+    QCOMPARE(first.folder(), QDir(dir.path()).absolutePath());
+    FolderLock second;
+    const auto start = std::chrono::steady_clock::now();
+    QVERIFY(!second.lock(path, std::chrono::milliseconds(150), &error));
+    QCOMPARE(error, EWOULDBLOCK);
+    QVERIFY(std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(150));
+    // Released by its holder, the lock is had at once; a missing folder is
+    // said so.
+    first.unlock();
+    QVERIFY(second.lock(path, std::chrono::milliseconds(0), &error));
+    FolderLock missing;
+    QVERIFY(!missing.lock(dir.filePath("gone/results.exl"), std::chrono::milliseconds(0), &error));
+    QCOMPARE(error, ENOENT);
+}
+
+QTEST_GUILESS_MAIN(TestSaveFile)
+#include "test_savefile.moc"
