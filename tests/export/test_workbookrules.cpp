@@ -1,0 +1,408 @@
+// The workbook rules that keep results from being lost or written where they
+// should not be: which row is free, which sheet takes the row, formulas that
+// count the new row, the lock, the size caps, the files a test names, the
+// copies kept after a failed save.
+#include "core/exportplan.h"
+#include "spreadsheetapps.h"
+#include "workbook/workbookooxml.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <cstring>
+#include <unistd.h>
+#include <zip.h>
+
+using namespace quillet;
+using namespace quillet::testing;
+
+using Sheets = QList<QPair<QString, QByteArray>>;
+
+namespace {
+
+const QByteArray Main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray RelNs = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+QByteArray SheetXml(const QByteArray& rows) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><worksheet xmlns=")" + Main + R"("><sheetData>)" + rows +
+           "</sheetData></worksheet>";
+}
+
+// A workbook whose sheets are worksheets, or a chart sheet where the content
+// is "chart"; activeTab < 0 leaves the workbook view out.
+QMap<QString, QByteArray> Book(const Sheets& sheets, int activeTab) {
+    QMap<QString, QByteArray> package;
+    QByteArray types = R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                       R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+    package["_rels/.rels"] =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship )"
+        R"(Id="r1" Type=")" + RelNs + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    QByteArray workbook = R"(<workbook xmlns=")" + Main + R"(" xmlns:r=")" + RelNs + R"(">)";
+    if (activeTab >= 0) {
+        workbook += R"(<bookViews><workbookView activeTab=")" + QByteArray::number(activeTab) + R"("/></bookViews>)";
+    }
+    workbook += "<sheets>";
+    QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    for (int i = 0; i < sheets.size(); ++i) {
+        const QByteArray n = QByteArray::number(i + 1);
+        workbook += R"(<sheet name=")" + sheets[i].first.toUtf8() + R"(" sheetId=")" + n + R"(" r:id="s)" + n + R"("/>)";
+        const bool chart = sheets[i].second == "chart";
+        rels += R"(<Relationship Id="s)" + n + R"(" Type=")" + RelNs + (chart ? "/chartsheet" : "/worksheet") +
+                R"(" Target=")" + (chart ? "chartsheets/sheet" : "worksheets/sheet") + n + R"(.xml"/>)";
+        types += R"(<Override PartName="/xl/)" + QByteArray(chart ? "chartsheets" : "worksheets") + "/sheet" + n +
+                 R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.)" +
+                 (chart ? "chartsheet" : "worksheet") + R"(+xml"/>)";
+        if (chart) {
+            package["xl/chartsheets/sheet" + n + ".xml"] =
+                R"(<chartsheet xmlns=")" + Main + R"("><sheetViews/></chartsheet>)";
+        } else {
+            package["xl/worksheets/sheet" + n + ".xml"] = SheetXml(sheets[i].second);
+        }
+    }
+    package["[Content_Types].xml"] = types + "</Types>";
+    package["xl/workbook.xml"] = workbook + "</sheets></workbook>";
+    package["xl/_rels/workbook.xml.rels"] = rels + "</Relationships>";
+    return package;
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A zip whose parts each unpack to partSize zero bytes, written without
+// holding them in memory.
+bool WriteZeroParts(const QString& path, int parts, zip_uint64_t partSize) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        return false;
+    }
+    struct Zeros {
+        zip_uint64_t size;
+        zip_uint64_t done = 0;
+    };
+    const auto callback = [](void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) -> zip_int64_t {
+        auto* z = static_cast<Zeros*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            z->done = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(length, z->size - z->done);
+            std::memset(data, 0, n);
+            z->done += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = z->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_FREE:
+            delete z;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_FREE, ZIP_SOURCE_ERROR, -1);
+        default:
+            return 0;
+        }
+    };
+    for (int i = 0; i < parts; ++i) {
+        zip_source_t* source = zip_source_function(archive, callback, new Zeros{partSize});
+        const std::string name = "xl/media/part" + std::to_string(i) + ".bin";
+        if (!source || zip_file_add(archive, name.c_str(), source, 0) < 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+} // namespace
+
+class TestWorkbookRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void freeRow_data();
+    void freeRow();
+    void rowGoesToTheActiveSheet_data();
+    void rowGoesToTheActiveSheet();
+    void libreOfficeShowsRecalculatedFormulas();
+    void unpackedSizeIsCapped_data();
+    void unpackedSizeIsCapped();
+    void lockedWorkbookWaitsThenFails();
+    void staleSaveFilesGoUnderTheLock();
+    void targets_data();
+    void targets();
+    void rescueCopiesKeepTheirOwnNames();
+};
+
+void TestWorkbookRules::freeRow_data() {
+    QTest::addColumn<QByteArray>("rows"); // the sheet's rows below the header of row 3
+    QTest::addColumn<int>("free");
+    QTest::newRow("nothing below the header") << QByteArray() << 4;
+    QTest::newRow("a note in B5 and 99 in C5 keep their row")
+        << QByteArray(R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Jones</t></is></c></row>)"
+                      R"(<row r="5"><c r="B5" t="inlineStr"><is><t>note</t></is></c><c r="C5"><v>99</v></c></row>)")
+        << 6;
+    QTest::newRow("a formula keeps its row, whatever it shows")
+        << QByteArray(R"(<row r="4"><c r="D4" t="str"><f>""</f><v></v></c></row>)") << 5;
+    QTest::newRow("styled empty cells and empty texts leave it free")
+        << QByteArray(R"(<row r="4"><c r="A4" s="1"/><c r="B4" t="inlineStr"><is><t></t></is></c></row>)") << 4;
+    QTest::newRow("a gap between rows is free")
+        << QByteArray(R"(<row r="4"><c r="A4"><v>1</v></c></row><row r="6"><c r="A6"><v>1</v></c></row>)") << 5;
+}
+
+void TestWorkbookRules::freeRow() {
+    QFETCH(QByteArray, rows);
+    QFETCH(int, free);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QVERIFY(WriteZip(path, Book({{"Results", R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c></row>)" + rows}}, 0)));
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(FirstEmptyExportRow(engine), free);
+}
+
+void TestWorkbookRules::rowGoesToTheActiveSheet_data() {
+    QTest::addColumn<Sheets>("sheets");
+    QTest::addColumn<int>("activeTab");
+    QTest::addColumn<QString>("written"); // the part that takes the row
+    const QByteArray summary = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Summary</t></is></c></row>)";
+    QTest::newRow("the results sheet is active, and second")
+        << Sheets{{"Summary", summary}, {"Results", {}}} << 1
+        << "xl/worksheets/sheet2.xml";
+    QTest::newRow("no workbook view: the first sheet")
+        << Sheets{{"Summary", summary}, {"Results", {}}} << -1
+        << "xl/worksheets/sheet1.xml";
+    QTest::newRow("a chart sheet is active: the first worksheet")
+        << Sheets{{"Chart", "chart"}, {"Results", {}}} << 0
+        << "xl/worksheets/sheet2.xml";
+    QTest::newRow("an active tab beyond the sheets: the first worksheet")
+        << Sheets{{"Results", {}}, {"Summary", summary}} << 7
+        << "xl/worksheets/sheet1.xml";
+}
+
+void TestWorkbookRules::rowGoesToTheActiveSheet() {
+    QFETCH(Sheets, sheets);
+    QFETCH(int, activeTab);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QVERIFY(WriteZip(path, Book(sheets, activeTab)));
+    const QMap<QString, QByteArray> before = ZipEntries(path);
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.setCell(4, 1, CellValue::Text("Smith")).number, 0);
+    QCOMPARE(engine.save().number, 0);
+    const QMap<QString, QByteArray> after = ZipEntries(path);
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.key() == written) {
+            QVERIFY2(after.value(it.key()).contains("Smith"), qPrintable(it.key()));
+        } else {
+            QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+    }
+}
+
+// Count 1 and Sum 5 were cached before the row; LibreOffice's own figures
+// after the append are 2 and 8.
+void TestWorkbookRules::libreOfficeShowsRecalculatedFormulas() {
+    if (LibreOfficeProgram().isEmpty() || PythonWithOpenpyxl().isEmpty()) {
+        QSKIP("Needs LibreOffice (soffice) and Python's openpyxl; scripts/install-deps --ci installs both");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.xlsx");
+    const QByteArray summary = R"(<row r="1"><c r="A1"><f>COUNT(Results!B4:B100)</f><v>1</v></c>)"
+                               R"(<c r="B1"><f>SUM(Results!B4:B100)</f><v>5</v></c></row>)";
+    const QByteArray results = R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c>)"
+                               R"(<c r="B3" t="inlineStr"><is><t>Total Score</t></is></c></row>)"
+                               R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Jones</t></is></c><c r="B4"><v>5</v></c></row>)";
+    QVERIFY(WriteZip(path, Book({{"Summary", summary}, {"Results", results}}, 1)));
+    OoxmlWorkbookEngine engine;
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith"), CellValue::Number(3)}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.failure.description));
+    QCOMPARE(outcome.row, 5);
+
+    QString error;
+    QVERIFY(QDir(dir.path()).mkdir("converted"));
+    const QString converted = ConvertWithLibreOffice(path, "xlsx", dir.filePath("converted"), &error);
+    QVERIFY2(!converted.isEmpty(), qPrintable(error));
+    const QString out = RunPython("import sys, openpyxl\n"
+                                  "wb = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
+                                  "s, r = wb['Summary'], wb['Results']\n"
+                                  "print(s['A1'].value, s['B1'].value, r['A5'].value, r['B5'].value)\n",
+                                  converted, &error);
+    QVERIFY2(!out.isEmpty(), qPrintable(error));
+    QCOMPARE(out, QStringLiteral("2 8 Smith 3\n"));
+}
+
+void TestWorkbookRules::unpackedSizeIsCapped_data() {
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<qint64>("partSize");
+    QTest::newRow("one part above the part cap") << 1 << qint64(OoxmlWorkbookEngine::MaxPartSize + 1);
+    QTest::newRow("parts each below it, together above the total cap")
+        << 3 << qint64(OoxmlWorkbookEngine::MaxTotalSize / 3 + 1);
+}
+
+void TestWorkbookRules::unpackedSizeIsCapped() {
+    QFETCH(int, parts);
+    QFETCH(qint64, partSize);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("crafted.exl");
+    QVERIFY(WriteZeroParts(path, parts, static_cast<zip_uint64_t>(partSize)));
+    QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
+    const QByteArray before = FileBytes(path);
+    OoxmlWorkbookEngine engine;
+    const WorkbookFailure failure = engine.open(path);
+    QCOMPARE(failure.number, int(WorkbookError::DamagedWorkbook));
+    QVERIFY2(failure.description.startsWith("The file '" + path + "' is not a workbook that can be read"),
+             qPrintable(failure.description));
+    QCOMPARE(FileBytes(path), before);
+}
+
+void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    FolderLock other; // another export, in the middle of its save
+    int error = 0;
+    QVERIFY(other.lock(path, std::chrono::milliseconds(0), &error));
+    OoxmlWorkbookEngine engine;
+    engine.lockWait = std::chrono::milliseconds(100);
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QCOMPARE(outcome.opened, OpenStatus::Busy);
+    QCOMPARE(outcome.failure.number, int(WorkbookError::Busy));
+    QCOMPARE(outcome.failure.description,
+             "The workbook '" + path + "' is being written by another export; nothing was written after "
+                                       "waiting 0 seconds. Export again in a moment.");
+    QVERIFY(!QFileInfo::exists(path));
+    other.unlock();
+    QVERIFY(RunExport(engine, request, observer).saved());
+    QVERIFY(QFileInfo::exists(path));
+}
+
+void TestWorkbookRules::staleSaveFilesGoUnderTheLock() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    OoxmlWorkbookEngine engine;
+    QVERIFY(RunExport(engine, request, observer).saved());
+    // What a killed save leaves behind.
+    QFile stale(dir.filePath(".results.exl.x1Y2z3"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray(1 << 20, 'z'));
+    stale.close();
+    QVERIFY(RunExport(engine, request, observer).saved());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.exl"});
+}
+
+enum Target { LinkedWorkbook, ReadOnlyWorkbook, FifoWorkbook };
+Q_DECLARE_METATYPE(Target)
+
+void TestWorkbookRules::targets_data() {
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("a symlinked workbook is written through")
+        << LinkedWorkbook << 0;
+    QTest::newRow("a read-only workbook is refused, also for root")
+        << ReadOnlyWorkbook << int(WorkbookError::PathAccess);
+    // Not read (it is no workbook), then not replaced by a new one.
+    QTest::newRow("a FIFO is no workbook: not read, not replaced")
+        << FifoWorkbook << int(WorkbookError::FileAlreadyExists);
+}
+
+void TestWorkbookRules::targets() {
+    QFETCH(Target, target);
+    QFETCH(int, failure);
+    QTemporaryDir dir;
+    const QString real = dir.filePath("real.exl");
+    const QString path = dir.filePath("results.exl");
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    OoxmlWorkbookEngine engine;
+    ExportRequest first = request;
+    first.path = target == LinkedWorkbook ? real : path;
+    if (target != FifoWorkbook) {
+        QVERIFY(RunExport(engine, first, observer).saved());
+    }
+    switch (target) {
+    case LinkedWorkbook:
+        QVERIFY(QFile::link("real.exl", path));
+        break;
+    case ReadOnlyWorkbook:
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        break;
+    case FifoWorkbook:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    }
+    const QByteArray before = target == FifoWorkbook ? QByteArray() : FileBytes(target == LinkedWorkbook ? real : path);
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QCOMPARE(outcome.failure.number, failure);
+    QFileInfo info(path);
+    switch (target) {
+    case LinkedWorkbook:
+        QVERIFY(info.isSymLink());
+        QCOMPARE(outcome.row, 4); // no header columns: the first row went into row 3
+        QCOMPARE(engine.open(real).number, 0);
+        QCOMPARE(engine.cell(4, 1), CellValue::Text("Smith"));
+        break;
+    case ReadOnlyWorkbook:
+        QCOMPARE(outcome.failure.description,
+                 "Path/File access error: the workbook '" + path + "' is read-only");
+        QCOMPARE(FileBytes(path), before);
+        QCOMPARE(info.permissions() & QFile::WriteOwner, QFile::Permissions());
+        break;
+    case FifoWorkbook:
+        QVERIFY(!info.isFile() && info.exists());
+        break;
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(".exl.").size(), 0);
+}
+
+void TestWorkbookRules::rescueCopiesKeepTheirOwnNames() {
+    QTemporaryDir dir;
+    OoxmlWorkbookEngine engine;
+    engine.userCopyFolder = dir.filePath("copies");
+    QStringList copies;
+    for (const char* client : {"Smith", "Jones"}) {
+        QCOMPARE(engine.add().number, 0);
+        QCOMPARE(engine.setCell(4, 1, CellValue::Text(client)).number, 0);
+        WorkbookFailure failure;
+        copies << engine.fileForUser(&failure);
+        QCOMPARE(failure.number, 0);
+    }
+    QCOMPARE(copies, QStringList({dir.filePath("copies/Results.exl"), dir.filePath("copies/Results (2).exl")}));
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(copies[0]).number, 0);
+    QCOMPARE(reader.cell(4, 1), CellValue::Text("Smith"));
+    QCOMPARE(reader.open(copies[1]).number, 0);
+    QCOMPARE(reader.cell(4, 1), CellValue::Text("Jones"));
+}
+
+QTEST_GUILESS_MAIN(TestWorkbookRules)
+#include "test_workbookrules.moc"
