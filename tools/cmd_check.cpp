@@ -191,8 +191,9 @@ int checkFile(const QString& path) {
     }
     // The application reads any file; what it would read is checked, with a
     // warning first when the file cannot be a test at all.
-    if (const QString reason = NotTextReason(bytes); !reason.isEmpty()) {
-        PrintOut(QStringLiteral("%1:1:1: warning: this is not a test file: %2\n").arg(path, reason));
+    const QString notText = NotTextReason(bytes);
+    if (!notText.isEmpty()) {
+        PrintOut(QStringLiteral("%1:1:1: warning: this is not a test file: %2\n").arg(path, notText));
     }
     const QString decoded = DecodeTestFileBytes(bytes);
     std::vector<qsizetype> origins;
@@ -231,7 +232,7 @@ int checkFile(const QString& path) {
                      [](const Finding& a, const Finding& b) { return a.position < b.position; });
 
     LineCursor lines(decoded);
-    int status = ExitOk;
+    int status = notText.isEmpty() ? ExitOk : ExitFailure;
     QString out;
     for (const Finding& finding : collector.findings) {
         const qsizetype index = finding.position >= 0 && finding.position < qsizetype(origins.size())

@@ -9,6 +9,10 @@
 
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 namespace quillet::testing {
 
 QString LibreOfficeProgram() {
@@ -103,6 +107,61 @@ bool WriteZip(const QString& path, const QMap<QString, QByteArray>& entries) {
         zip_source_t* source = zip_source_buffer(archive, it.value().constData(),
                                                  static_cast<zip_uint64_t>(it.value().size()), 0);
         if (!source || zip_file_add(archive, it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_discard(archive);
+            return false;
+        }
+    }
+    return zip_close(archive) == 0;
+}
+
+// A zip whose parts each unpack to partSize zero bytes, written without
+// holding them in memory.
+bool WriteZipOfZeros(const QString& path, int parts, unsigned long long partSize) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        return false;
+    }
+    struct Zeros {
+        zip_uint64_t size;
+        zip_uint64_t done = 0;
+    };
+    const auto callback = [](void* state, void* data, zip_uint64_t length,
+                             zip_source_cmd_t cmd) -> zip_int64_t {
+        auto* z = static_cast<Zeros*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            z->done = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t n = std::min(length, z->size - z->done);
+            std::memset(data, 0, n);
+            z->done += n;
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = z->size;
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_FREE:
+            delete z;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_FREE, ZIP_SOURCE_ERROR, -1);
+        default:
+            return 0;
+        }
+    };
+    for (int i = 0; i < parts; ++i) {
+        zip_source_t* source = zip_source_function(archive, callback, new Zeros{partSize});
+        const std::string name = "xl/media/part" + std::to_string(i) + ".bin";
+        if (!source || zip_file_add(archive, name.c_str(), source, 0) < 0) {
             zip_discard(archive);
             return false;
         }

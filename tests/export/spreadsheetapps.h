@@ -28,5 +28,8 @@ QString RunPython(const QString& script, const QString& path, QString* error);
 QMap<QString, QByteArray> ZipEntries(const QString& path);
 // Writes a zip package with these entries; false when it could not.
 bool WriteZip(const QString& path, const QMap<QString, QByteArray>& entries);
+// Writes a zip of `parts` parts that each unpack to partSize zero bytes,
+// without holding them in memory (a crafted, tiny, huge workbook).
+bool WriteZipOfZeros(const QString& path, int parts, unsigned long long partSize);
 
 } // namespace quillet::testing

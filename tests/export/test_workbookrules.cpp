@@ -11,10 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/stat.h>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 using namespace quillet;
 using namespace quillet::testing;
@@ -35,27 +34,33 @@ QByteArray SheetXml(const QByteArray& rows) {
 // is "chart"; activeTab < 0 leaves the workbook view out.
 QMap<QString, QByteArray> Book(const Sheets& sheets, int activeTab) {
     QMap<QString, QByteArray> package;
-    QByteArray types = R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
-                       R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
-                       R"(<Default Extension="xml" ContentType="application/xml"/>)"
-                       R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
+    QByteArray types =
+        R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+        R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+        R"(<Default Extension="xml" ContentType="application/xml"/>)"
+        R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)";
     package["_rels/.rels"] =
         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship )"
-        R"(Id="r1" Type=")" + RelNs + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+        R"(Id="r1" Type=")" +
+        RelNs + R"(/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
     QByteArray workbook = R"(<workbook xmlns=")" + Main + R"(" xmlns:r=")" + RelNs + R"(">)";
     if (activeTab >= 0) {
-        workbook += R"(<bookViews><workbookView activeTab=")" + QByteArray::number(activeTab) + R"("/></bookViews>)";
+        workbook +=
+            R"(<bookViews><workbookView activeTab=")" + QByteArray::number(activeTab) + R"("/></bookViews>)";
     }
     workbook += "<sheets>";
-    QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    QByteArray rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     for (int i = 0; i < sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1);
-        workbook += R"(<sheet name=")" + sheets[i].first.toUtf8() + R"(" sheetId=")" + n + R"(" r:id="s)" + n + R"("/>)";
+        workbook += R"(<sheet name=")" + sheets[i].first.toUtf8() + R"(" sheetId=")" + n + R"(" r:id="s)" +
+                    n + R"("/>)";
         const bool chart = sheets[i].second == "chart";
-        rels += R"(<Relationship Id="s)" + n + R"(" Type=")" + RelNs + (chart ? "/chartsheet" : "/worksheet") +
-                R"(" Target=")" + (chart ? "chartsheets/sheet" : "worksheets/sheet") + n + R"(.xml"/>)";
-        types += R"(<Override PartName="/xl/)" + QByteArray(chart ? "chartsheets" : "worksheets") + "/sheet" + n +
-                 R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.)" +
+        rels += R"(<Relationship Id="s)" + n + R"(" Type=")" + RelNs +
+                (chart ? "/chartsheet" : "/worksheet") + R"(" Target=")" +
+                (chart ? "chartsheets/sheet" : "worksheets/sheet") + n + R"(.xml"/>)";
+        types += R"(<Override PartName="/xl/)" + QByteArray(chart ? "chartsheets" : "worksheets") + "/sheet" +
+                 n + R"(.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.)" +
                  (chart ? "chartsheet" : "worksheet") + R"(+xml"/>)";
         if (chart) {
             package["xl/chartsheets/sheet" + n + ".xml"] =
@@ -73,60 +78,6 @@ QMap<QString, QByteArray> Book(const Sheets& sheets, int activeTab) {
 QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A zip whose parts each unpack to partSize zero bytes, written without
-// holding them in memory.
-bool WriteZeroParts(const QString& path, int parts, zip_uint64_t partSize) {
-    int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        return false;
-    }
-    struct Zeros {
-        zip_uint64_t size;
-        zip_uint64_t done = 0;
-    };
-    const auto callback = [](void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) -> zip_int64_t {
-        auto* z = static_cast<Zeros*>(state);
-        switch (cmd) {
-        case ZIP_SOURCE_OPEN:
-            z->done = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const zip_uint64_t n = std::min(length, z->size - z->done);
-            std::memset(data, 0, n);
-            z->done += n;
-            return static_cast<zip_int64_t>(n);
-        }
-        case ZIP_SOURCE_CLOSE:
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = z->size;
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_FREE:
-            delete z;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_FREE, ZIP_SOURCE_ERROR, -1);
-        default:
-            return 0;
-        }
-    };
-    for (int i = 0; i < parts; ++i) {
-        zip_source_t* source = zip_source_function(archive, callback, new Zeros{partSize});
-        const std::string name = "xl/media/part" + std::to_string(i) + ".bin";
-        if (!source || zip_file_add(archive, name.c_str(), source, 0) < 0) {
-            zip_discard(archive);
-            return false;
-        }
-    }
-    return zip_close(archive) == 0;
 }
 
 } // namespace
@@ -153,15 +104,18 @@ void TestWorkbookRules::freeRow_data() {
     QTest::addColumn<int>("free");
     QTest::newRow("nothing below the header") << QByteArray() << 4;
     QTest::newRow("a note in B5 and 99 in C5 keep their row")
-        << QByteArray(R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Jones</t></is></c></row>)"
-                      R"(<row r="5"><c r="B5" t="inlineStr"><is><t>note</t></is></c><c r="C5"><v>99</v></c></row>)")
+        << QByteArray(
+               R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Jones</t></is></c></row>)"
+               R"(<row r="5"><c r="B5" t="inlineStr"><is><t>note</t></is></c><c r="C5"><v>99</v></c></row>)")
         << 6;
     QTest::newRow("a formula keeps its row, whatever it shows")
         << QByteArray(R"(<row r="4"><c r="D4" t="str"><f>""</f><v></v></c></row>)") << 5;
     QTest::newRow("styled empty cells and empty texts leave it free")
-        << QByteArray(R"(<row r="4"><c r="A4" s="1"/><c r="B4" t="inlineStr"><is><t></t></is></c></row>)") << 4;
+        << QByteArray(R"(<row r="4"><c r="A4" s="1"/><c r="B4" t="inlineStr"><is><t></t></is></c></row>)")
+        << 4;
     QTest::newRow("a gap between rows is free")
-        << QByteArray(R"(<row r="4"><c r="A4"><v>1</v></c></row><row r="6"><c r="A6"><v>1</v></c></row>)") << 5;
+        << QByteArray(R"(<row r="4"><c r="A4"><v>1</v></c></row><row r="6"><c r="A6"><v>1</v></c></row>)")
+        << 5;
 }
 
 void TestWorkbookRules::freeRow() {
@@ -169,7 +123,10 @@ void TestWorkbookRules::freeRow() {
     QFETCH(int, free);
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
-    QVERIFY(WriteZip(path, Book({{"Results", R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c></row>)" + rows}}, 0)));
+    QVERIFY(WriteZip(
+        path,
+        Book({{"Results", R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c></row>)" + rows}},
+             0)));
     OoxmlWorkbookEngine engine;
     QCOMPARE(engine.open(path).number, 0);
     QCOMPARE(FirstEmptyExportRow(engine), free);
@@ -181,17 +138,13 @@ void TestWorkbookRules::rowGoesToTheActiveSheet_data() {
     QTest::addColumn<QString>("written"); // the part that takes the row
     const QByteArray summary = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Summary</t></is></c></row>)";
     QTest::newRow("the results sheet is active, and second")
-        << Sheets{{"Summary", summary}, {"Results", {}}} << 1
-        << "xl/worksheets/sheet2.xml";
+        << Sheets{{"Summary", summary}, {"Results", {}}} << 1 << "xl/worksheets/sheet2.xml";
     QTest::newRow("no workbook view: the first sheet")
-        << Sheets{{"Summary", summary}, {"Results", {}}} << -1
-        << "xl/worksheets/sheet1.xml";
+        << Sheets{{"Summary", summary}, {"Results", {}}} << -1 << "xl/worksheets/sheet1.xml";
     QTest::newRow("a chart sheet is active: the first worksheet")
-        << Sheets{{"Chart", "chart"}, {"Results", {}}} << 0
-        << "xl/worksheets/sheet2.xml";
+        << Sheets{{"Chart", "chart"}, {"Results", {}}} << 0 << "xl/worksheets/sheet2.xml";
     QTest::newRow("an active tab beyond the sheets: the first worksheet")
-        << Sheets{{"Results", {}}, {"Summary", summary}} << 7
-        << "xl/worksheets/sheet1.xml";
+        << Sheets{{"Results", {}}, {"Summary", summary}} << 7 << "xl/worksheets/sheet1.xml";
 }
 
 void TestWorkbookRules::rowGoesToTheActiveSheet() {
@@ -226,9 +179,10 @@ void TestWorkbookRules::libreOfficeShowsRecalculatedFormulas() {
     const QString path = dir.filePath("results.xlsx");
     const QByteArray summary = R"(<row r="1"><c r="A1"><f>COUNT(Results!B4:B100)</f><v>1</v></c>)"
                                R"(<c r="B1"><f>SUM(Results!B4:B100)</f><v>5</v></c></row>)";
-    const QByteArray results = R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c>)"
-                               R"(<c r="B3" t="inlineStr"><is><t>Total Score</t></is></c></row>)"
-                               R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Jones</t></is></c><c r="B4"><v>5</v></c></row>)";
+    const QByteArray results =
+        R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c>)"
+        R"(<c r="B3" t="inlineStr"><is><t>Total Score</t></is></c></row>)"
+        R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Jones</t></is></c><c r="B4"><v>5</v></c></row>)";
     QVERIFY(WriteZip(path, Book({{"Summary", summary}, {"Results", results}}, 1)));
     OoxmlWorkbookEngine engine;
     ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith"), CellValue::Number(3)}};
@@ -265,7 +219,7 @@ void TestWorkbookRules::unpackedSizeIsCapped() {
     QFETCH(qint64, partSize);
     QTemporaryDir dir;
     const QString path = dir.filePath("crafted.exl");
-    QVERIFY(WriteZeroParts(path, parts, static_cast<zip_uint64_t>(partSize)));
+    QVERIFY(WriteZipOfZeros(path, parts, static_cast<unsigned long long>(partSize)));
     QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
     const QByteArray before = FileBytes(path);
     OoxmlWorkbookEngine engine;
@@ -292,8 +246,9 @@ void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
     QCOMPARE(outcome.opened, OpenStatus::Busy);
     QCOMPARE(outcome.failure.number, int(WorkbookError::Busy));
     QCOMPARE(outcome.failure.description,
-             "The workbook '" + path + "' is being written by another export; nothing was written after "
-                                       "waiting 0 seconds. Export again in a moment.");
+             "The workbook '" + path +
+                 "' is being written by another export; nothing was written after "
+                 "waiting 0 seconds. Export again in a moment.");
     QVERIFY(!QFileInfo::exists(path));
     other.unlock();
     QVERIFY(RunExport(engine, request, observer).saved());
@@ -324,8 +279,7 @@ Q_DECLARE_METATYPE(Target)
 void TestWorkbookRules::targets_data() {
     QTest::addColumn<Target>("target");
     QTest::addColumn<int>("failure");
-    QTest::newRow("a symlinked workbook is written through")
-        << LinkedWorkbook << 0;
+    QTest::newRow("a symlinked workbook is written through") << LinkedWorkbook << 0;
     QTest::newRow("a read-only workbook is refused, also for root")
         << ReadOnlyWorkbook << int(WorkbookError::PathAccess);
     // Not read (it is no workbook), then not replaced by a new one.
@@ -360,7 +314,8 @@ void TestWorkbookRules::targets() {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         break;
     }
-    const QByteArray before = target == FifoWorkbook ? QByteArray() : FileBytes(target == LinkedWorkbook ? real : path);
+    const QByteArray before =
+        target == FifoWorkbook ? QByteArray() : FileBytes(target == LinkedWorkbook ? real : path);
     const ExportOutcome outcome = RunExport(engine, request, observer);
     QCOMPARE(outcome.failure.number, failure);
     QFileInfo info(path);
@@ -396,7 +351,8 @@ void TestWorkbookRules::rescueCopiesKeepTheirOwnNames() {
         copies << engine.fileForUser(&failure);
         QCOMPARE(failure.number, 0);
     }
-    QCOMPARE(copies, QStringList({dir.filePath("copies/Results.exl"), dir.filePath("copies/Results (2).exl")}));
+    QCOMPARE(copies,
+             QStringList({dir.filePath("copies/Results.exl"), dir.filePath("copies/Results (2).exl")}));
     OoxmlWorkbookEngine reader;
     QCOMPARE(reader.open(copies[0]).number, 0);
     QCOMPARE(reader.cell(4, 1), CellValue::Text("Smith"));

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -34,8 +36,8 @@ void Write(const QString& path, const QByteArray& bytes) {
 QStringList Listing(const QString& folder) {
     QStringList out;
     const QDir dir(folder);
-    for (const QFileInfo& info :
-         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+    for (const QFileInfo& info : dir.entryInfoList(
+             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
         struct stat st {};
         ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st);
         if (S_ISLNK(st.st_mode)) {
@@ -79,8 +81,8 @@ void TestSaveFile::saves_data() {
     QTest::addColumn<bool>("ok");
     QTest::addColumn<int>("error");
     QTest::addColumn<QStringList>("after");
-    QTest::newRow("a file is replaced") << Plain << "target.txt" << true << 0
-                                        << QStringList{"target.txt=new"};
+    QTest::newRow("a file is replaced")
+        << Plain << "target.txt" << true << 0 << QStringList{"target.txt=new"};
     QTest::newRow("a new file") << NewFile << "target.txt" << true << 0 << QStringList{"target.txt=new"};
     QTest::newRow("a link is written through and stays a link")
         << Link << "link.txt" << true << 0 << QStringList{"link.txt->real.txt", "real.txt=new"};
@@ -90,10 +92,10 @@ void TestSaveFile::saves_data() {
         << ReadOnly << "target.txt" << false << EACCES << QStringList{"target.txt=old"};
     QTest::newRow("no write for its user, even if its group may")
         << ReadOnlyGroupWritable << "target.txt" << false << EACCES << QStringList{"target.txt=old"};
-    QTest::newRow("a missing folder") << MissingFolder << "missing/target.txt" << false << ENOENT
-                                      << QStringList{};
-    QTest::newRow("a folder is not replaced") << Folder << "target.txt" << false << EISDIR
-                                              << QStringList{"target.txt/"};
+    QTest::newRow("a missing folder")
+        << MissingFolder << "missing/target.txt" << false << ENOENT << QStringList{};
+    QTest::newRow("a folder is not replaced")
+        << Folder << "target.txt" << false << EISDIR << QStringList{"target.txt/"};
 }
 
 void TestSaveFile::saves() {
@@ -151,15 +153,26 @@ void TestSaveFile::fifoIsWrittenInPlace() {
     const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
     QVERIFY(fd >= 0);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Before the writer comes and after it leaves, read() answers 0: read
+    // until the writer is done and nothing is left.
+    std::atomic<bool> written{false};
     std::thread reader([&] {
-        char buffer[64];
-        ssize_t n;
-        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
-            received.append(buffer, n);
+        char buffer[4096];
+        for (;;) {
+            const bool last = written;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, n);
+            } else if (last) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
         }
         ::close(fd);
     });
     const SaveResult result = SaveFileAtomically(fifo, "through the pipe");
+    written = true;
     reader.join();
     QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(received, QByteArray("through the pipe"));

@@ -2,10 +2,10 @@
 // command line, and the report command that prints its report.
 #include "answeroptions.h"
 #include "core/report.h"
-#include "toolcommands.h"
 #include "core/scoring.h"
 #include "core/settings.h"
 #include "document/testreader.h"
+#include "toolcommands.h"
 
 #include <QtTest>
 
@@ -15,7 +15,6 @@ namespace {
 
 const ReportMoment Moment{QStringLiteral("9:26:53 AM"), QStringLiteral("3/14/26")};
 
-
 TestDocument stressCheck() {
     TestDocument doc;
     if (!LoadTestFile(doc, QStringLiteral(QUILLET_FIXTURES "/session/stress-check.qvr"))) {
@@ -24,8 +23,6 @@ TestDocument stressCheck() {
     ParseTest(doc);
     return doc;
 }
-
-
 
 } // namespace
 

@@ -1,4 +1,6 @@
 // quillet-tool json, check and format, run as a test author runs them.
+#include "spreadsheetapps.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -7,6 +9,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -67,6 +78,11 @@ private Q_SLOTS:
     void checkQuestionTagsInsideTexts();
     void formatWritesAsTheEditorSaves();
     void formatFatalLeavesOutputAlone();
+    void notATestFile_data();
+    void notATestFile();
+    void formatWritesIntoAFifoOrADevice();
+    void memoryLimitEndsWithAMessage_data();
+    void memoryLimitEndsWithAMessage();
 };
 
 void TestTool::usage_data() {
@@ -293,6 +309,157 @@ void TestTool::formatFatalLeavesOutputAlone() {
     run = tool({"format", "sleep.qvr", "-o", dir.filePath("no/such/folder/out.qvr")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.startsWith("quillet-tool format: cannot write "), run.err.constData());
+}
+
+enum class Input { Nul, Junk, Empty, TooLarge, DevZero };
+Q_DECLARE_METATYPE(Input)
+
+void TestTool::notATestFile_data() {
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("NUL bytes") << Input::Nul << "is not a test file: it holds a NUL byte (at byte 7)";
+    QTest::newRow("binary junk") << Input::Junk
+                                 << "is not a test file: it is not text (96 control characters in "
+                                    "320 bytes)";
+    QTest::newRow("empty") << Input::Empty << "is not a test file: the file is empty";
+    QTest::newRow("larger than any test")
+        << Input::TooLarge << "it is larger than 16 MB, more than any test holds";
+    QTest::newRow("endless") << Input::DevZero << "it is larger than 16 MB, more than any test holds";
+}
+
+// json, format, report and export refuse what is not a test; check warns.
+void TestTool::notATestFile() {
+    QFETCH(Input, input);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QString path = dir.filePath("input.qvr");
+    switch (input) {
+    case Input::Nul:
+        writeFile(path, QByteArray("[TITLE]\0x[/TITLE]", 17));
+        break;
+    case Input::Junk: {
+        QByteArray junk;
+        for (int i = 0; i < 320; ++i) {
+            junk += char(i % 10 < 3 ? 1 + i % 7 : 'a' + i % 26); // 3 control bytes in every 10
+        }
+        writeFile(path, junk);
+        break;
+    }
+    case Input::Empty:
+        writeFile(path, {});
+        break;
+    case Input::TooLarge:
+        writeFile(path, "[TITLE]Big[/TITLE]" + QByteArray(17 * 1024 * 1024, ' '));
+        break;
+    case Input::DevZero:
+        path = QStringLiteral("/dev/zero");
+        break;
+    }
+    const QString workbook = dir.filePath("results.exl");
+    const QList<QStringList> commands{{"json", path},
+                                      {"format", path, "-o", dir.filePath("out.qvr")},
+                                      {"report", path},
+                                      {"export", path, "--workbook", workbook}};
+    for (const QStringList& args : commands) {
+        const Run run = tool(args, dir.path());
+        QCOMPARE(run.status, 1);
+        QCOMPARE(run.out, QByteArray());
+        QVERIFY2(QString::fromUtf8(run.err).startsWith("quillet-tool " + args[0] + ": "),
+                 run.err.constData());
+        QVERIFY2(QString::fromUtf8(run.err).contains(reason), run.err.constData());
+    }
+    QVERIFY(!QFileInfo::exists(workbook));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out.qvr")));
+    const Run check = tool({"check", path}, dir.path());
+    if (input == Input::TooLarge || input == Input::DevZero) {
+        QCOMPARE(check.status, 2);
+        QVERIFY2(QString::fromUtf8(check.err).contains(reason), check.err.constData());
+    } else {
+        QVERIFY(check.status >= 1);
+        QVERIFY2(QString::fromUtf8(check.out).startsWith(path + ":1:1: warning: this is not a test file: "),
+                 check.out.constData());
+    }
+}
+
+// An OUT that is not a regular file is written to, not replaced, and its
+// errors are told.
+void TestTool::formatWritesIntoAFifoOrADevice() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("out.fifo");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    QVERIFY(fd >= 0);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray received;
+    // Before the writer comes and after it leaves, read() answers 0: read
+    // until the writer is done and nothing is left.
+    std::atomic<bool> written{false};
+    std::thread reader([&] {
+        char buffer[4096];
+        for (;;) {
+            const bool last = written;
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, n);
+            } else if (last) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+        ::close(fd);
+    });
+    const Run run = tool({"format", "sleep.qvr", "-o", fifo});
+    written = true;
+    reader.join();
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.status, 0);
+    QCOMPARE(received, tool({"format", "sleep.qvr"}).out);
+    struct stat st {};
+    QCOMPARE(::lstat(QFile::encodeName(fifo).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
+
+    const Run full = tool({"format", "sleep.qvr", "-o", "/dev/full"});
+    QCOMPARE(full.status, 1);
+    QCOMPARE(QString::fromUtf8(full.err), QStringLiteral("quillet-tool format: cannot write /dev/full: ") +
+                                              QString::fromLocal8Bit(std::strerror(ENOSPC)) + u'\n');
+    QVERIFY(QFileInfo("/dev/full").isFile() == false);
+}
+
+void TestTool::memoryLimitEndsWithAMessage_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("json of /dev/zero") << "json /dev/zero"
+                                       << "quillet-tool json: cannot read /dev/zero: it is larger than 16 MB";
+    QTest::newRow("check of /dev/zero")
+        << "check /dev/zero"
+        << "quillet-tool check: cannot read /dev/zero: it is larger than 16 MB";
+    QTest::newRow("export into a crafted workbook") << "export sleep.qvr --workbook crafted.exl"
+                                                    << "quillet-tool export: Error 58 : Failed to save Excel "
+                                                       "File - The file 'crafted.exl' already exists";
+}
+
+// Under a 1 GB address-space limit the tool ends with its message, never an
+// abort: inputs are refused before they are unpacked or read whole.
+void TestTool::memoryLimitEndsWithAMessage() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than the limit allows");
+#endif
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(fixtures + "/sleep.qvr", dir.filePath("sleep.qvr")));
+    // 3 x 200 MB of zeros: a few hundred kilobytes packed.
+    QVERIFY(quillet::testing::WriteZipOfZeros(dir.filePath("crafted.exl"), 3, 200ull << 20));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start("/bin/sh",
+                  {"-c", "ulimit -v 1048576 && exec \"$0\" " + command, QStringLiteral(QUILLET_TOOL)});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.startsWith(message), qPrintable(err));
+    QVERIFY(process.exitCode() == 1 || process.exitCode() == 2);
 }
 
 QTEST_GUILESS_MAIN(TestTool)

@@ -1,7 +1,9 @@
 #include "workbook/workbookooxml.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void workbookInUse();
     void badArguments_data();
     void badArguments();
+    void tenExportsAtOnceLoseNoRow();
 };
 
 void TestToolExport::appendsTheSessionsRow() {
@@ -112,6 +115,55 @@ void TestToolExport::badArguments() {
     QCOMPARE(run.status, 2);
     QVERIFY2(run.err.startsWith("quillet-tool export: " + problem), qPrintable(run.err));
     QVERIFY(!QFile::exists("x.exl"));
+}
+
+// Every export either lands its row or says it failed: the rows in the
+// workbook are the exports that said "appended", each on a row of its own.
+void TestToolExport::tenExportsAtOnceLoseNoRow() {
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("study.exl");
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 10; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStringLiteral(QUILLET_TOOL), {"export", StudySkills, "--workbook", workbook, "--client",
+                                                QStringLiteral("Client %1").arg(i)});
+        runs.push_back(std::move(p));
+    }
+    QStringList rows;
+    int succeeded = 0;
+    const QRegularExpression appended(QStringLiteral("^.*: row (\\d+) appended\n$"));
+    for (auto& p : runs) {
+        QVERIFY(p->waitForFinished(60000));
+        const QString out = QString::fromUtf8(p->readAllStandardOutput());
+        const QString err = QString::fromUtf8(p->readAllStandardError());
+        if (p->exitCode() == 0) {
+            ++succeeded;
+            const QRegularExpressionMatch m = appended.match(out);
+            QVERIFY2(m.hasMatch(), qPrintable(out));
+            rows << m.captured(1);
+        } else {
+            QVERIFY2(err.contains("Failed to save Excel File"), qPrintable(err));
+        }
+    }
+    // Ten short exports wait for each other well within the lock's wait.
+    QCOMPARE(succeeded, 10);
+    rows.sort();
+    rows.removeDuplicates();
+    QCOMPARE(rows.size(), succeeded);
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(workbook).number, 0);
+    QStringList clients;
+    for (int r = 4; !reader.cell(r, 1).isEmpty(); ++r) {
+        clients << reader.cell(r, 1).toString();
+    }
+    QCOMPARE(clients.size(), succeeded);
+    clients.sort();
+    QStringList expected;
+    for (int i = 0; i < 10; ++i) {
+        expected << QStringLiteral("Client %1").arg(i);
+    }
+    QCOMPARE(clients, expected);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"study.exl"});
 }
 
 QTEST_GUILESS_MAIN(TestToolExport)
