@@ -1,8 +1,10 @@
 // Appending one session's row to a results workbook of 10,000 rows, as the
 // export does (open, find the first empty row, write the row, save), against
 // Python's openpyxl loading, appending and saving the same workbook in the
-// same run. The built-in engine must be at least ten times faster: compare
-// the two times, or read the openpyxl_ms and ratio counters.
+// same run. The built-in engine is to be at least 30 times faster: compare
+// the two times, or read the openpyxl_ms and ratio counters. The parts the
+// append does not change are copied as they are stored; the sheet is still
+// read whole into memory.
 #include "core/exportplan.h"
 #include "workbook/workbookooxml.h"
 

@@ -477,6 +477,7 @@ struct OoxmlWorkbookEngine::Workbook {
         }
     }
     pugi::xml_document workbookDoc;
+    bool sheetMayHoldFormulas = false;
 
     std::string workbookPart;
     std::string workbookRelsPart;
@@ -657,6 +658,8 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
     if (!parse(sheet, sheetPart)) {
         return damaged(QStringLiteral("the worksheet cannot be read"));
     }
+    // Writing never adds a formula: a sheet without one needs no look for them.
+    sheetMayHoldFormulas = MayHoldFormulas(find(sheetPart)->data);
     const std::string styles = RelationshipTarget(workbookRels, "/styles");
     stylesPart = styles.empty() ? std::string() : ResolvePart(workbookPart, styles);
     const std::string strings = RelationshipTarget(workbookRels, "/sharedStrings");
@@ -973,7 +976,7 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
     }
     // Spreadsheet applications recalculate on opening: no formula keeps a
     // result from before this row.
-    bool formulas = DropFormulaResults(sheet.document_element());
+    bool formulas = sheetMayHoldFormulas && DropFormulaResults(sheet.document_element());
     for (pugi::xml_node r = workbookRels.document_element().first_child(); r; r = r.next_sibling()) {
         if (!EndsWith(r.attribute("Type").value(), "/worksheet")) {
             continue;
@@ -1128,18 +1131,17 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
         if (!part) {
             return archiveFailure(QStringLiteral("add"));
         }
-        zip_int64_t index = e.sourceIndex;
-        if (index >= 0) {
-            if (zip_file_replace(archive, static_cast<zip_uint64_t>(index), part, 0) != 0) {
-                zip_source_free(part);
-                return archiveFailure(QStringLiteral("replace"));
-            }
-        } else {
-            index = zip_file_add(archive, e.name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-            if (index < 0) {
-                zip_source_free(part);
-                return archiveFailure(QStringLiteral("add"));
-            }
+        // A replaced part would keep the stored part's compression settings
+        // (the slowest level): it goes, and comes back as a new part.
+        if (e.sourceIndex >= 0 && zip_delete(archive, static_cast<zip_uint64_t>(e.sourceIndex)) != 0) {
+            zip_source_free(part);
+            return archiveFailure(QStringLiteral("replace"));
+        }
+        const zip_int64_t index =
+            zip_file_add(archive, e.name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(part);
+            return archiveFailure(QStringLiteral("add"));
         }
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
