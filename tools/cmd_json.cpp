@@ -4,6 +4,8 @@
 
 #include "document/testreader.h"
 
+#include <vector>
+
 namespace quillet::tool {
 
 namespace {
@@ -16,165 +18,220 @@ const QString jsonUsage =
                    "exit status: 0 read, 1 the file cannot be read, 2 a malformed file (the\n"
                    "application's message on stderr) or bad arguments\n");
 
-QString quoted(const QString& text) {
-    QString out;
-    out.reserve(text.size() + 2);
-    out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += QStringLiteral("\\\"");
-            break;
-        case u'\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case u'\n':
-            out += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            out += QStringLiteral("\\r");
-            break;
-        case u'\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
+// The JSON text written straight into UTF-8 bytes: members and elements one
+// per line, each container's closing bracket at its own indent.
+class JsonWriter {
+public:
+    QByteArray out;
+
+    // An object or array at `indent`; its members sit two spaces deeper.
+    void begin(char bracket, int indent) {
+        out += bracket;
+        levels.push_back({indent, true});
+    }
+    void end(char bracket) {
+        const Level level = levels.back();
+        levels.pop_back();
+        if (!level.empty) {
+            out += '\n';
+            pad(level.indent);
+        }
+        out += bracket;
+    }
+    // The next member of the open object.
+    void key(const char* name) {
+        next();
+        out += '"';
+        out += name;
+        out += "\": ";
+    }
+    // The next element of the open array.
+    void element() { next(); }
+
+    void text(const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        out += '"';
+        const char* const data = utf8.constData();
+        const qsizetype size = utf8.size();
+        qsizetype plain = 0; // the start of the run of bytes that need no escape
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            if (c >= 0x20 && c != '"' && c != '\\') {
+                continue;
+            }
+            out.append(data + plain, i - plain);
+            plain = i + 1;
+            switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+                out.append(escape, 6);
+            }
             }
         }
+        out.append(data + plain, size - plain);
+        out += '"';
     }
-    out += u'"';
-    return out;
-}
-
-QString boolean(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
-
-// Members of an object in the order they are added, one per line.
-class Object {
-public:
-    explicit Object(int indent) : indent_(indent) {}
-    Object& add(const char* key, const QString& json) {
-        members_.append(QString(indent_ + 2, u' ') + quoted(QString::fromLatin1(key)) + QStringLiteral(": ") +
-                        json);
-        return *this;
-    }
-    Object& text(const char* key, const QString& value) { return add(key, quoted(value)); }
-    Object& number(const char* key, int value) { return add(key, QString::number(value)); }
-    Object& flag(const char* key, bool value) { return add(key, boolean(value)); }
-    QString json() const {
-        if (members_.isEmpty()) {
-            return QStringLiteral("{}");
+    void number(int value) { out += QByteArray::number(value); }
+    void flag(bool value) { out += value ? "true" : "false"; }
+    // Scalars on one line: [true, false].
+    template <class F> void flatFlags(int count, F&& value) {
+        out += '[';
+        for (int i = 1; i <= count; ++i) {
+            if (i > 1) {
+                out += ", ";
+            }
+            flag(value(i));
         }
-        return QStringLiteral("{\n") + members_.join(QStringLiteral(",\n")) + u'\n' + QString(indent_, u' ') +
-               u'}';
+        out += ']';
     }
 
 private:
-    int indent_;
-    QStringList members_;
+    struct Level {
+        int indent;
+        bool empty;
+    };
+    std::vector<Level> levels;
+
+    void next() {
+        Level& level = levels.back();
+        out += level.empty ? "\n" : ",\n";
+        level.empty = false;
+        pad(level.indent + 2);
+    }
+    void pad(int spaces) { out.append(spaces, ' '); }
 };
 
-// Elements one per line; `inner` is the indent of the elements themselves.
-QString array(const QStringList& elements, int indent) {
-    if (elements.isEmpty()) {
-        return QStringLiteral("[]");
-    }
-    const QString pad(indent + 2, u' ');
-    return QStringLiteral("[\n") + pad + elements.join(QStringLiteral(",\n") + pad) + u'\n' +
-           QString(indent, u' ') + u']';
+void Option(JsonWriter& json, const QString& text, int value, int indent) {
+    json.begin('{', indent);
+    json.key("Text");
+    json.text(text);
+    json.key("Value");
+    json.number(value);
+    json.end('}');
 }
 
-// Scalars on one line.
-QString flatArray(const QStringList& elements) {
-    return u'[' + elements.join(QStringLiteral(", ")) + u']';
+void Range(JsonWriter& json, int low, int high, const QString& text, int indent) {
+    json.begin('{', indent);
+    json.key("Low");
+    json.number(low);
+    json.key("High");
+    json.number(high);
+    json.key("Text");
+    json.text(text);
+    json.end('}');
 }
 
-QString option(const QString& text, int value, int indent) {
-    return Object(indent).text("Text", text).number("Value", value).json();
-}
-
-QString range(int low, int high, const QString& text, int indent) {
-    return Object(indent).number("Low", low).number("High", high).text("Text", text).json();
-}
-
-QString DocumentJsonText(const TestDocument& doc) {
-    // Indents: the top object at 0, its arrays' elements at 4, their arrays at 8.
-    QStringList templateOptions;
-    for (int k = 1; k <= doc.TemplateCount; ++k) {
-        templateOptions << option(doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k), 4);
-    }
-    QStringList subscales;
-    for (int s = 1; s <= doc.SubscaleCount; ++s) {
-        QStringList ranges;
-        for (int k = 1; k <= doc.SubscaleAnalysisCount(s); ++k) {
-            ranges << range(doc.SubscaleAnalysisLow(s, k), doc.SubscaleAnalysisHigh(s, k),
-                            doc.SubscaleAnalysisText(s, k), 8);
-        }
-        subscales << Object(4).text("Name", doc.SubscaleName(s)).add("Ranges", array(ranges, 6)).json();
-    }
-    QStringList totals;
-    for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
-        totals << range(doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k), doc.TotalAnalysisText(k), 4);
-    }
-    QStringList questions;
-    for (int q = 1; q <= doc.QuestionCount; ++q) {
-        QStringList options;
-        for (int a = 1; a <= doc.shownOptionCount(q); ++a) {
-            options << option(doc.AnswerText(q, a), doc.AnswerValue(q, a), 8);
-        }
-        questions << Object(4)
-                         .text("Text", doc.QuestionText(q))
-                         .number("Type", doc.QuestionType(q))
-                         .number("Subscale", doc.QuestionSubscale(q))
-                         .number("AnswerCount", doc.AnswerCount(q))
-                         .add("Options", array(options, 6))
-                         .json();
-    }
-    QStringList testOptions;
-    for (int i = 1; i <= TestOptionCount; ++i) {
-        testOptions << boolean(doc.TestOptions(i));
-    }
-    QStringList reportOptions;
-    for (int i = 1; i <= ReportOptionCount; ++i) {
-        reportOptions << boolean(doc.ReportOptions(i));
-    }
-    return Object(0)
-               .text("TestFileName", doc.TestFileName)
-               .text("TestBaseName", doc.TestBaseName)
-               .text("TestTitle", doc.TestTitle)
-               .text("TestIntroduction", doc.TestIntroduction)
-               .text("TestInstructions", doc.TestInstructions)
-               .text("TestCompletionMessage", doc.TestCompletionMessage)
-               .add("Template", array(templateOptions, 2))
-               .add("Subscales", array(subscales, 2))
-               .add("TotalAnalysis", array(totals, 2))
-               .add("Questions", array(questions, 2))
-               .add("TestOptions", flatArray(testOptions))
-               .add("ReportOptions", flatArray(reportOptions))
-               .text("ReportDirectory", doc.ReportDirectory)
-               .text("ExcelDirectory", doc.ExcelDirectory)
-               .text("ExcelFileName", doc.ExcelFileName)
-               .text("AutosaveFileName", doc.AutosaveFileName)
-               .number("MaxAnswerLength", doc.MaxAnswerLength)
-               .number("MaxAnswerCount", doc.MaxAnswerCount)
-               .flag("HasMultichoice", doc.HasMultichoice)
-               .flag("HasShortAnswer", doc.HasShortAnswer)
-               .flag("HasLongAnswer", doc.HasLongAnswer)
-               .flag("LongAnswerDeclared", doc.LongAnswerDeclared)
-               .json() +
-           u'\n';
+void TextMember(JsonWriter& json, const char* key, const QString& value) {
+    json.key(key);
+    json.text(value);
 }
 
 } // namespace
 
 QByteArray DocumentJson(const TestDocument& doc) {
-    return DocumentJsonText(doc).toUtf8();
+    // Indents: the top object at 0, its arrays' elements at 4, their arrays at 8.
+    JsonWriter json;
+    json.out.reserve(doc.TestFileText.size() * 2 + 4096);
+    json.begin('{', 0);
+    TextMember(json, "TestFileName", doc.TestFileName);
+    TextMember(json, "TestBaseName", doc.TestBaseName);
+    TextMember(json, "TestTitle", doc.TestTitle);
+    TextMember(json, "TestIntroduction", doc.TestIntroduction);
+    TextMember(json, "TestInstructions", doc.TestInstructions);
+    TextMember(json, "TestCompletionMessage", doc.TestCompletionMessage);
+    json.key("Template");
+    json.begin('[', 2);
+    for (int k = 1; k <= doc.TemplateCount; ++k) {
+        json.element();
+        Option(json, doc.TemplateAnswerText(k), doc.TemplateAnswerValue(k), 4);
+    }
+    json.end(']');
+    json.key("Subscales");
+    json.begin('[', 2);
+    for (int s = 1; s <= doc.SubscaleCount; ++s) {
+        json.element();
+        json.begin('{', 4);
+        TextMember(json, "Name", doc.SubscaleName(s));
+        json.key("Ranges");
+        json.begin('[', 6);
+        for (int k = 1; k <= doc.SubscaleAnalysisCount(s); ++k) {
+            json.element();
+            Range(json, doc.SubscaleAnalysisLow(s, k), doc.SubscaleAnalysisHigh(s, k),
+                  doc.SubscaleAnalysisText(s, k), 8);
+        }
+        json.end(']');
+        json.end('}');
+    }
+    json.end(']');
+    json.key("TotalAnalysis");
+    json.begin('[', 2);
+    for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
+        json.element();
+        Range(json, doc.TotalAnalysisLow(k), doc.TotalAnalysisHigh(k), doc.TotalAnalysisText(k), 4);
+    }
+    json.end(']');
+    json.key("Questions");
+    json.begin('[', 2);
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        json.element();
+        json.begin('{', 4);
+        TextMember(json, "Text", doc.QuestionText(q));
+        json.key("Type");
+        json.number(doc.QuestionType(q));
+        json.key("Subscale");
+        json.number(doc.QuestionSubscale(q));
+        json.key("AnswerCount");
+        json.number(doc.AnswerCount(q));
+        json.key("Options");
+        json.begin('[', 6);
+        for (int a = 1; a <= doc.shownOptionCount(q); ++a) {
+            json.element();
+            Option(json, doc.AnswerText(q, a), doc.AnswerValue(q, a), 8);
+        }
+        json.end(']');
+        json.end('}');
+    }
+    json.end(']');
+    json.key("TestOptions");
+    json.flatFlags(TestOptionCount, [&](int i) { return doc.TestOptions(i); });
+    json.key("ReportOptions");
+    json.flatFlags(ReportOptionCount, [&](int i) { return doc.ReportOptions(i); });
+    TextMember(json, "ReportDirectory", doc.ReportDirectory);
+    TextMember(json, "ExcelDirectory", doc.ExcelDirectory);
+    TextMember(json, "ExcelFileName", doc.ExcelFileName);
+    TextMember(json, "AutosaveFileName", doc.AutosaveFileName);
+    json.key("MaxAnswerLength");
+    json.number(doc.MaxAnswerLength);
+    json.key("MaxAnswerCount");
+    json.number(doc.MaxAnswerCount);
+    json.key("HasMultichoice");
+    json.flag(doc.HasMultichoice);
+    json.key("HasShortAnswer");
+    json.flag(doc.HasShortAnswer);
+    json.key("HasLongAnswer");
+    json.flag(doc.HasLongAnswer);
+    json.key("LongAnswerDeclared");
+    json.flag(doc.LongAnswerDeclared);
+    json.end('}');
+    json.out += '\n';
+    return json.out;
 }
-
 int RunJson(const QStringList& args) {
     CommandLine line(QStringLiteral("json"), jsonUsage);
     if (WantsHelp(args)) {
