@@ -9,7 +9,10 @@
 #include "platform/platform.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace quillet {
 
@@ -80,11 +83,22 @@ QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestD
 
 namespace {
 
+// A name relative to the working folder, joined as plain text: QDir and
+// QFileInfo would take a name beginning with ":" for one of Qt's resources.
+QString Within(const QString& folder, const QString& name) {
+    return name.startsWith(u'/') ? QDir::cleanPath(name) : QDir::cleanPath(folder + u'/' + name);
+}
+
+bool IsFolder(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // The folder, made when missing; "" after the message when it is neither
 // there nor can be made.
-QString EnsureExportFolder(const QString& folder, Platform& platform) {
-    if (!QFileInfo(folder).isDir() && TryMakeDirectory(folder) != 0) {
-        platform.message(QStringLiteral("Can't make directory: ") + folder);
+QString EnsureExportFolder(const QString& folder, const std::function<void(const QString&)>& say) {
+    if (!IsFolder(folder) && TryMakeDirectory(folder) != 0) {
+        say(QStringLiteral("Can't make directory: ") + folder);
         return {};
     }
     return folder;
@@ -94,23 +108,28 @@ QString EnsureExportFolder(const QString& folder, Platform& platform) {
 
 QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
                            Platform& platform) {
+    return ExportWorkbookPath(doc, clientName, workingFolder,
+                              [&](const QString& text) { platform.message(text); });
+}
+
+QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                           const std::function<void(const QString&)>& say) {
     const QString client = SafePathComponent(clientName);
     // Relative folders are the working folder's, whatever folder the process
     // happens to be in.
-    const QDir start(workingFolder);
     QString folder = doc.ExcelDirectory;
     folder.replace(u'\\', u'/');
     if (!folder.isEmpty()) {
-        folder = EnsureExportFolder(QDir::cleanPath(start.absoluteFilePath(folder)), platform);
+        folder = EnsureExportFolder(Within(workingFolder, folder), say);
     }
     if (doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient)) {
         if (folder.isEmpty()) {
             // The client's name alone names a folder of the working folder.
-            folder = client.isEmpty() ? QString() : start.absoluteFilePath(client);
+            folder = client.isEmpty() ? QString() : Within(workingFolder, client);
         } else {
             folder += u'/' + client;
         }
-        folder = EnsureExportFolder(folder, platform);
+        folder = EnsureExportFolder(folder, say);
     }
     if (folder.isEmpty()) {
         folder = workingFolder;

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quillet {
 
 class Platform;
@@ -48,6 +50,10 @@ QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestD
 // workbook's own name always ends in ".exl".
 QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
                            Platform& platform);
+// The same, telling the folder that cannot be made to `say` instead of a
+// message box (for callers without windows).
+QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                           const std::function<void(const QString&)>& say);
 
 // The most recent failure of the export's steps: a failing step is passed
 // over, and the failure is tested at fixed points.

@@ -121,7 +121,7 @@ private:
     SessionAnswers answers{4};
     QString startFolder;
 
-    QString path(const QString& name) const { return dir->filePath(name); }
+    QString path(const QString& name) const { return dir->path() + u'/' + name; }
     void exportNow() { ExportSessionResults(*app, answers, nullptr); }
 };
 
@@ -242,6 +242,10 @@ void TestExport::workbookPath_data() {
                                                                << "notes.txt" << QList<int>{} << ""
                                                                << "target.exl/notes.exl"
                                                                << "notes";
+    QTest::newRow("a folder beginning with a colon is a folder, not a resource") << ":results"
+                                                                                 << "" << QList<int>{} << ""
+                                                                                 << ":results/anxiety.exl"
+                                                                                 << "";
     QTest::newRow("upper-case extension is not ours") << ""
                                                       << "" << QList<int>{21} << "A.EXL"
                                                       << "anxiety A.EXL.exl"
