@@ -18,9 +18,10 @@ using namespace quillet;
 namespace {
 
 QString Prose(int length, int seed) {
-    static const QString words[] = {QStringLiteral("often"), QStringLiteral("sleep"), QStringLiteral("mostly"),
-                                    QStringLiteral("quiet"), QStringLiteral("\"rested\""),
-                                    QStringLiteral("café"),  QStringLiteral("evening")};
+    static const QString words[] = {QStringLiteral("often"),      QStringLiteral("sleep"),
+                                    QStringLiteral("mostly"),     QStringLiteral("quiet"),
+                                    QStringLiteral("\"rested\""), QStringLiteral("café"),
+                                    QStringLiteral("evening")};
     QString text;
     for (int i = 0; text.size() < length; ++i) {
         text += words[(seed + i * 3) % 7] + (i % 11 == 10 ? QStringLiteral("\r\n") : QStringLiteral(" "));
