@@ -18,14 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zip.h>
-
-extern char** environ;
 
 using namespace quillet;
 
@@ -196,53 +189,47 @@ QString WorkbookOfRows(int rows) {
 }
 
 // quillet-tool export appending to a workbook of 100,000 rows, as a process
-// of its own: its time and its peak memory (peak_rss_MB, from the kernel)
-// beside the sheet's unpacked size (sheet_MB).
+// of its own: its time and its peak memory (peak_rss_MB, as /usr/bin/time
+// reports it: a child started from this large process would count this
+// process's memory as its own) beside the sheet's unpacked size (sheet_MB).
 void BM_ToolExport100k(benchmark::State& state) {
     const QString source = WorkbookOfRows(100000);
     const QString copy = QFileInfo(source).dir().filePath(QStringLiteral("tool-100k.xlsx"));
     const QString test = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Study Skills Inventory.qvr");
-    long peakKb = 0;
+    const bool timed = QFileInfo::exists(QStringLiteral("/usr/bin/time"));
+    double peakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
         QFile::copy(source, copy);
-        const QByteArray tool = QFile::encodeName(QStringLiteral(QUILLET_TOOL));
-        const QByteArray testPath = QFile::encodeName(test);
-        const QByteArray workbook = QFile::encodeName(copy);
-        char* const argv[] = {const_cast<char*>(tool.constData()),     const_cast<char*>("export"),
-                              const_cast<char*>(testPath.constData()), const_cast<char*>("--workbook"),
-                              const_cast<char*>(workbook.constData()), nullptr};
         state.ResumeTiming();
-        pid_t pid = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid, tool.constData(), &actions, nullptr, argv, environ) != 0) {
-            state.SkipWithError("quillet-tool could not be started");
-            break;
+        QProcess p;
+        QStringList args{QStringLiteral(QUILLET_TOOL), QStringLiteral("export"), test,
+                         QStringLiteral("--workbook"), copy};
+        if (timed) {
+            args = QStringList{QStringLiteral("-f"), QStringLiteral("peak %M")} + args;
         }
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        struct rusage usage {};
-        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        p.start(timed ? QStringLiteral("/usr/bin/time") : QStringLiteral(QUILLET_TOOL),
+                timed ? args : args.mid(1));
+        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
             state.SkipWithError("the export failed");
             break;
         }
-        peakKb = std::max(peakKb, usage.ru_maxrss);
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const qsizetype at = err.lastIndexOf(QStringLiteral("peak "));
+        if (at >= 0) {
+            peakMb = std::max(peakMb, err.mid(at + 5).trimmed().toDouble() / 1024);
+        }
     }
-    state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024;
+    state.counters["peak_rss_MB"] = peakMb;
     state.counters["sheet_MB"] = 0;
-    {
-        int error = 0;
-        zip_t* archive = zip_open(QFile::encodeName(source).constData(), ZIP_RDONLY, &error);
+    int error = 0;
+    if (zip_t* archive = zip_open(QFile::encodeName(source).constData(), ZIP_RDONLY, &error)) {
         zip_stat_t st;
-        if (archive && zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &st) == 0) {
+        if (zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &st) == 0) {
             state.counters["sheet_MB"] = static_cast<double>(st.size) / (1024 * 1024);
         }
-        if (archive) {
-            zip_discard(archive);
-        }
+        zip_discard(archive);
     }
 }
 BENCHMARK(BM_ToolExport100k)->Unit(benchmark::kMillisecond)->Iterations(3);

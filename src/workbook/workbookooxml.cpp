@@ -10,13 +10,20 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -293,6 +300,17 @@ QByteArray XmlBytes(const pugi::xml_document& doc) {
     return writer.bytes;
 }
 
+QByteArray NodeBytes(pugi::xml_node node) {
+    struct Writer : pugi::xml_writer {
+        QByteArray bytes;
+        void write(const void* data, size_t size) override {
+            bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+        }
+    } writer;
+    node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
+    return writer.bytes;
+}
+
 WorkbookFailure WriteFileAtomically(const QString& path, const QByteArray& data) {
     const SaveResult saved = SaveFileAtomically(path, data);
     if (saved) {
@@ -441,6 +459,276 @@ QString WorkbookLockFile(const QString& path) {
     return {};
 }
 
+namespace {
+
+// The layout of a worksheet read as a stream, for workbooks too large to
+// hold as a document: where each row starts and ends in the unpacked part,
+// whether it holds a value, and where the dimension and the end of the sheet
+// data are. A sheet this reading cannot place exactly (formulas, rows or
+// cells without their numbers, rows out of order, a DTD) is read whole
+// instead.
+struct RowSpan {
+    int r = 0;
+    qint64 begin = 0; // offset of "<row"
+    qint64 end = 0;   // offset just after the row's end
+    bool value = false;
+    std::vector<int> shared; // shared strings it shows (empty ones leave it free)
+};
+
+// A change of a streamed sheet: text put in place of length bytes at `at`.
+struct SheetSplice {
+    qint64 at;
+    qint64 length;
+    QByteArray text;
+};
+
+struct SheetLayout {
+    std::string prefix;
+    qint64 dimensionBegin = -1; // the ref value, between its quotes
+    qint64 dimensionEnd = -1;
+    std::string dimensionRef;
+    qint64 selfClosingBegin = -1; // an empty <sheetData/>
+    qint64 selfClosingEnd = -1;
+    qint64 sheetDataClose = -1; // offset of "</sheetData>"
+    std::vector<RowSpan> rows;
+};
+
+class SheetScanner {
+public:
+    explicit SheetScanner(SheetLayout& layout) : layout(layout) {}
+
+    // Feeds the next bytes; false once the sheet is one to read whole.
+    bool feed(const char* data, qint64 size) {
+        pending.append(data, static_cast<std::size_t>(size));
+        std::size_t pos = 0;
+        while (!failed && pos < pending.size()) {
+            if (pending[pos] != '<') {
+                const std::size_t next = pending.find('<', pos);
+                const std::size_t end = next == std::string::npos ? pending.size() : next;
+                text(pending.data() + pos, end - pos);
+                pos = end;
+                continue;
+            }
+            const std::size_t end = tokenEnd(pos);
+            if (end == std::string::npos) {
+                break; // the token goes on in the next bytes
+            }
+            token(pos, end);
+            pos = end;
+        }
+        pending.erase(0, pos);
+        offset += static_cast<qint64>(pos);
+        return !failed;
+    }
+    // True when the whole sheet was placed.
+    bool finish() const {
+        return !failed && pending.empty() && depth == 0 &&
+               (layout.sheetDataClose >= 0 || layout.selfClosingEnd >= 0);
+    }
+
+private:
+    SheetLayout& layout;
+    std::string pending;
+    qint64 offset = 0; // of pending[0] in the part
+    bool failed = false;
+    int depth = 0;
+    bool inSheetData = false;
+    bool inRow = false;
+    bool inCell = false;
+    bool inValue = false;
+    bool inInline = false;
+    bool inText = false;
+    bool anyText = false; // the cell's type makes any character a value
+    std::string cellType;
+    std::string valueText;
+    RowSpan row;
+
+    // One past the token that begins at pos; npos when it is not complete.
+    std::size_t tokenEnd(std::size_t pos) {
+        const auto after = [&](const char* marker) {
+            const std::size_t at = pending.find(marker, pos);
+            return at == std::string::npos ? at : at + std::strlen(marker);
+        };
+        if (pos + 1 >= pending.size()) {
+            return std::string::npos;
+        }
+        if (pending[pos + 1] == '!') {
+            if (pending.size() - pos < 9) {
+                return std::string::npos; // too short to tell yet
+            }
+            if (pending.compare(pos, 4, "<!--") == 0) {
+                return after("-->");
+            }
+            if (pending.compare(pos, 9, "<![CDATA[") == 0) {
+                return after("]]>");
+            }
+        }
+        char quote = 0;
+        for (std::size_t i = pos + 1; i < pending.size(); ++i) {
+            const char c = pending[i];
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[' && pending[pos + 1] == '!') {
+                failed = true; // a document type with its own declarations
+                return i;
+            } else if (c == '>') {
+                return i + 1;
+            }
+        }
+        return std::string::npos;
+    }
+
+    void text(const char* data, std::size_t size) {
+        if (!(inValue || inText)) {
+            return;
+        }
+        if (inValue && cellType == "s") {
+            valueText.append(data, size);
+            return;
+        }
+        for (std::size_t i = 0; i < size; ++i) {
+            if (inText || anyText || !std::isspace(static_cast<unsigned char>(data[i]))) {
+                row.value = true;
+                return;
+            }
+        }
+    }
+
+    // An attribute's value; whitespace before the name may be any.
+    static std::string_view Attr(std::string_view tag, std::string_view name,
+                                 std::size_t* valueAt = nullptr) {
+        std::size_t at = 0;
+        while ((at = tag.find(name, at + 1)) != std::string_view::npos) {
+            const std::size_t q = at + name.size() + 1;
+            if (q < tag.size() && tag[q - 1] == '=' &&
+                std::isspace(static_cast<unsigned char>(tag[at - 1])) && (tag[q] == '"' || tag[q] == '\'')) {
+                const std::size_t close = tag.find(tag[q], q + 1);
+                if (close != std::string_view::npos) {
+                    if (valueAt) {
+                        *valueAt = q + 1;
+                    }
+                    return tag.substr(q + 1, close - q - 1);
+                }
+            }
+        }
+        return {};
+    }
+
+    void token(std::size_t pos, std::size_t end) {
+        const char second = pending[pos + 1];
+        if (second == '!') {
+            if (pending.compare(pos, 9, "<![CDATA[") == 0) {
+                text(pending.data() + pos + 9, end - pos - 12);
+            }
+            return;
+        }
+        if (second == '?') {
+            return;
+        }
+        const bool closing = second == '/';
+        const bool selfClosing = pending[end - 2] == '/';
+        const std::string_view tag(pending.data() + pos, end - pos);
+        const std::size_t nameStart = closing ? 2 : 1;
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < tag.size() && !std::isspace(static_cast<unsigned char>(tag[nameEnd])) &&
+               tag[nameEnd] != '/' && tag[nameEnd] != '>') {
+            ++nameEnd;
+        }
+        const std::string_view name = tag.substr(nameStart, nameEnd - nameStart);
+        const std::size_t colon = name.find(':');
+        const std::string_view local = colon == std::string_view::npos ? name : name.substr(colon + 1);
+        const qint64 at = offset + static_cast<qint64>(pos);
+        const qint64 after = offset + static_cast<qint64>(end);
+        if (closing) {
+            --depth;
+            if (local == "sheetData" && inSheetData) {
+                inSheetData = false;
+                layout.sheetDataClose = at;
+            } else if (local == "row" && inRow) {
+                inRow = false;
+                row.end = after;
+                layout.rows.push_back(row);
+            } else if (local == "c" && inCell) {
+                inCell = false;
+            } else if (local == "v" && inValue) {
+                inValue = false;
+                if (cellType == "s") {
+                    char* stop = nullptr;
+                    const long index = std::strtol(valueText.c_str(), &stop, 10);
+                    if (stop != valueText.c_str() && index >= 0 && index < INT_MAX) {
+                        row.shared.push_back(static_cast<int>(index));
+                    }
+                }
+            } else if (local == "is") {
+                inInline = false;
+            } else if (local == "t") {
+                inText = false;
+            }
+            return;
+        }
+        if (depth == 0) {
+            if (local != "worksheet") {
+                failed = true;
+                return;
+            }
+            layout.prefix =
+                colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+        } else if (depth == 1 && local == "dimension") {
+            std::size_t valueAt = 0;
+            layout.dimensionRef = std::string(Attr(tag, "ref", &valueAt));
+            if (valueAt > 0) {
+                layout.dimensionBegin = at + static_cast<qint64>(valueAt);
+                layout.dimensionEnd = layout.dimensionBegin + static_cast<qint64>(layout.dimensionRef.size());
+            }
+        } else if (depth == 1 && local == "sheetData") {
+            if (selfClosing) {
+                layout.selfClosingBegin = at;
+                layout.selfClosingEnd = after;
+            } else {
+                inSheetData = true;
+            }
+        } else if (inSheetData && depth == 2 && local == "row") {
+            const int r = std::atoi(std::string(Attr(tag, "r")).c_str());
+            if (r <= 0 || r > OoxmlWorkbookEngine::MaxRows ||
+                (!layout.rows.empty() && r <= layout.rows.back().r)) {
+                failed = true;
+                return;
+            }
+            row = RowSpan{r, at, after, false, {}};
+            if (selfClosing) {
+                layout.rows.push_back(row);
+            } else {
+                inRow = true;
+            }
+        } else if (inRow && depth == 3 && local == "c") {
+            if (Attr(tag, "r").empty()) {
+                failed = true;
+                return;
+            }
+            cellType = std::string(Attr(tag, "t"));
+            anyText = cellType == "str" || cellType == "inlineStr" || cellType == "e";
+            inCell = !selfClosing;
+        } else if (inCell && local == "f") {
+            failed = true; // formulas: the whole sheet is read, so that their results can go
+            return;
+        } else if (inCell && depth == 4 && local == "v") {
+            inValue = !selfClosing;
+            valueText.clear();
+        } else if (inCell && local == "is") {
+            inInline = !selfClosing;
+        } else if (inInline && local == "t") {
+            inText = !selfClosing;
+        }
+        if (!selfClosing) {
+            ++depth;
+        }
+    }
+};
+
+} // namespace
+
 struct OoxmlWorkbookEngine::Workbook {
     struct Entry {
         std::string name;
@@ -478,6 +766,24 @@ struct OoxmlWorkbookEngine::Workbook {
     }
     pugi::xml_document workbookDoc;
     bool sheetMayHoldFormulas = false;
+
+    // A sheet read as a stream: its layout, the rows taken into documents of
+    // their own (to be read or written), and which of them were written.
+    bool streamed = false;
+    zip_int64_t sheetIndex = -1;
+    SheetLayout layout;
+    mutable std::vector<std::unique_ptr<pugi::xml_document>> rowDocuments;
+    std::set<int> writtenRows;
+    mutable bool streamDamaged = false;
+
+    bool scanSheet();
+    bool streamSheet(const std::function<bool(const char*, qint64)>& sink) const;
+    const RowSpan* spanOf(int row) const;
+    pugi::xml_node loadRow(int row) const;
+    bool rowHolds(const RowSpan& span) const;
+    using Splice = SheetSplice;
+    std::vector<Splice> sheetSplices() const;
+    std::string grownDimension(const std::string& ref) const;
 
     std::string workbookPart;
     std::string workbookRelsPart;
@@ -655,16 +961,22 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
         return damaged(QStringLiteral("no worksheet"));
     }
     sheetPart = ResolvePart(workbookPart, RelationshipTarget(workbookRels, "", sheetId));
-    if (!parse(sheet, sheetPart)) {
-        return damaged(QStringLiteral("the worksheet cannot be read"));
-    }
-    // Writing never adds a formula: a sheet without one needs no look for them.
-    sheetMayHoldFormulas = MayHoldFormulas(find(sheetPart)->data);
     const std::string styles = RelationshipTarget(workbookRels, "/styles");
     stylesPart = styles.empty() ? std::string() : ResolvePart(workbookPart, styles);
     const std::string strings = RelationshipTarget(workbookRels, "/sharedStrings");
     sharedStringsPart = strings.empty() ? std::string() : ResolvePart(workbookPart, strings);
 
+    if (const Entry* sheetEntry = find(sheetPart); sheetEntry && !sheetEntry->loaded && scanSheet()) {
+        streamed = true;
+        sheetIndex = sheetEntry->sourceIndex;
+        prefix = layout.prefix;
+        return {};
+    }
+    if (!parse(sheet, sheetPart)) {
+        return damaged(QStringLiteral("the worksheet cannot be read"));
+    }
+    // Writing never adds a formula: a sheet without one needs no look for them.
+    sheetMayHoldFormulas = MayHoldFormulas(find(sheetPart)->data);
     pugi::xml_node worksheet = sheet.document_element();
     if (LocalName(worksheet.name()) != "worksheet") {
         return damaged(QStringLiteral("the sheet is not a worksheet"));
@@ -708,8 +1020,101 @@ void OoxmlWorkbookEngine::Workbook::indexRows() {
     }
 }
 
+bool OoxmlWorkbookEngine::Workbook::streamSheet(const std::function<bool(const char*, qint64)>& sink) const {
+    const Entry* entry = find(sheetPart);
+    zip_file_t* f =
+        entry ? zip_fopen_index(source, static_cast<zip_uint64_t>(entry->sourceIndex), 0) : nullptr;
+    if (!f) {
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t n = zip_fread(f, buffer.data(), buffer.size());
+        if (n < 0) {
+            ok = false; // a damaged part fails its checksum here
+            break;
+        }
+        if (n == 0 || !sink(buffer.data(), n)) {
+            break;
+        }
+    }
+    zip_fclose(f);
+    return ok;
+}
+
+bool OoxmlWorkbookEngine::Workbook::scanSheet() {
+    layout = SheetLayout();
+    SheetScanner scanner(layout);
+    const bool read = streamSheet([&](const char* data, qint64 size) { return scanner.feed(data, size); });
+    if (read && scanner.finish()) {
+        return true;
+    }
+    layout = SheetLayout();
+    return false;
+}
+
+const RowSpan* OoxmlWorkbookEngine::Workbook::spanOf(int row) const {
+    const auto it = std::lower_bound(layout.rows.begin(), layout.rows.end(), row,
+                                     [](const RowSpan& span, int r) { return span.r < r; });
+    return it != layout.rows.end() && it->r == row ? &*it : nullptr;
+}
+
+// Takes a row of the streamed sheet into a document of its own.
+pugi::xml_node OoxmlWorkbookEngine::Workbook::loadRow(int row) const {
+    const RowSpan* span = spanOf(row);
+    if (!span) {
+        return {};
+    }
+    QByteArray bytes;
+    qint64 at = 0;
+    streamSheet([&](const char* data, qint64 size) {
+        const qint64 from = std::max(span->begin, at);
+        const qint64 to = std::min(span->end, at + size);
+        if (from < to) {
+            bytes.append(data + (from - at), to - from);
+        }
+        at += size;
+        return at < span->end;
+    });
+    auto doc = std::make_unique<pugi::xml_document>();
+    pugi::xml_node node;
+    if (bytes.size() == span->end - span->begin && ParseEntry(*doc, bytes)) {
+        node = doc->document_element();
+    }
+    if (!node) {
+        // A row that cannot be taken must not be written anew beside the old one.
+        streamDamaged = true;
+        return {};
+    }
+    auto& self = const_cast<Workbook&>(*this);
+    self.rows[row] = node;
+    rowDocuments.push_back(std::move(doc));
+    return node;
+}
+
+bool OoxmlWorkbookEngine::Workbook::rowHolds(const RowSpan& span) const {
+    if (span.value) {
+        return true;
+    }
+    if (span.shared.empty()) {
+        return false;
+    }
+    readSharedStrings();
+    for (const int index : span.shared) {
+        if (index >= static_cast<int>(sharedStrings.size()) ||
+            !sharedStrings[static_cast<std::size_t>(index)].isEmpty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 pugi::xml_node OoxmlWorkbookEngine::Workbook::findCell(int row, int column) const {
-    const auto it = rows.find(row);
+    auto it = rows.find(row);
+    if (it == rows.end() && streamed && loadRow(row)) {
+        it = rows.find(row);
+    }
     if (it == rows.end()) {
         return {};
     }
@@ -739,6 +1144,19 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::makeCell(int row, int column) {
     const auto it = rows.lower_bound(row);
     if (it != rows.end() && it->first == row) {
         rowNode = it->second;
+    } else if (streamed) {
+        // A row of the sheet is taken from it; a new one starts a document.
+        rowNode = spanOf(row) ? loadRow(row) : pugi::xml_node();
+        if (!rowNode) {
+            if (spanOf(row)) {
+                return {};
+            }
+            auto doc = std::make_unique<pugi::xml_document>();
+            rowNode = doc->append_child(element("row").c_str());
+            rowNode.append_attribute("r") = row;
+            rows[row] = rowNode;
+            rowDocuments.push_back(std::move(doc));
+        }
     } else {
         rowNode = it != rows.end() ? sheetData.insert_child_before(element("row").c_str(), it->second)
                                    : sheetData.append_child(element("row").c_str());
@@ -747,6 +1165,7 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::makeCell(int row, int column) {
     }
     // The spans hint would no longer cover the row's cells.
     rowNode.remove_attribute("spans");
+    writtenRows.insert(row);
     if (lastWrittenRow == 0) {
         firstWrittenRow = lastWrittenRow = row;
         firstWrittenColumn = lastWrittenColumn = column;
@@ -948,35 +1367,80 @@ int OoxmlWorkbookEngine::Workbook::ensureDateStyle() {
     return dateStyle;
 }
 
+std::string OoxmlWorkbookEngine::Workbook::grownDimension(const std::string& ref) const {
+    int c1 = firstWrittenColumn, r1 = firstWrittenRow, c2 = lastWrittenColumn, r2 = lastWrittenRow;
+    const auto colon = ref.find(':');
+    int c = 0, r = 0;
+    if (ParseReference(ref.substr(0, colon).c_str(), c, r)) {
+        c1 = std::min(c1, c);
+        r1 = std::min(r1, r);
+        c2 = std::max(c2, c);
+        r2 = std::max(r2, r);
+    }
+    if (colon != std::string::npos && ParseReference(ref.substr(colon + 1).c_str(), c, r)) {
+        c2 = std::max(c2, c);
+        r2 = std::max(r2, r);
+    }
+    return (ColumnLetters(c1) + QString::number(r1) + QLatin1Char(':') + ColumnLetters(c2) +
+            QString::number(r2))
+        .toStdString();
+}
+
+// What the streamed sheet becomes: the dimension grown, the rows written in
+// place of theirs, new rows among the others by their numbers.
+std::vector<SheetSplice> OoxmlWorkbookEngine::Workbook::sheetSplices() const {
+    std::vector<Splice> splices;
+    if (layout.dimensionBegin >= 0 && lastWrittenRow > 0) {
+        splices.push_back({layout.dimensionBegin, layout.dimensionEnd - layout.dimensionBegin,
+                           QByteArray::fromStdString(grownDimension(layout.dimensionRef))});
+    }
+    std::map<qint64, QByteArray> inserted;
+    for (const int r : writtenRows) {
+        const QByteArray bytes = NodeBytes(rows.at(r));
+        if (const RowSpan* span = spanOf(r)) {
+            splices.push_back({span->begin, span->end - span->begin, bytes});
+            continue;
+        }
+        const auto next = std::upper_bound(layout.rows.begin(), layout.rows.end(), r,
+                                           [](int row, const RowSpan& span) { return row < span.r; });
+        const qint64 at = next != layout.rows.end()      ? next->begin
+                          : layout.selfClosingBegin >= 0 ? layout.selfClosingBegin
+                                                         : layout.sheetDataClose;
+        inserted[at] += bytes;
+    }
+    for (auto& [at, bytes] : inserted) {
+        if (at == layout.selfClosingBegin) {
+            const QByteArray name = QByteArray::fromStdString(prefix) + "sheetData";
+            splices.push_back({at, layout.selfClosingEnd - layout.selfClosingBegin,
+                               '<' + name + '>' + bytes + "</" + name + '>'});
+        } else {
+            splices.push_back({at, 0, bytes});
+        }
+    }
+    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) {
+        return a.at != b.at ? a.at < b.at : a.length < b.length;
+    });
+    return splices;
+}
+
 QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure) {
     // Bring the changed parts up to date: the sheet's dimension covers
     // what was there and what was written.
+    if (streamed && streamDamaged) {
+        *failure = Failure(WorkbookError::DamagedWorkbook,
+                           QStringLiteral("The workbook's sheet has a row that cannot be read"));
+        return {};
+    }
     if (pugi::xml_node dimension = Child(sheet.document_element(), "dimension");
-        dimension && lastWrittenRow > 0) {
-        int c1 = firstWrittenColumn, r1 = firstWrittenRow, c2 = lastWrittenColumn, r2 = lastWrittenRow;
-        const std::string ref = dimension.attribute("ref").value();
-        const auto colon = ref.find(':');
-        int c = 0, r = 0;
-        if (ParseReference(ref.substr(0, colon).c_str(), c, r)) {
-            c1 = std::min(c1, c);
-            r1 = std::min(r1, r);
-            c2 = std::max(c2, c);
-            r2 = std::max(r2, r);
-        }
-        if (colon != std::string::npos && ParseReference(ref.substr(colon + 1).c_str(), c, r)) {
-            c2 = std::max(c2, c);
-            r2 = std::max(r2, r);
-        }
-        const QString value = ColumnLetters(c1) + QString::number(r1) + QLatin1Char(':') + ColumnLetters(c2) +
-                              QString::number(r2);
+        !streamed && dimension && lastWrittenRow > 0) {
         if (!dimension.attribute("ref")) {
             dimension.append_attribute("ref");
         }
-        dimension.attribute("ref") = value.toLatin1().constData();
+        dimension.attribute("ref") = grownDimension(dimension.attribute("ref").value()).c_str();
     }
     // Spreadsheet applications recalculate on opening: no formula keeps a
     // result from before this row.
-    bool formulas = sheetMayHoldFormulas && DropFormulaResults(sheet.document_element());
+    bool formulas = !streamed && sheetMayHoldFormulas && DropFormulaResults(sheet.document_element());
     for (pugi::xml_node r = workbookRels.document_element().first_child(); r; r = r.next_sibling()) {
         if (!EndsWith(r.attribute("Type").value(), "/worksheet")) {
             continue;
@@ -995,7 +1459,9 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
         AskForFullRecalculation(workbookDoc.document_element());
         replace(workbookPart, XmlBytes(workbookDoc));
     }
-    replace(sheetPart, XmlBytes(sheet));
+    if (!streamed) {
+        replace(sheetPart, XmlBytes(sheet));
+    }
     if (stylesChanged) {
         replace(stylesPart, XmlBytes(styles));
     }
@@ -1084,6 +1550,116 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
     return bytes;
 }
 
+// A stored sheet read as libzip asks for it, the splices put in on the way.
+struct SheetStream {
+    SheetStream(zip_t* archive, zip_int64_t index, std::vector<SheetSplice> splices)
+        : archive(archive), index(index), splices(std::move(splices)) {}
+    zip_t* archive;
+    zip_int64_t index;
+    std::vector<SheetSplice> splices;
+    zip_file_t* in = nullptr;
+    std::size_t next = 0; // the next splice
+    qint64 position = 0;  // in the stored sheet
+    QByteArray out;       // spliced text not yet handed over
+    qsizetype outAt = 0;
+    zip_error_t error{};
+
+    zip_int64_t read(char* data, zip_uint64_t length) {
+        zip_uint64_t given = 0;
+        while (given < length) {
+            if (outAt < out.size()) {
+                const auto n =
+                    std::min<zip_uint64_t>(length - given, static_cast<zip_uint64_t>(out.size() - outAt));
+                std::memcpy(data + given, out.constData() + outAt, n);
+                outAt += static_cast<qsizetype>(n);
+                given += n;
+                continue;
+            }
+            if (next < splices.size() && splices[next].at == position) {
+                const auto& splice = splices[next++];
+                out = splice.text;
+                outAt = 0;
+                // Pass over what the splice replaces.
+                char skip[4096];
+                for (qint64 left = splice.length; left > 0;) {
+                    const zip_int64_t n =
+                        zip_fread(in, skip, static_cast<zip_uint64_t>(std::min<qint64>(left, sizeof skip)));
+                    if (n <= 0) {
+                        zip_error_set(&error, ZIP_ER_READ, 0);
+                        return -1;
+                    }
+                    left -= n;
+                    position += n;
+                }
+                continue;
+            }
+            zip_uint64_t want = length - given;
+            if (next < splices.size()) {
+                want = std::min<zip_uint64_t>(want, static_cast<zip_uint64_t>(splices[next].at - position));
+            }
+            const zip_int64_t n = zip_fread(in, data + given, want);
+            if (n < 0) {
+                zip_error_set(&error, ZIP_ER_READ, 0);
+                return -1;
+            }
+            if (n == 0) {
+                if (next < splices.size()) {
+                    zip_error_set(&error, ZIP_ER_INCONS, 0); // the sheet ended before a change's place
+                    return -1;
+                }
+                break;
+            }
+            position += n;
+            given += static_cast<zip_uint64_t>(n);
+        }
+        return static_cast<zip_int64_t>(given);
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<SheetStream*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->in = zip_fopen_index(self->archive, static_cast<zip_uint64_t>(self->index), 0);
+            self->next = 0;
+            self->position = 0;
+            self->out.clear();
+            self->outAt = 0;
+            if (!self->in) {
+                zip_error_set(&self->error, ZIP_ER_OPEN, 0);
+                return -1;
+            }
+            return 0;
+        case ZIP_SOURCE_READ:
+            return self->read(static_cast<char*>(data), length);
+        case ZIP_SOURCE_CLOSE:
+            if (self->in) {
+                zip_fclose(self->in);
+                self->in = nullptr;
+            }
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            if (self->in) {
+                zip_fclose(self->in);
+            }
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
 // The package read, with the changed parts replaced and the new ones added:
 // libzip copies every other part as it is stored, without unpacking it.
 QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* failure) {
@@ -1139,6 +1715,27 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
         }
         const zip_int64_t index =
             zip_file_add(archive, e.name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(part);
+            return archiveFailure(QStringLiteral("add"));
+        }
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
+    }
+    if (streamed) {
+        // The sheet goes from the stored part into the new package as a
+        // stream, with its changes spliced in: it is never held whole.
+        auto* state = new SheetStream(source, sheetIndex, sheetSplices());
+        zip_source_t* part = zip_source_function(archive, &SheetStream::callback, state);
+        if (!part) {
+            delete state;
+            return archiveFailure(QStringLiteral("add"));
+        }
+        if (zip_delete(archive, static_cast<zip_uint64_t>(sheetIndex)) != 0) {
+            zip_source_free(part);
+            return archiveFailure(QStringLiteral("replace"));
+        }
+        const zip_int64_t index =
+            zip_file_add(archive, sheetPart.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(part);
             return archiveFailure(QStringLiteral("add"));
@@ -1318,19 +1915,25 @@ int OoxmlWorkbookEngine::firstEmptyRow(int from) const {
     if (!active) {
         return from;
     }
-    int row = from;
-    for (auto it = active->rows.lower_bound(from); it != active->rows.end() && it->first == row;
-         ++it, ++row) {
-        bool empty = true;
-        for (pugi::xml_node c = it->second.first_child(); c && empty; c = c.next_sibling()) {
-            // A formula keeps its row even when its result shows nothing.
-            empty = LocalName(c.name()) != "c" || (!Child(c, "f") && valueOf(c).isEmpty());
+    for (int row = from;; ++row) {
+        if (const auto it = active->rows.find(row); it != active->rows.end()) {
+            bool empty = true;
+            for (pugi::xml_node c = it->second.first_child(); c && empty; c = c.next_sibling()) {
+                // A formula keeps its row even when its result shows nothing.
+                empty = LocalName(c.name()) != "c" || (!Child(c, "f") && valueOf(c).isEmpty());
+            }
+            if (empty) {
+                return row;
+            }
+            continue;
         }
-        if (empty) {
-            return row;
+        if (active->streamed) {
+            if (const RowSpan* span = active->spanOf(row); span && active->rowHolds(*span)) {
+                continue;
+            }
         }
+        return row;
     }
-    return row;
 }
 
 CellValue OoxmlWorkbookEngine::valueOf(pugi::xml_node c) const {
@@ -1399,6 +2002,10 @@ WorkbookFailure OoxmlWorkbookEngine::setCell(int row, int column, const CellValu
         }
     }
     pugi::xml_node c = active->makeCell(row, column);
+    if (!c) {
+        return Failure(WorkbookError::DamagedWorkbook,
+                       QStringLiteral("The row %1 of the workbook's sheet cannot be read").arg(row));
+    }
     while (pugi::xml_node child = c.first_child()) {
         c.remove_child(child);
     }

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void targets_data();
     void targets();
     void rescueCopiesKeepTheirOwnNames();
+    void sheetsReadAsAStream_data();
+    void sheetsReadAsAStream();
 };
 
 void TestWorkbookRules::freeRow_data() {
@@ -358,6 +360,68 @@ void TestWorkbookRules::rescueCopiesKeepTheirOwnNames() {
     QCOMPARE(reader.cell(4, 1), CellValue::Text("Smith"));
     QCOMPARE(reader.open(copies[1]).number, 0);
     QCOMPARE(reader.cell(4, 1), CellValue::Text("Jones"));
+}
+
+void TestWorkbookRules::sheetsReadAsAStream_data() {
+    QTest::addColumn<QByteArray>("worksheet");
+    QTest::addColumn<int>("row");             // written, cells 1 and 3
+    QTest::addColumn<QByteArray>("expected"); // the sheet data after the save
+    const QByteArray head = R"(<?xml version="1.0"?><worksheet xmlns=")" + Main + R"(">)";
+    QTest::newRow("empty sheet data") << head + "<dimension ref=\"A1\"/><sheetData/></worksheet>" << 4
+                                      << QByteArray(R"(<dimension ref="A1:C4"/><sheetData><row r="4">)"
+                                                    R"(<c r="A4" t="inlineStr"><is><t>Smith</t></is></c>)"
+                                                    R"(<c r="C4"><v>7</v></c></row></sheetData>)");
+    QTest::newRow("a new row between two, comments and CDATA kept")
+        << head + R"(<sheetData><!-- <row r="9"> --><row r="3"><c r="A3"><v><![CDATA[1]]></v></c></row>)"
+                  R"(<row r="6"><c r="A6"><v>2</v></c></row></sheetData></worksheet>)"
+        << 4
+        << QByteArray(
+               R"(<sheetData><!-- <row r="9"> --><row r="3"><c r="A3"><v><![CDATA[1]]></v></c></row>)"
+               R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Smith</t></is></c><c r="C4"><v>7</v></c></row>)"
+               R"(<row r="6"><c r="A6"><v>2</v></c></row></sheetData>)");
+    QTest::newRow("a free row of the sheet is written in its place, its style kept")
+        << head +
+               R"(<sheetData><row r="4" s="2" customFormat="1"><c r="B4" s="2"/></row></sheetData></worksheet>)"
+        << 4
+        << QByteArray(
+               R"(<sheetData><row r="4" s="2" customFormat="1"><c r="A4" t="inlineStr"><is><t>Smith</t>)"
+               R"(</is></c><c r="B4" s="2"/><c r="C4"><v>7</v></c></row></sheetData>)");
+    QTest::newRow("a prefixed sheet")
+        << QByteArray(R"(<x:worksheet xmlns:x=")" + Main +
+                      R"("><x:sheetData><x:row r="3"><x:c r="A3"><x:v>1</x:v>)"
+                      R"(</x:c></x:row></x:sheetData></x:worksheet>)")
+        << 4
+        << QByteArray(
+               R"(<x:sheetData><x:row r="3"><x:c r="A3"><x:v>1</x:v></x:c></x:row><x:row r="4"><x:c r="A4" )"
+               R"(t="inlineStr"><x:is><x:t>Smith</x:t></x:is></x:c><x:c r="C4"><x:v>7</x:v></x:c></x:row>)"
+               R"(</x:sheetData>)");
+}
+
+// Rows appended to a sheet read as a stream land where a spreadsheet
+// application looks for them; everything else of the sheet stays byte for byte.
+void TestWorkbookRules::sheetsReadAsAStream() {
+    QFETCH(QByteArray, worksheet);
+    QFETCH(int, row);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QMap<QString, QByteArray> package = Book({{"Results", {}}}, 0);
+    package["xl/worksheets/sheet1.xml"] = worksheet;
+    QVERIFY(WriteZip(path, package));
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.firstEmptyRow(4), row);
+    QCOMPARE(engine.setCell(row, 1, CellValue::Text("Smith")).number, 0);
+    QCOMPARE(engine.setCell(row, 3, CellValue::Number(7)).number, 0);
+    QCOMPARE(engine.cell(row, 1), CellValue::Text("Smith"));
+    QCOMPARE(engine.save().number, 0);
+    const QByteArray after = ZipEntries(path).value("xl/worksheets/sheet1.xml");
+    QVERIFY2(after.contains(expected), after.constData());
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(path).number, 0);
+    QCOMPARE(reader.cell(row, 1), CellValue::Text("Smith"));
+    QCOMPARE(reader.cell(row, 3), CellValue::Number(7));
+    QCOMPARE(reader.firstEmptyRow(row), row + 1);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookRules)
