@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         quillet::OoxmlWorkbookEngine reader;
         if (reader.open(path).failed() || reader.firstEmptyRow(3) != outcome.row + 1) {
             std::fprintf(stderr, "broken promise at line %d: %s\n", __LINE__, qPrintable(path));
-        std::abort();
+            std::abort();
         }
     }
     return 0;

@@ -532,6 +532,8 @@ private:
     qint64 offset = 0; // of pending[0] in the part
     bool failed = false;
     int depth = 0;
+    std::vector<std::string> open; // the elements open, outermost first
+    bool rootSeen = false;
     bool inSheetData = false;
     bool inRow = false;
     bool inCell = false;
@@ -542,6 +544,15 @@ private:
     std::string cellType;
     std::string valueText;
     RowSpan row;
+    std::string rowBytes; // the row being read, to be parsed as its own document
+    pugi::xml_document rowCheck;
+
+    // A row is later taken into a document of its own: one that would not
+    // parse makes the sheet one to read whole (which then says what is wrong).
+    bool rowParses() {
+        return rowCheck.load_buffer(rowBytes.data(), rowBytes.size(), ParseOptions) &&
+               rowCheck.document_element();
+    }
 
     // One past the token that begins at pos; npos when it is not complete.
     std::size_t tokenEnd(std::size_t pos) {
@@ -581,6 +592,9 @@ private:
     }
 
     void text(const char* data, std::size_t size) {
+        if (inRow) {
+            rowBytes.append(data, size);
+        }
         if (!(inValue || inText)) {
             return;
         }
@@ -618,9 +632,15 @@ private:
 
     void token(std::size_t pos, std::size_t end) {
         const char second = pending[pos + 1];
+        if (inRow) {
+            rowBytes.append(pending, pos, end - pos);
+        }
         if (second == '!') {
             if (pending.compare(pos, 9, "<![CDATA[") == 0) {
+                const bool capturing = inRow;
+                inRow = false; // the CDATA's text is in rowBytes already
                 text(pending.data() + pos + 9, end - pos - 12);
+                inRow = capturing;
             }
             return;
         }
@@ -642,6 +662,13 @@ private:
         const qint64 at = offset + static_cast<qint64>(pos);
         const qint64 after = offset + static_cast<qint64>(end);
         if (closing) {
+            // Every end tag closes the element last opened: a sheet that is
+            // no well-formed document is read whole, which refuses it.
+            if (open.empty() || open.back() != name) {
+                failed = true;
+                return;
+            }
+            open.pop_back();
             --depth;
             if (local == "sheetData" && inSheetData) {
                 inSheetData = false;
@@ -649,6 +676,10 @@ private:
             } else if (local == "row" && inRow) {
                 inRow = false;
                 row.end = after;
+                if (!rowParses()) {
+                    failed = true;
+                    return;
+                }
                 layout.rows.push_back(row);
             } else if (local == "c" && inCell) {
                 inCell = false;
@@ -669,12 +700,13 @@ private:
             return;
         }
         if (depth == 0) {
-            if (local != "worksheet") {
+            if (local != "worksheet" || rootSeen) {
                 failed = true;
                 return;
             }
             layout.prefix =
                 colon == std::string_view::npos ? std::string() : std::string(name.substr(0, colon + 1));
+            rootSeen = true;
         } else if (depth == 1 && local == "dimension") {
             std::size_t valueAt = 0;
             layout.dimensionRef = std::string(Attr(tag, "ref", &valueAt));
@@ -697,7 +729,12 @@ private:
                 return;
             }
             row = RowSpan{r, at, after, false, {}};
+            rowBytes.assign(tag);
             if (selfClosing) {
+                if (!rowParses()) {
+                    failed = true;
+                    return;
+                }
                 layout.rows.push_back(row);
             } else {
                 inRow = true;
@@ -722,6 +759,7 @@ private:
             inText = !selfClosing;
         }
         if (!selfClosing) {
+            open.emplace_back(name);
             ++depth;
         }
     }
