@@ -3,8 +3,9 @@
 // Python's openpyxl loading, appending and saving the same workbook in the
 // same run. The built-in engine is to be at least 30 times faster: compare
 // the two times, or read the openpyxl_ms and ratio counters. The parts the
-// append does not change are copied as they are stored; the sheet is still
-// read whole into memory.
+// append does not change are copied as they are stored, and a sheet without
+// formulas is read and written as a stream (BM_ToolExport100k shows the
+// memory this takes).
 #include "core/exportplan.h"
 #include "workbook/workbookooxml.h"
 
