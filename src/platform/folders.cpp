@@ -20,14 +20,6 @@ int TryMakeDirectory(const QString& path) {
     return ::mkdir(native.constData(), 0777) == 0 ? 0 : errno;
 }
 
-int TryChangeDirectory(const QString& path) {
-    if (path.isEmpty()) {
-        return ENOENT;
-    }
-    const QByteArray native = QFile::encodeName(path);
-    return ::chdir(native.constData()) == 0 ? 0 : errno;
-}
-
 FolderState WorkingFolderState(const QString& path) {
     if (path.trimmed().isEmpty()) {
         return FolderState::Empty;

@@ -1,5 +1,6 @@
-// Folder helpers: guarded creation and change of folders, and how the
-// working folder stands. None of them shows anything.
+// Folder helpers: guarded creation of folders, and how the working folder
+// stands. The process's current folder is never changed: every path is
+// resolved against the working folder. None of them shows anything.
 #pragma once
 
 #include <QString>
@@ -9,12 +10,6 @@ namespace quillet {
 // Creates the folder (one level). 0 on success, otherwise the system's error
 // number; never a message.
 int TryMakeDirectory(const QString& path);
-
-// Makes path the process's current folder. 0 on success, otherwise the
-// system's error number. The application itself keeps no current folder
-// (every path is resolved against the working folder); this stays for the
-// callers that still move it.
-int TryChangeDirectory(const QString& path);
 
 // True when path is a folder this process may enter (and so list).
 bool CanEnterFolder(const QString& path);

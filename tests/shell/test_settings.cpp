@@ -75,12 +75,6 @@ QMap<QString, QString> fieldsOf(const ProgramSettings& s) {
     };
 }
 
-class CurrentFolderKeeper {
-public:
-    ~CurrentFolderKeeper() { QDir::setCurrent(saved); }
-    const QString saved = QDir::currentPath();
-};
-
 } // namespace
 
 class TestSettings : public QObject {
@@ -98,7 +92,7 @@ private Q_SLOTS:
     void tableDeclaresEveryKeyOnce();
     void reportFormatStartsFromTheDefaults();
     void makeFolderPathCreatesEveryLevel();
-    void changeDirectory();
+    void canEnterFolder();
     void makeDirectory();
     void classesRootValueExists();
     void qtStoreRoundTrip();
@@ -265,18 +259,15 @@ void TestSettings::makeFolderPathCreatesEveryLevel() {
     QCOMPARE(WorkingFolderState(" "), FolderState::Empty);
 }
 
-void TestSettings::changeDirectory() {
-    CurrentFolderKeeper keeper;
+void TestSettings::canEnterFolder() {
     QTemporaryDir dir;
-    QCOMPARE(TryChangeDirectory(dir.path() + "/missing"), ENOENT);
+    QVERIFY(!CanEnterFolder(dir.path() + "/missing"));
     QFile file(dir.filePath("plain"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    QCOMPARE(TryChangeDirectory(dir.filePath("plain")), ENOTDIR);
-    QCOMPARE(TryChangeDirectory(QString()), ENOENT);
-    QCOMPARE(QDir::currentPath(), keeper.saved);
-    QCOMPARE(TryChangeDirectory(dir.path()), 0);
-    QCOMPARE(QDir::current().canonicalPath(), QDir(dir.path()).canonicalPath());
+    QVERIFY(!CanEnterFolder(dir.filePath("plain")));
+    QVERIFY(!CanEnterFolder(QString()));
+    QVERIFY(CanEnterFolder(dir.path()));
 }
 
 void TestSettings::makeDirectory() {
