@@ -60,6 +60,33 @@ private:
     int& depth;
 };
 
+// Clear space between neighbouring controls and between groups of controls,
+// and inside a frame's border.
+int rowSpacing() {
+    return TwipsToPixels(60);
+}
+int groupSpacing() {
+    return TwipsToPixels(90);
+}
+int frameMargin() {
+    return TwipsToPixels(90);
+}
+
+// A button at least `twips` wide and wide enough for the longest of the
+// captions it shows, also in bold, with room either side.
+void fitCaptions(QPushButton* button, const QStringList& captions, double twips) {
+    QFont bold = button->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int widest = 0;
+    for (const QString& caption : captions) {
+        widest = std::max(widest, metrics.horizontalAdvance(QString(caption).remove(u'&')));
+    }
+    const int room =
+        2 * metrics.averageCharWidth() + 2 * button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    button->setMinimumWidth(std::max(TwipsToPixels(twips), widest + room));
+}
+
 QString named(const char* name, int index) {
     return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
@@ -68,6 +95,8 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    // As narrow as its caption allows, so that a row of buttons fits its frame.
+    fitCaptions(button, {caption}, 750);
     return button;
 }
 
@@ -147,6 +176,7 @@ public:
         setFrameShadow(QFrame::Sunken);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
+        setMinimumHeight(std::max(TwipsToPixels(330), fontMetrics().height() + 2 * TwipsToPixels(60)));
     }
     std::function<void()> onClick;
     void setChosen(bool chosen) {
@@ -297,6 +327,10 @@ void frmTestEditor::buildControls() {
     Command2 = makeButton(QStringLiteral("Command2"), ToMainMenu, central);
     Command1 = makeButton(QStringLiteral("Command1"), QStringLiteral("Save Test"), central);
     Quit = makeButton(QStringLiteral("Quit"), QStringLiteral("Quit"), central);
+    // The one button for both ways back: wide enough for either caption.
+    fitCaptions(Command2, {ToMainMenu, ToEditorMenu}, 2250);
+    fitCaptions(Command1, {Command1->text()}, 1215);
+    fitCaptions(Quit, {Quit->text()}, 1215);
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Quit, &QPushButton::clicked, this, [this] { Quit_Click(); });
@@ -506,9 +540,10 @@ QWidget* frmTestEditor::buildQuestionsPage() {
     auto* pageWidget = new QWidget;
     auto* outer = new QVBoxLayout(pageWidget);
     outer->setContentsMargins(4, 2, 4, 2);
-    outer->setSpacing(2);
+    outer->setSpacing(groupSpacing());
 
     auto* questionButtons = new QHBoxLayout;
+    questionButtons->setSpacing(rowSpacing());
     CmdQuestion[0] = makeButton(named("CmdQuestion", 0), QStringLiteral("Add"), pageWidget);
     CmdQuestion[1] = makeButton(named("CmdQuestion", 1), QStringLiteral("Delete"), pageWidget);
     CmdQuestion[2] = makeButton(named("CmdQuestion", 2), QStringLiteral("Edit"), pageWidget);
@@ -522,12 +557,16 @@ QWidget* frmTestEditor::buildQuestionsPage() {
 
     FrmQuestion = makeFrame(QStringLiteral("FrmQuestion"), QString(), pageWidget);
     auto* grid = new QGridLayout(FrmQuestion);
-    grid->setContentsMargins(6, 2, 6, 4);
-    grid->setVerticalSpacing(3);
+    grid->setContentsMargins(frameMargin(), 2, frameMargin(), frameMargin());
+    grid->setSpacing(groupSpacing());
     txtQuestion = makeTextBox(QStringLiteral("txtQuestion"), FrmQuestion);
-    txtQuestion->setFixedHeight(TwipsToPixels(780));
+    txtQuestion->setFixedHeight(TwipsToPixels(900));
     QuestionSS = new QComboBox(FrmQuestion);
     QuestionSS->setObjectName(QStringLiteral("QuestionSS"));
+    // A long sub-scale name is cut short in the box (the list shows it whole)
+    // rather than widening the page beyond the window.
+    QuestionSS->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QuestionSS->setMinimumContentsLength(12);
     grid->addWidget(txtQuestion, 0, 0, 1, 5);
     grid->addWidget(new QLabel(QStringLiteral("Sub-scale:"), FrmQuestion), 1, 0);
     grid->addWidget(QuestionSS, 1, 1, 1, 4);
@@ -547,23 +586,27 @@ QWidget* frmTestEditor::buildQuestionsPage() {
     outer->addWidget(FrmQuestion);
     outer->addLayout(questionButtons);
 
-    Frame6 = makeFrame(QStringLiteral("Frame6"), QString(), pageWidget);
-    Frame6->setFlat(true);
+    // The answer area: the answer frame with its buttons below it, as the
+    // question frame has its own; no border of its own around the two.
+    Frame6 = new QFrame(pageWidget);
+    Frame6->setObjectName(QStringLiteral("Frame6"));
+    Frame6->setFrameShape(QFrame::NoFrame);
     auto* answerLayout = new QVBoxLayout(Frame6);
     answerLayout->setContentsMargins(0, 0, 0, 0);
-    answerLayout->setSpacing(2);
+    answerLayout->setSpacing(groupSpacing());
     FrameAnswer = makeFrame(QStringLiteral("FrameAnswer"), QString(), Frame6);
     auto* answerGrid = new QGridLayout(FrameAnswer);
-    answerGrid->setContentsMargins(6, 2, 6, 4);
-    answerGrid->setVerticalSpacing(3);
+    answerGrid->setContentsMargins(frameMargin(), 2, frameMargin(), frameMargin());
+    answerGrid->setSpacing(groupSpacing());
     txtAnswer = makeTextBox(QStringLiteral("txtAnswer"), FrameAnswer);
-    txtAnswer->setFixedHeight(TwipsToPixels(600));
+    txtAnswer->setFixedHeight(TwipsToPixels(840));
     txtAnswerVal = makeLine(QStringLiteral("txtAnswerVal"), FrameAnswer);
     answerGrid->addWidget(txtAnswer, 0, 0, 1, 2);
     answerGrid->addWidget(new QLabel(QStringLiteral("Value of answer if selected:"), FrameAnswer), 1, 0);
     answerGrid->addWidget(txtAnswerVal, 1, 1);
     answerLayout->addWidget(FrameAnswer);
     auto* answerButtons = new QHBoxLayout;
+    answerButtons->setSpacing(rowSpacing());
     CmdQuestion[3] = makeButton(named("CmdQuestion", 3), QStringLiteral("Add"), Frame6);
     CmdQuestion[4] = makeButton(named("CmdQuestion", 4), QStringLiteral("Delete"), Frame6);
     CmdQuestion[5] = makeButton(named("CmdQuestion", 5), QStringLiteral("Edit"), Frame6);
@@ -687,8 +730,8 @@ QGroupBox* frmTestEditor::reportGroup(const QString& title, std::initializer_lis
                                       QWidget* parent) {
     auto* frame = makeFrame(QStringLiteral("Frame%1").arg(QString(title).remove(u' ')), title, parent);
     auto* column = new QVBoxLayout(frame);
-    column->setContentsMargins(4, 2, 4, 2);
-    column->setSpacing(1);
+    column->setContentsMargins(frameMargin(), 2, frameMargin(), frameMargin());
+    column->setSpacing(rowSpacing());
     for (int i : options) {
         column->addWidget(reportBox(i, frame));
     }
@@ -699,10 +742,10 @@ QWidget* frmTestEditor::buildOptionsPage() {
     auto* pageWidget = new QWidget;
     auto* outer = new QVBoxLayout(pageWidget);
     outer->setContentsMargins(4, 2, 4, 2);
-    outer->setSpacing(2);
+    outer->setSpacing(groupSpacing());
     auto* tests = makeFrame(QStringLiteral("FrameTestOptions"), QStringLiteral("Test Options"), pageWidget);
     auto* testRow = new QHBoxLayout(tests);
-    testRow->setContentsMargins(6, 2, 6, 2);
+    testRow->setContentsMargins(frameMargin(), 2, frameMargin(), frameMargin());
     for (int i = 1; i <= TestOptionCount; ++i) {
         auto* box = new QCheckBox(TestOptionCaption(i), tests);
         box->setObjectName(named("ChkTestOptions", i));
@@ -718,8 +761,8 @@ QWidget* frmTestEditor::buildOptionsPage() {
     auto* report =
         makeFrame(QStringLiteral("FrameReportOptions"), QStringLiteral("Report Options"), pageWidget);
     auto* grid = new QGridLayout(report);
-    grid->setContentsMargins(2, 2, 2, 2);
-    grid->setSpacing(2);
+    grid->setContentsMargins(rowSpacing(), 2, rowSpacing(), rowSpacing());
+    grid->setSpacing(groupSpacing());
     grid->addWidget(reportGroup(QStringLiteral("General"), {1, 2, 3, 8}, report), 0, 0);
     grid->addWidget(reportGroup(QStringLiteral("Prompts"), {10, 11}, report), 1, 0);
     grid->addWidget(reportGroup(QStringLiteral("Questions"), {4, 7, 12, 13, 14}, report), 0, 1);
@@ -738,8 +781,8 @@ QWidget* frmTestEditor::buildAutomationPage() {
     auto* reporting = makeFrame(QStringLiteral("FrameAutomaticReporting"),
                                 QStringLiteral("Automatic Reporting"), pageWidget);
     auto* grid = new QGridLayout(reporting);
-    grid->setContentsMargins(6, 2, 6, 4);
-    grid->setVerticalSpacing(2);
+    grid->setContentsMargins(frameMargin(), 2, frameMargin(), frameMargin());
+    grid->setVerticalSpacing(rowSpacing());
     grid->addWidget(new QLabel(QStringLiteral("Base directory for reports"), reporting), 0, 0, 1, 2);
     txtautosavedirectory[0] = makeLine(named("txtautosavedirectory", 0), reporting);
     Command3[0] = makeButton(named("Command3", 0), QStringLiteral("..."), reporting);
@@ -789,8 +832,7 @@ QWidget* frmTestEditor::buildExportPage() {
     txtautosavedirectory[2] = makeLine(named("txtautosavedirectory", 2), fileName);
     fileGrid->addWidget(txtautosavedirectory[2]);
     column->addWidget(fileName);
-    column->addStretch(1);
-    outer->addWidget(exportFrame, 3);
+    outer->addWidget(exportFrame, 3, Qt::AlignTop);
     outer->addWidget(
         reportGroup(QStringLiteral("Include In Export"), {22, 25, 26, 27, 28, 29, 30, 31}, pageWidget), 2,
         Qt::AlignTop);

@@ -188,7 +188,7 @@ private:
     QuestionTypeLabel* ChkQType[4] = {};
     QPushButton* CmdQuestion[6] = {};
     QPushButton* CmdQuestNav[6] = {};
-    QGroupBox* Frame6 = nullptr;
+    QFrame* Frame6 = nullptr;
     QGroupBox* FrameAnswer = nullptr;
     QPlainTextEdit* txtAnswer = nullptr;
     QLineEdit* txtAnswerVal = nullptr;

@@ -8,6 +8,7 @@
 #include "document/testwriter.h"
 #include "editor/frmtesteditor.h"
 #include "support/scriptedplatform.h"
+#include "ui/gradientwidget.h"
 #include "ui/menulabel.h"
 #include "ui/twips.h"
 #include "ui/windowlist.h"
@@ -15,18 +16,23 @@
 
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 
 using namespace quillet;
@@ -137,6 +143,267 @@ struct Editor {
     QPointer<frmTestEditor> window;
 };
 
+// ---- The layout of a page, by geometry
+
+// The least clear space between two controls, and between a control and the
+// border of a frame around it.
+int minimumGap() {
+    return TwipsToPixels(60);
+}
+
+QRect onWindow(const QWidget* widget, const QWidget* window) {
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+// Controls the user reads or works: they hold no further controls of their own.
+bool isControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLabel*>(w) || qobject_cast<const QTabBar*>(w);
+}
+
+// Containers that draw a border (or a painted area) around their controls.
+bool isFrame(const QWidget* w) {
+    if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const GradientWidget*>(w)) {
+        return true;
+    }
+    const auto* frame = qobject_cast<const QFrame*>(w);
+    return frame && QLatin1String(w->metaObject()->className()) == QLatin1String("QFrame") &&
+           frame->frameShape() != QFrame::NoFrame;
+}
+
+// Inside a frame's border: the area its controls must keep to, in its own coordinates.
+QRect frameInside(const QWidget* frame) {
+    const int gap = minimumGap();
+    if (const auto* box = qobject_cast<const QGroupBox*>(frame)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.lineWidth = 1;
+        option.midLineWidth = 0;
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect border =
+            box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, box);
+        QRect inside = border.adjusted(gap, gap, -gap, -gap);
+        if (!box->title().isEmpty()) {
+            const QRect title =
+                box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            inside.setTop(std::max(inside.top(), title.bottom() + 1 + gap));
+        }
+        return inside;
+    }
+    const auto* plain = qobject_cast<const QFrame*>(frame);
+    const QRect inner = plain ? plain->contentsRect() : frame->rect();
+    return inner.adjusted(gap, gap, -gap, -gap);
+}
+
+struct Placed {
+    const QWidget* widget;
+    QRect rect; // on the window
+};
+
+void collectControls(const QWidget* parent, const QWidget* window, QList<Placed>& out) {
+    for (const QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || !child->isVisibleTo(window)) {
+            continue;
+        }
+        if (isControl(child)) {
+            out.append({child, onWindow(child, window)});
+            continue;
+        }
+        if (isFrame(child)) {
+            out.append({child, onWindow(child, window)});
+        }
+        collectControls(child, window, out);
+    }
+}
+
+QString nameOf(const QWidget* w) {
+    QString text;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+        text = button->text();
+    } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        text = label->text().left(30);
+    } else if (const auto* box = qobject_cast<const QGroupBox*>(w)) {
+        text = box->title();
+    }
+    const QString name =
+        w->objectName().isEmpty() ? QLatin1String(w->metaObject()->className()) : w->objectName();
+    return text.isEmpty() ? name : QStringLiteral("%1 \"%2\"").arg(name, text);
+}
+
+QString describe(const QRect& r) {
+    return QStringLiteral("(%1,%2 %3x%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Clear space between two rectangles: negative when they overlap.
+int separation(const QRect& a, const QRect& b) {
+    return std::max({b.left() - a.right() - 1, a.left() - b.right() - 1, b.top() - a.bottom() - 1,
+                     a.top() - b.bottom() - 1});
+}
+
+// Whether the text of a control fits it, with clear space around it.
+void checkText(const QWidget* w, QStringList& faults) {
+    const QFontMetrics fm = w->fontMetrics();
+    const int side = fm.averageCharWidth();
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        const QString text = QString(button->text()).remove(u'&');
+        if (!text.isEmpty() && fm.horizontalAdvance(text) + 2 * side > button->width()) {
+            faults << QStringLiteral("%1: the caption (%2 px) leaves less than %3 px each side in %4 px")
+                          .arg(nameOf(w))
+                          .arg(fm.horizontalAdvance(text))
+                          .arg(side)
+                          .arg(button->width());
+        }
+        if (fm.height() + 4 > button->height()) {
+            faults << QStringLiteral("%1: %2 px high for a %3 px line")
+                          .arg(nameOf(w))
+                          .arg(button->height())
+                          .arg(fm.height());
+        }
+    } else if (const auto* box = qobject_cast<const QCheckBox*>(w)) {
+        const QSize need = box->sizeHint();
+        if (need.width() > box->width() || need.height() > box->height()) {
+            faults << QStringLiteral("%1: needs %2 px, has %3")
+                          .arg(nameOf(w), describe(QRect(QPoint(), need)), describe(box->rect()));
+        }
+    } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().isEmpty()) {
+            return;
+        }
+        const int m = label->margin();
+        const QRect inside = label->contentsRect().adjusted(m, m, -m, -m);
+        if (label->wordWrap()) {
+            if (label->heightForWidth(label->width()) > label->height()) {
+                faults << QStringLiteral("%1: the wrapped text needs %2 px, has %3")
+                              .arg(nameOf(w))
+                              .arg(label->heightForWidth(label->width()))
+                              .arg(label->height());
+            }
+            const QStringList words =
+                label->text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            for (const QString& word : words) {
+                if (fm.horizontalAdvance(word) > inside.width()) {
+                    faults << QStringLiteral("%1: the word %2 is wider than the label").arg(nameOf(w), word);
+                }
+            }
+        } else if (label->frameShape() != QFrame::NoFrame) {
+            // A label drawn as a box: clear space inside its border.
+            const int vertical = TwipsToPixels(45);
+            if (fm.horizontalAdvance(label->text()) + 2 * side > inside.width() ||
+                fm.height() + 2 * vertical > inside.height()) {
+                faults << QStringLiteral("%1: the text (%2x%3 px) is cramped in its box %4")
+                              .arg(nameOf(w))
+                              .arg(fm.horizontalAdvance(label->text()))
+                              .arg(fm.height())
+                              .arg(describe(inside));
+            }
+        } else if (label->sizeHint().width() > label->width() || fm.height() > label->height()) {
+            faults << QStringLiteral("%1: needs %2 px wide, has %3")
+                          .arg(nameOf(w))
+                          .arg(label->sizeHint().width())
+                          .arg(describe(label->rect()));
+        }
+    } else if (const auto* bar = qobject_cast<const QTabBar*>(w)) {
+        // Every tab whole, at the width its caption asks for.
+        if (bar->sizeHint().width() > bar->width()) {
+            faults << QStringLiteral("the tabs need %1 px, have %2")
+                          .arg(bar->sizeHint().width())
+                          .arg(bar->width());
+        }
+        for (int i = 0; i < bar->count(); ++i) {
+            if (!bar->rect().contains(bar->tabRect(i))) {
+                faults << QStringLiteral("tab %1 is cut").arg(bar->tabText(i));
+            }
+        }
+    } else if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)) {
+        if (w->height() < w->minimumSizeHint().height()) {
+            faults << QStringLiteral("%1: %2 px high, needs %3")
+                          .arg(nameOf(w))
+                          .arg(w->height())
+                          .arg(w->minimumSizeHint().height());
+        }
+    } else if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+        const int lines = qobject_cast<const QListWidget*>(w) ? 3 : 2;
+        if (area->viewport()->height() < lines * fm.lineSpacing()) {
+            faults << QStringLiteral("%1: shows fewer than %2 lines").arg(nameOf(w)).arg(lines);
+        }
+    }
+    if (const auto* box = qobject_cast<const QGroupBox*>(w); box && !box->title().isEmpty()) {
+        if (fm.horizontalAdvance(box->title()) + 2 * side > box->width()) {
+            faults << QStringLiteral("%1: the title is wider than the frame").arg(nameOf(w));
+        }
+    }
+}
+
+// Every control of the shown page and of the window's button row: inside
+// the window and inside every container around it, clear of every other
+// control, its text fitting it.
+QStringList layoutFaults(const QMainWindow* window) {
+    QStringList faults;
+    QList<Placed> placed;
+    collectControls(window->centralWidget(), window, placed);
+    // Every layout has the room its controls need at their smallest.
+    QList<const QWidget*> holders{window->centralWidget()};
+    for (const Placed& p : placed) {
+        if (isFrame(p.widget)) {
+            holders.append(p.widget);
+        }
+    }
+    for (const QWidget* w : window->centralWidget()->findChildren<QWidget*>()) {
+        if (w->isVisibleTo(window) && w->layout() && !isFrame(w) && !isControl(w) &&
+            !std::any_of(placed.begin(), placed.end(),
+                         [w](const Placed& p) { return isControl(p.widget) && p.widget->isAncestorOf(w); })) {
+            holders.append(w);
+        }
+    }
+    for (const QWidget* w : holders) {
+        if (const QLayout* layout = w->layout(); layout && layout->minimumSize().width() > w->width()) {
+            faults << QStringLiteral("%1 needs %2 px wide, has %3")
+                          .arg(nameOf(w))
+                          .arg(layout->minimumSize().width())
+                          .arg(w->width());
+        }
+        if (const QLayout* layout = w->layout(); layout && layout->minimumSize().height() > w->height()) {
+            faults << QStringLiteral("%1 needs %2 px high, has %3")
+                          .arg(nameOf(w))
+                          .arg(layout->minimumSize().height())
+                          .arg(w->height());
+        }
+    }
+    const int gap = minimumGap();
+    for (const Placed& p : placed) {
+        checkText(p.widget, faults);
+        for (const QWidget* up = p.widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+            QRect room = onWindow(up, window);
+            if (isFrame(up)) {
+                room = frameInside(up).translated(up->mapTo(window, QPoint(0, 0)));
+            }
+            if (!room.contains(p.rect)) {
+                faults << QStringLiteral("%1 %2 is not inside %3 %4")
+                              .arg(nameOf(p.widget), describe(p.rect), nameOf(up), describe(room));
+                break;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < placed.size(); ++i) {
+        for (qsizetype j = i + 1; j < placed.size(); ++j) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[j];
+            if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget)) {
+                continue;
+            }
+            const int clear = separation(a.rect, b.rect);
+            if (clear < gap) {
+                faults << QStringLiteral("%1 and %2 are %3 px apart")
+                              .arg(nameOf(a.widget), nameOf(b.widget))
+                              .arg(clear);
+            }
+        }
+    }
+    return faults;
+}
+
 } // namespace
 
 class TestFrmTestEditor : public QObject {
@@ -176,6 +443,8 @@ private Q_SLOTS:
     void undoAndRedoThroughTheEditMenu();
     void webPageDialogFromTheThreeEntries();
     void buildsAWholeTestFromNothing();
+    void pagesAtTheDesignedSize_data();
+    void pagesAtTheDesignedSize();
     void screenshots();
 };
 
@@ -1053,6 +1322,57 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
         "[REPORT DIR]/data/reports[/REPORT DIR]\r\n[EXCEL DIR]/data/books[/EXCEL DIR]\r\n"
         "[EXCEL FILE NAME]results[/EXCEL FILE NAME]\r\n[AUTOSAVE FILENAME]evening[/AUTOSAVE FILENAME]\r\n";
     QCOMPARE(readFile(file), expected);
+}
+
+void TestFrmTestEditor::pagesAtTheDesignedSize_data() {
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<int>("tab");      // -1: the home page
+    QTest::addColumn<int>("question"); // -1: as the tab shows it
+    QTest::addColumn<int>("type");     // -1: the question's own
+    QTest::newRow("home, no test") << false << -1 << -1 << -1;
+    QTest::newRow("home, a test") << true << -1 << -1 << -1;
+    const char* captions[8] = {"About Test", "Sub-Scales", "Template",   "Questions",
+                               "Analysis",   "Options",    "Automation", "Export"};
+    for (int i = 0; i < 8; ++i) {
+        QTest::newRow(captions[i]) << true << i << -1 << -1;
+    }
+    QTest::newRow("Questions, template question") << true << 3 << 1 << -1;
+    QTest::newRow("Questions, new Multichoice question") << true << 3 << 0 << int(OwnChoice);
+    QTest::newRow("Questions, no test") << false << 3 << -1 << -1;
+}
+
+void TestFrmTestEditor::pagesAtTheDesignedSize() {
+    QFETCH(bool, loaded);
+    QFETCH(int, tab);
+    QFETCH(int, question);
+    QFETCH(int, type);
+    Editor e;
+    // A long name where a page shows it: a sub-scale in the drop-down list.
+    const QByteArray test = QByteArray(Sleep).replace(
+        "[S]Rest", "[S]Restfulness of the sleep through the whole of the night and the early morning");
+    writeFile(e.path(S("sleep.qvr")), test);
+    e.open(loaded ? e.path(S("sleep.qvr")) : QString());
+    QVERIFY(QTest::qWaitForWindowExposed(e.window));
+    if (tab >= 0) {
+        e.tab(tab);
+    }
+    for (int step = 0; question >= 0 && e.window->questionPage().CurrentQuestion != question && step < 10;
+         ++step) {
+        e.window->CmdQuestNav_Click(1);
+    }
+    if (type >= 0) {
+        e.window->ChkQType_Click(type);
+    }
+    // Let the pages lay themselves out as they do between the user's clicks.
+    QTest::qWait(100);
+    QCOMPARE(e.window->size(),
+             QSize(TwipsToPixels(frmTestEditor::WidthTwips), TwipsToPixels(frmTestEditor::HeightTwips)));
+    const QStringList faults = layoutFaults(e.window);
+    for (const QString& fault : faults) {
+        qWarning("%s", qPrintable(fault));
+    }
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(QStringLiteral("%1 faults, the first: %2").arg(faults.size()).arg(faults.value(0))));
 }
 
 // With QUILLET_SCREENSHOTS set to a folder, the home page and each page of a
