@@ -563,8 +563,8 @@ QWidget* frmTestEditor::buildQuestionsPage() {
     txtQuestion->setFixedHeight(TwipsToPixels(900));
     QuestionSS = new QComboBox(FrmQuestion);
     QuestionSS->setObjectName(QStringLiteral("QuestionSS"));
-    // A long sub-scale name is cut short in the box (the list shows it whole)
-    // rather than widening the page beyond the window.
+    // A long sub-scale name is cut short in the box rather than widening the
+    // page beyond the window.
     QuestionSS->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QuestionSS->setMinimumContentsLength(12);
     grid->addWidget(txtQuestion, 0, 0, 1, 5);
