@@ -38,62 +38,70 @@ struct HtmlArguments {
     std::optional<QString> after;
 };
 
-// Reads the arguments; answers an empty text or the problem.
-QString readArguments(const QStringList& args, HtmlArguments& out) {
+// The single value of an option given at most once; the problem otherwise.
+bool singleValue(CommandLine& line, const QString& name, std::optional<QString>& out) {
+    const QStringList values = line.parser.values(name);
+    if (values.size() > 1) {
+        line.usageError(QStringLiteral("%1%2 is given twice").arg(name.size() == 1 ? u"-" : u"--", name));
+        return false;
+    }
+    if (!values.isEmpty()) {
+        out = values.first();
+    }
+    return true;
+}
+
+// Reads the arguments; false after telling the problem.
+bool readArguments(const QStringList& args, HtmlArguments& out) {
+    CommandLine line(QStringLiteral("html"), htmlUsage);
+    const QStringList valued = {QStringLiteral("template"),    QStringLiteral("email"),
+                                QStringLiteral("next-page"),   QStringLiteral("o"),
+                                QStringLiteral("insert-into"), QStringLiteral("before"),
+                                QStringLiteral("after")};
+    for (const QString& name : valued) {
+        line.addValueOption(
+            name, QStringLiteral("%1%2 expects a value").arg(name.size() == 1 ? u"-" : u"--", name));
+    }
+    if (!line.parse(args)) {
+        return false;
+    }
     std::optional<QString> templatePath;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        std::optional<QString>* slot = nullptr;
-        if (arg == QStringLiteral("--template")) {
-            slot = &templatePath;
-        } else if (arg == QStringLiteral("--email")) {
-            slot = &out.email;
-        } else if (arg == QStringLiteral("--next-page")) {
-            slot = &out.nextPage;
-        } else if (arg == QStringLiteral("-o")) {
-            slot = &out.output;
-        } else if (arg == QStringLiteral("--insert-into")) {
-            slot = &out.insertInto;
-        } else if (arg == QStringLiteral("--before")) {
-            slot = &out.before;
-        } else if (arg == QStringLiteral("--after")) {
-            slot = &out.after;
-        } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            return QStringLiteral("unknown option \"%1\"").arg(arg);
-        } else if (out.test.isEmpty()) {
-            out.test = arg;
-            continue;
-        } else {
-            return QStringLiteral("expects exactly one TEST.qvr");
-        }
-        if (slot->has_value()) {
-            return QStringLiteral("%1 is given twice").arg(arg);
-        }
-        if (i + 1 >= args.size()) {
-            return QStringLiteral("%1 expects a value").arg(arg);
-        }
-        *slot = args[++i];
+    if (!singleValue(line, QStringLiteral("template"), templatePath) ||
+        !singleValue(line, QStringLiteral("email"), out.email) ||
+        !singleValue(line, QStringLiteral("next-page"), out.nextPage) ||
+        !singleValue(line, QStringLiteral("o"), out.output) ||
+        !singleValue(line, QStringLiteral("insert-into"), out.insertInto) ||
+        !singleValue(line, QStringLiteral("before"), out.before) ||
+        !singleValue(line, QStringLiteral("after"), out.after)) {
+        return false;
     }
-    if (out.test.isEmpty()) {
-        return QStringLiteral("expects exactly one TEST.qvr");
+    const QStringList tests = line.parser.positionalArguments();
+    if (tests.size() != 1) {
+        line.usageError(QStringLiteral("expects exactly one TEST.qvr"));
+        return false;
     }
+    out.test = tests.first();
     if (!templatePath) {
-        return QStringLiteral("--template FILE.qvm is required");
+        line.usageError(QStringLiteral("--template FILE.qvm is required"));
+        return false;
     }
     out.templatePath = *templatePath;
     if (out.before && out.after) {
-        return QStringLiteral("give either --before or --after, not both");
+        line.usageError(QStringLiteral("give either --before or --after, not both"));
+        return false;
     }
     if (!out.insertInto && (out.before || out.after)) {
-        return QStringLiteral("--before and --after go with --insert-into FILE");
+        line.usageError(QStringLiteral("--before and --after go with --insert-into FILE"));
+        return false;
     }
     if (out.insertInto) {
         const std::optional<QString>& text = out.before ? out.before : out.after;
         if (!text || text->isEmpty()) {
-            return NoInsertionTextMessage + QStringLiteral(" (--before TEXT or --after TEXT)");
+            line.usageError(NoInsertionTextMessage + QStringLiteral(" (--before TEXT or --after TEXT)"));
+            return false;
         }
     }
-    return {};
+    return true;
 }
 
 } // namespace
@@ -105,8 +113,8 @@ int RunHtml(const QStringList& args) {
         return ExitOk;
     }
     HtmlArguments arguments;
-    if (const QString problem = readArguments(args, arguments); !problem.isEmpty()) {
-        return UsageError(command, problem, htmlUsage);
+    if (!readArguments(args, arguments)) {
+        return ExitUsage;
     }
     TestDocument doc;
     if (const int status = ReadTestForCommand(command, arguments.test, doc); status != ExitOk) {
