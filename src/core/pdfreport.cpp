@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace quillet {
