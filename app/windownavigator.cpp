@@ -4,6 +4,7 @@
 #include "editor/frmtesteditor.h"
 #include "export/exportresults.h"
 #include "platform/platform.h"
+#include "results/frmresults.h"
 #include "session/frmtest.h"
 #include "shell/frmabout.h"
 #include "shell/frmclient.h"
@@ -78,6 +79,16 @@ void WindowNavigator::exportResults(const SessionAnswers& answers, QWidget* pare
 
 void WindowNavigator::saveAsWebPage(QWidget* parent) {
     openhtmleditor(app, parent);
+}
+
+QWidget* WindowNavigator::showResults(const QString& workbookPath) {
+    auto* results = new frmResults(app);
+    results->setAttribute(Qt::WA_DeleteOnClose);
+    results->show();
+    if (!workbookPath.isEmpty()) {
+        results->openWorkbook(workbookPath);
+    }
+    return results;
 }
 
 } // namespace quillet

@@ -26,6 +26,7 @@ public:
     void showClientDialog(QWidget* parent) override;
     void exportResults(const SessionAnswers& answers, QWidget* parent) override;
     void saveAsWebPage(QWidget* parent) override;
+    QWidget* showResults(const QString& workbookPath) override;
 
 private:
     AppState& app;

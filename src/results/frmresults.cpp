@@ -301,7 +301,7 @@ frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFacto
     connect(cboChartColumn, &QComboBox::currentIndexChanged, this, [this] { updateChart(); });
     connect(results, &QAbstractItemModel::modelReset, this, [this] { updateFigures(); });
 
-    InstallHelpKey(*this, app.platform, QStringLiteral("results"));
+    InstallHelpKey(*this, app.platform, HelpTopic::Results);
     resize(1000, 720);
     CentreOnScreen(*this);
 }

@@ -42,6 +42,9 @@ public:
     // The "Save As HTML File" dialog, modally over parent, on the test
     // document as it stands in memory.
     virtual void saveAsWebPage(QWidget* parent) = 0;
+    // The results overview, reading the workbook at path (none: the window
+    // waits for one to be opened).
+    virtual QWidget* showResults(const QString& workbookPath) = 0;
 };
 
 } // namespace quillet
