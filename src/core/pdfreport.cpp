@@ -1,5 +1,6 @@
 #include "core/pdfreport.h"
 
+#include "core/resultschart.h"
 #include "core/scoring.h"
 #include "platform/platform.h"
 
@@ -42,8 +43,6 @@ QFont ReportFont(double points, bool bold = false) {
     return font;
 }
 
-const QColor BandColours[] = {QColor(0xdb, 0xe9, 0xf6), QColor(0xfd, 0xe2, 0xc8), QColor(0xd9, 0xf0, 0xd3),
-                              QColor(0xf3, 0xd9, 0xec), QColor(0xff, 0xf3, 0xbf), QColor(0xe0, 0xe0, 0xf0)};
 const QColor BarColour(0x2b, 0x5d, 0x8c);
 const QColor RuleColour(0x80, 0x80, 0x80);
 
@@ -258,7 +257,7 @@ void DrawScoreChart(PageFlow& flow, const QList<ScoreLine>& scores) {
         painter.fillRect(barArea, QColor(0xf6, 0xf6, 0xf6));
         for (qsizetype i = 0; i < line.bands.size(); ++i) {
             const QRectF& band = g.bands.at(i);
-            QColor colour = BandColours[i % std::size(BandColours)];
+            QColor colour = BandColour(i);
             colour.setAlpha(200);
             painter.fillRect(band, colour);
             painter.setPen(QPen(colour.darker(140), 0.5 * pt));

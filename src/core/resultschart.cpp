@@ -16,8 +16,6 @@ namespace quillet {
 
 namespace {
 
-const QColor BandColours[] = {QColor(0xdb, 0xe9, 0xf6), QColor(0xfd, 0xe2, 0xc8), QColor(0xd9, 0xf0, 0xd3),
-                              QColor(0xf3, 0xd9, 0xec), QColor(0xff, 0xf3, 0xbf), QColor(0xe0, 0xe0, 0xf0)};
 const QColor BarColour(0x2b, 0x5d, 0x8c);
 
 QString BinText(const Histogram& h, qsizetype i) {
@@ -42,6 +40,13 @@ qsizetype NiceStep(qsizetype top, int ticks) {
 }
 
 } // namespace
+
+QColor BandColour(qsizetype i) {
+    static const QColor colours[] = {QColor(0xdb, 0xe9, 0xf6), QColor(0xfd, 0xe2, 0xc8),
+                                     QColor(0xd9, 0xf0, 0xd3), QColor(0xf3, 0xd9, 0xec),
+                                     QColor(0xff, 0xf3, 0xbf), QColor(0xe0, 0xe0, 0xf0)};
+    return colours[std::size_t(i) % std::size(colours)];
+}
 
 HistogramGeometry ComputeHistogramGeometry(const HistogramChart& chart, const QRectF& plot) {
     HistogramGeometry g;
@@ -115,7 +120,7 @@ void PaintHistogram(QPainter& painter, const QRectF& rect, const HistogramChart&
         if (band.width() <= 0) {
             continue;
         }
-        QColor colour = BandColours[i % std::size(BandColours)];
+        QColor colour = BandColour(i);
         colour.setAlpha(190);
         painter.fillRect(band, colour);
         const double row = double(i % 2);

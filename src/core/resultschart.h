@@ -7,6 +7,7 @@
 #include "core/statistics.h"
 #include "platform/savefile.h"
 
+#include <QColor>
 #include <QPageSize>
 #include <QRectF>
 #include <QSize>
@@ -31,6 +32,9 @@ struct HistogramGeometry {
     QList<QRectF> bands;
 };
 HistogramGeometry ComputeHistogramGeometry(const HistogramChart& chart, const QRectF& plot);
+
+// The light colour that shades the i-th score range (0-based) in every chart.
+QColor BandColour(qsizetype i);
 
 // Draws the chart into rect with the painter's font as the base size.
 void PaintHistogram(QPainter& painter, const QRectF& rect, const HistogramChart& chart);
