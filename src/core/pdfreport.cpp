@@ -50,22 +50,52 @@ const QColor RuleColour(0x80, 0x80, 0x80);
 // the next piece does not fit.
 class PageFlow {
 public:
-    PageFlow(QPdfWriter& writer, QPainter& painter)
-        : writer(writer), painter(painter), pt(writer.resolution() / 72.0),
-          area(0, 0, writer.width(), writer.height()), y(area.top()) {}
+    // footer: the text at the foot of every page, followed by the page's
+    // number and, when totalPages is known, "of" the number of pages.
+    PageFlow(QPdfWriter& writer, QPainter& painter, const QString& footer, int totalPages)
+        : writer(writer), painter(painter), pt(writer.resolution() / 72.0), footerFont(FooterFont()),
+          area(0, 0, writer.width(), writer.height() - QFontMetricsF(footerFont, &writer).height() * 2.2),
+          y(area.top()), footer(footer), totalPages(totalPages) {}
 
     QPdfWriter& writer;
     QPainter& painter;
     const double pt; // device units per point
+    const QFont footerFont;
     const QRectF area;
     double y;
+    int page = 1;
 
     void ensure(double height) {
         if (y + height > area.bottom() && y > area.top()) {
+            finishPage();
             writer.newPage();
+            ++page;
             y = area.top();
         }
     }
+    // Writes the page's foot; called once for every page, the last included.
+    void finishPage() {
+        const QFontMetricsF metrics(footerFont, &writer);
+        const double base = writer.height() - metrics.descent();
+        painter.setPen(QPen(RuleColour, 0.5 * pt));
+        painter.drawLine(QPointF(area.left(), base - metrics.height() * 1.3),
+                         QPointF(area.right(), base - metrics.height() * 1.3));
+        painter.setFont(footerFont);
+        painter.setPen(QColor(0x55, 0x55, 0x55));
+        const QString number = totalPages > 0 ? QStringLiteral("Page %1 of %2").arg(page).arg(totalPages)
+                                              : QStringLiteral("Page %1").arg(page);
+        const double numberWidth = metrics.horizontalAdvance(number);
+        painter.drawText(QPointF(area.left(), base),
+                         metrics.elidedText(footer, Qt::ElideRight, area.width() - numberWidth - 12 * pt));
+        painter.drawText(QPointF(area.right() - numberWidth, base), number);
+    }
+
+private:
+    static QFont FooterFont() { return ReportFont(8); }
+    QString footer;
+    int totalPages;
+
+public:
     void space(double points) { y += points * pt; }
 
     // Wrapped lines of text in the width, each line kept whole on a page.
@@ -404,7 +434,11 @@ QPageSize PageSizeForLocale(const QLocale& locale) {
                                                                    : QPageSize(QPageSize::A4);
 }
 
-QByteArray RenderPdfReport(const PdfReportContent& content, const QPageSize& pageSize, QString* error) {
+namespace {
+
+// One pass over the content; *pages receives the number of pages written.
+QByteArray RenderPass(const PdfReportContent& content, const QPageSize& pageSize, int totalPages, int* pages,
+                      QString* error) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) {
@@ -423,7 +457,14 @@ QByteArray RenderPdfReport(const PdfReportContent& content, const QPageSize& pag
         return {};
     }
     painter.setRenderHint(QPainter::Antialiasing);
-    PageFlow flow(writer, painter);
+    QString footer = content.title;
+    if (!content.client.isEmpty()) {
+        footer += QStringLiteral(" — ") + content.client;
+    }
+    if (!content.completed.isEmpty()) {
+        footer += QStringLiteral(" — ") + content.completed;
+    }
+    PageFlow flow(writer, painter, footer, totalPages);
 
     flow.paragraph(content.title, ReportFont(18, true));
     flow.space(4);
@@ -468,6 +509,8 @@ QByteArray RenderPdfReport(const PdfReportContent& content, const QPageSize& pag
         flow.space(6);
         DrawScoreChart(flow, content.scores);
     }
+    flow.finishPage();
+    *pages = flow.page;
     if (!painter.end()) {
         *error = QStringLiteral("the PDF could not be finished");
         return {};
@@ -475,6 +518,25 @@ QByteArray RenderPdfReport(const PdfReportContent& content, const QPageSize& pag
     buffer.close();
     if (bytes.isEmpty()) {
         *error = QStringLiteral("the PDF writer wrote nothing");
+    }
+    return bytes;
+}
+
+} // namespace
+
+QByteArray RenderPdfReport(const PdfReportContent& content, const QPageSize& pageSize, QString* error) {
+    // The first pass counts the pages, so that each foot can say "Page 1 of 3".
+    int pages = 0;
+    if (RenderPass(content, pageSize, 0, &pages, error).isEmpty()) {
+        return {};
+    }
+    int written = 0;
+    QByteArray bytes = RenderPass(content, pageSize, pages, &written, error);
+    if (!bytes.isEmpty() && written != pages) {
+        // The numbers at the feet would be wrong; the layout does not depend
+        // on them, so this cannot happen unless the layout changes.
+        *error = QStringLiteral("the PDF's pages could not be counted");
+        return {};
     }
     return bytes;
 }

@@ -664,10 +664,18 @@ void TestResults::pdfPageSizeByLocale() {
     QVERIFY(info.waitForFinished(30000));
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(out));
-    QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages: +[3-9]\n"))), qPrintable(out));
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages: +([0-9]+)\n")).match(out);
+    QVERIFY2(pages.hasMatch(), qPrintable(out));
+    const int pageCount = pages.captured(1).toInt();
+    QVERIFY2(pageCount >= 3, qPrintable(out));
     const QStringList lines = Squeezed(PdfText(path)).split(QLatin1Char('\n'));
     for (int i = 1; i <= 150; ++i) {
         QVERIFY(lines.contains(QStringLiteral("Line %1 of a long report").arg(i)));
+    }
+    // Every page's foot numbers it among all.
+    for (int page = 1; page <= pageCount; ++page) {
+        QVERIFY2(lines.contains(QStringLiteral("Long Page %1 of %2").arg(page).arg(pageCount)),
+                 qPrintable(QString::number(page)));
     }
 }
 
