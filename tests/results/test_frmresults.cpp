@@ -4,8 +4,10 @@
 #include "resultsfixtures.h"
 
 #include "core/appstate.h"
+#include "core/pdfreport.h"
 #include "results/frmresults.h"
 #include "support/scriptedplatform.h"
+#include "ui/savepdf.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void failuresAreShown();
     void staysResponsiveWhileALargeWorkbookLoads();
     void closingWhileLoadingStopsTheRead();
+    void saveReportAsPdf();
 
 private:
     QTemporaryDir largeFolder;
@@ -315,6 +318,43 @@ void TestFrmResults::closingWhileLoadingStopsTheRead() {
     f.window.reset(); // waits for the worker, which stops at its next step
     QCoreApplication::processEvents();
     QVERIFY(f.platform.messages.isEmpty());
+}
+
+void TestFrmResults::saveReportAsPdf() {
+    ScriptedPlatform platform;
+    AppState app(platform);
+    QTemporaryDir dir;
+    app.settings.DefaultDirectory = dir.path();
+    PdfReportContent content = PdfReportForText(QStringLiteral("Stress Check"), QStringLiteral("A line\r\n"));
+    content.client = QStringLiteral("../Ann/B");
+    // One file name: no separator survives, and no name climbs out with "..".
+    QCOMPARE(ProposedPdfName(content), QStringLiteral("Stress Check .._Ann_B.pdf"));
+    PdfReportContent untitled;
+    untitled.client = QStringLiteral("../x");
+    QCOMPARE(ProposedPdfName(untitled), QStringLiteral("___x.pdf"));
+    QCOMPARE(ProposedPdfName(PdfReportContent{}), QStringLiteral("Report.pdf"));
+
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    platform.saveAnswers = {path};
+    QCOMPARE(SaveReportAsPdf(app, nullptr, content), path);
+    QCOMPARE(platform.saveRequests.size(), 1);
+    QCOMPARE(platform.saveRequests.at(0).folder, dir.path());
+    QCOMPARE(platform.saveRequests.at(0).defaultExtension, QStringLiteral("pdf"));
+    QVERIFY(platform.saveRequests.at(0).overwritePrompt);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(platform.messages.isEmpty());
+
+    const QString bad = dir.filePath(QStringLiteral("gone/report.pdf"));
+    platform.saveAnswers = {bad};
+    QCOMPARE(SaveReportAsPdf(app, nullptr, content), QString());
+    QCOMPARE(platform.messages.size(), 1);
+    QVERIFY2(platform.messages.at(0).text.startsWith(QStringLiteral("The PDF could not be saved as ") + bad +
+                                                     QStringLiteral(": ")),
+             qPrintable(platform.messages.at(0).text));
+    QCOMPARE(SaveReportAsPdf(app, nullptr, content), QString()); // cancelled
+    QCOMPARE(platform.messages.size(), 1);
 }
 
 QTEST_MAIN(TestFrmResults)
