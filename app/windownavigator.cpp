@@ -47,6 +47,13 @@ QWidget* WindowNavigator::showText(const QString& caption, const QString& text) 
     return frmEdit::OpenTextWindow(app, caption, text);
 }
 
+QWidget* WindowNavigator::showReport(const QString& caption, const QString& text,
+                                     const PdfReportContent& pdf) {
+    frmEdit* window = frmEdit::OpenTextWindow(app, caption, text);
+    window->setPdfReport(pdf);
+    return window;
+}
+
 void WindowNavigator::showAbout() {
     auto* about = new frmAbout(app);
     about->setAttribute(Qt::WA_DeleteOnClose);

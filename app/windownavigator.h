@@ -20,6 +20,7 @@ public:
     QWidget* showSession() override;
     QWidget* showEditor() override;
     QWidget* showText(const QString& caption, const QString& text) override;
+    QWidget* showReport(const QString& caption, const QString& text, const PdfReportContent& pdf) override;
     void showAbout() override;
     void runOptions(QWidget* parent) override;
     void runClientDialog(QWidget* parent, bool askClient, bool askAdministrator) override;

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace quillet {
 
+struct PdfReportContent;
 struct SessionAnswers;
 
 class Navigator {
@@ -28,6 +29,9 @@ public:
     virtual QWidget* showEditor() = 0;
     // A new text window showing text (CR LF line breaks).
     virtual QWidget* showText(const QString& caption, const QString& text) = 0;
+    // A text window showing a session's report, whose "Save as PDF…" writes
+    // pdf (with the window's text as the report's lines).
+    virtual QWidget* showReport(const QString& caption, const QString& text, const PdfReportContent& pdf) = 0;
     virtual void showAbout() = 0;
     // The options dialog, modally over parent.
     virtual void runOptions(QWidget* parent) = 0;
