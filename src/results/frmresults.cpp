@@ -592,6 +592,10 @@ void frmResults::mnuExportCsv_Click() {
 }
 
 void frmResults::mnuSaveChart_Click() {
+    if (!results->table()) {
+        showFailure(QStringLiteral("There is no chart to save: open a results workbook first."));
+        return;
+    }
     FileChooserRequest request;
     request.title = QStringLiteral("Save Chart");
     request.filter = QStringLiteral("PNG image (*.png)|*.png|PDF document (*.pdf)|*.pdf");

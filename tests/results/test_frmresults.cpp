@@ -250,6 +250,15 @@ void TestFrmResults::savesTheChart() {
 
 void TestFrmResults::failuresAreShown() {
     Fixture f;
+    // Nothing open yet: nothing to export.
+    f.window->mnuExportCsv_Click();
+    f.window->mnuSaveChart_Click();
+    QCOMPARE(f.platform.messageTexts(),
+             (QStringList{QStringLiteral("There is no table to export: open a results workbook first."),
+                          QStringLiteral("There is no chart to save: open a results workbook first.")}));
+    QVERIFY(f.platform.saveRequests.isEmpty());
+    f.platform.messages.clear();
+
     const QString missing = f.folder.filePath(QStringLiteral("gone.exl"));
     QVERIFY(f.open(missing));
     QCOMPARE(f.platform.messages.size(), 1);
