@@ -240,6 +240,12 @@ void TestFrmResults::savesTheChart() {
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
+    if (const QString shots = qEnvironmentVariable("QUILLET_SCREENSHOTS"); !shots.isEmpty()) {
+        QFile::remove(shots + QStringLiteral("/chart.png"));
+        QFile::remove(shots + QStringLiteral("/chart.pdf"));
+        QFile::copy(png, shots + QStringLiteral("/chart.png"));
+        QFile::copy(pdf, shots + QStringLiteral("/chart.pdf"));
+    }
     const QString bad = f.folder.filePath(QStringLiteral("missing/chart.png"));
     f.platform.saveAnswers = {bad};
     f.window->mnuSaveChart_Click();
