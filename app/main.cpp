@@ -2,6 +2,7 @@
 // shows the main menu.
 #include "core/applicationfolder.h"
 #include "core/appstate.h"
+#include "core/settings.h"
 #include "ui/qtplatform.h"
 #include "ui/windowlist.h"
 #include "windownavigator.h"
@@ -77,6 +78,8 @@ int main(int argc, char* argv[]) {
     const QFileInfo named(app.commandLineText);
     if (named.suffix().compare(QStringLiteral("exl"), Qt::CaseInsensitive) == 0 && named.isFile()) {
         app.CommandLineHandled = true;
+        // The overview's choosers start in the user's test folder.
+        app.settings = quillet::PeekSettings(platform.settings(), app.applicationFolder);
         navigator.showResults(named.absoluteFilePath());
     } else {
         navigator.showMainMenu();
