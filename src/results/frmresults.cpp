@@ -333,30 +333,33 @@ void frmResults::startLoad(const QString& workbook) {
     cancel = std::make_shared<std::atomic<bool>>(false);
     auto stop = cancel;
     EngineFactory make = engines;
-    worker = QThread::create([this, workbook, stop, make] {
+    // A load started later makes the reports of this one stale.
+    const int load = ++generation;
+    worker = QThread::create([this, workbook, stop, make, load] {
         std::unique_ptr<WorkbookEngine> engine = make();
-        auto load = std::make_shared<ResultsLoad>(
-            ReadResultsWorkbook(*engine, workbook, [this, stop](qsizetype done, qsizetype expected) {
+        auto result = std::make_shared<ResultsLoad>(
+            ReadResultsWorkbook(*engine, workbook, [this, stop, load](qsizetype done, qsizetype expected) {
                 if (stop->load()) {
                     return false;
                 }
                 QMetaObject::invokeMethod(
-                    this, [this, done, expected] { loadProgress(done, expected); }, Qt::QueuedConnection);
+                    this, [this, load, done, expected] { loadProgress(load, done, expected); },
+                    Qt::QueuedConnection);
                 return true;
             }));
         engine->quit();
         QString found;
-        if (!load->failure.failed() && !load->cancelled && !stop->load()) {
-            found = FindTestBesideWorkbook(workbook, load->table.title);
+        if (!result->failure.failed() && !result->cancelled && !stop->load()) {
+            found = FindTestBesideWorkbook(workbook, result->table.title);
         }
         QMetaObject::invokeMethod(
-            this, [this, load, found] { loadDone(load, found); }, Qt::QueuedConnection);
+            this, [this, load, result, found] { loadDone(load, result, found); }, Qt::QueuedConnection);
     });
     worker->start();
 }
 
-void frmResults::loadProgress(qsizetype done, qsizetype expected) {
-    if (!worker) {
+void frmResults::loadProgress(int load, qsizetype done, qsizetype expected) {
+    if (!worker || load != generation) {
         return;
     }
     // Progress bars count in int; a workbook has at most about a million rows.
@@ -365,7 +368,10 @@ void frmResults::loadProgress(qsizetype done, qsizetype expected) {
     lblStatus->setText(QStringLiteral("Reading %1: %2 of %3 sessions").arg(path).arg(done).arg(expected));
 }
 
-void frmResults::loadDone(std::shared_ptr<ResultsLoad> load, QString foundTest) {
+void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QString foundTest) {
+    if (loadNumber != generation) {
+        return; // a load that was replaced by a later one
+    }
     if (worker) {
         worker->wait();
         delete worker;

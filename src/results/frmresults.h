@@ -108,8 +108,8 @@ Q_SIGNALS:
 
 private:
     void startLoad(const QString& workbook);
-    void loadProgress(qsizetype done, qsizetype expected);
-    void loadDone(std::shared_ptr<ResultsLoad> load, QString foundTest);
+    void loadProgress(int load, qsizetype done, qsizetype expected);
+    void loadDone(int load, std::shared_ptr<ResultsLoad> result, QString foundTest);
     void applyFilter();
     void updateFigures();
     void updateChart();
@@ -138,6 +138,7 @@ private:
     QProgressBar* prgLoad = nullptr;
 
     QThread* worker = nullptr;
+    int generation = 0; // the number of the latest load
     std::shared_ptr<std::atomic<bool>> cancel;
 };
 

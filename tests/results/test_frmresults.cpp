@@ -87,6 +87,7 @@ private Q_SLOTS:
     void failuresAreShown();
     void staysResponsiveWhileALargeWorkbookLoads();
     void closingWhileLoadingStopsTheRead();
+    void aLaterWorkbookReplacesAnEarlierLoad();
     void saveReportAsPdf();
 
 private:
@@ -333,6 +334,21 @@ void TestFrmResults::closingWhileLoadingStopsTheRead() {
     f.window.reset(); // waits for the worker, which stops at its next step
     QCoreApplication::processEvents();
     QVERIFY(f.platform.messages.isEmpty());
+}
+
+void TestFrmResults::aLaterWorkbookReplacesAnEarlierLoad() {
+    Fixture f;
+    QSignalSpy done(f.window.get(), &frmResults::loadFinished);
+    f.window->openWorkbook(large);
+    QTest::qWait(20);
+    f.window->openWorkbook(f.workbook);
+    QVERIFY(done.wait(60000));
+    QTest::qWait(200); // whatever the first load still had to say has arrived
+    QCOMPARE(done.count(), 1);
+    QVERIFY(!f.window->loading());
+    QCOMPARE(f.window->workbookPath(), f.workbook);
+    QCOMPARE(f.window->model().rowCount(), 4);
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
 }
 
 void TestFrmResults::saveReportAsPdf() {
