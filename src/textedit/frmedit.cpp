@@ -273,6 +273,7 @@ void frmEdit::MnuFileNew_Click() {
     txtEdit->document()->setModified(false);
     EditFormat = TextFileFormat{};
     EditFileName.clear();
+    pdfReport.reset(); // a new text is no session's report
     setCaption(QStringLiteral("New - Document"));
 }
 
@@ -308,6 +309,7 @@ void frmEdit::MnuFileOpen_Click() {
     EditFileName = *chosen;
     EditFormat = decoded.format;
     txtEdit->setPlainText(decoded.text);
+    pdfReport.reset(); // the file's text is no session's report
     moveCaretToEnd();
     setCaptionFromPath(*chosen);
 }

@@ -150,6 +150,24 @@ void TestPdfWiring::reportWindowSavesTheSessionsPdf() {
         QVERIFY(text.contains(QStringLiteral("Seen again in April.")));
         QVERIFY(text.contains(QStringLiteral("Total Score 4 0–6 low overall stress")));
     }
+
+    // A file opened in the report window is no longer the session's report:
+    // its PDF has no scores.
+    const QString notes = s.path(QStringLiteral("notes.txt"));
+    s.write(QStringLiteral("notes.txt"), "Other notes\n");
+    s.platform.messageAnswers = {MessageAnswer::No}; // the edited report is not kept
+    s.platform.openAnswers = {notes};
+    report->MnuFileOpen_Click();
+    QCOMPARE(report->text(), QStringLiteral("Other notes\r\n"));
+    const QString other = s.path(QStringLiteral("other.pdf"));
+    s.platform.saveAnswers = {other};
+    report->findChild<QAction*>(QStringLiteral("mnufilesavepdf"))->trigger();
+    QVERIFY(QFile::exists(other));
+    if (HavePdfToText()) {
+        const QString text = PdfText(other);
+        QVERIFY(text.contains(QStringLiteral("Other notes")));
+        QVERIFY(!text.contains(QStringLiteral("Scores")));
+    }
 }
 
 void TestPdfWiring::textWindowSavesItsText() {
