@@ -3,7 +3,9 @@
 #include "document/testreader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +54,20 @@ ResultsLoad ReadResultsWorkbook(WorkbookEngine& engine, const QString& path,
                                 const ResultsProgress& progress) {
     ResultsLoad load;
     load.failure = engine.open(path);
+    if (load.failure.number == WorkbookError::FileInUse) {
+        // Open in a spreadsheet application: the engine will not open it for
+        // writing, but the results only need reading, so a private copy is read.
+        QTemporaryDir copyFolder;
+        const QString copy = copyFolder.filePath(QFileInfo(path).fileName());
+        if (copyFolder.isValid() && QFile::copy(path, copy)) {
+            load.failure = engine.open(copy);
+            if (!load.failure.failed()) {
+                ResultsLoad read = ReadResultsTable(engine, progress);
+                engine.quit();
+                return read;
+            }
+        }
+    }
     if (load.failure.failed()) {
         return load;
     }

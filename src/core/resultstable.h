@@ -52,7 +52,8 @@ struct ResultsLoad {
     bool cancelled = false;
 };
 
-// Opens the workbook at path in engine and reads it.
+// Opens the workbook at path in engine and reads it. A workbook that a
+// spreadsheet application has open is read from a private copy.
 ResultsLoad ReadResultsWorkbook(WorkbookEngine& engine, const QString& path,
                                 const ResultsProgress& progress = {});
 // Reads the engine's active workbook.

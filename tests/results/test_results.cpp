@@ -106,6 +106,7 @@ private Q_SLOTS:
     void histogram();
     void readsTheExportsLayout();
     void tableEndsWhereTheExportWouldWrite();
+    void aWorkbookOpenElsewhereIsStillRead();
     void workbookFailures();
     void clientColumnOfZerosStaysText();
     void filters_data();
@@ -280,6 +281,23 @@ void TestResults::tableEndsWhereTheExportWouldWrite() {
     QCOMPARE(empty.table.columnCount(), 0);
     QCOMPARE(empty.table.rowCount(), 0);
     QVERIFY(SummarizeColumns(empty.table, AllRows(empty.table)).isEmpty());
+}
+
+void TestResults::aWorkbookOpenElsewhereIsStillRead() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    QFile lock(dir.filePath(QStringLiteral(".~lock.stress.exl#")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(",someone,host,01.01.2026 10:00,file:///home/someone/.config/libreoffice/4;");
+    lock.close();
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, WorkbookError::FileInUse);
+    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
+    QCOMPARE(load.table.rowCount(), 4);
+    QVERIFY(QFile::exists(lock.fileName()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // nothing left beside it
 }
 
 void TestResults::workbookFailures() {
