@@ -92,7 +92,9 @@ QWidget* WindowNavigator::showResults(const QString& workbookPath) {
     auto* results = new frmResults(app);
     results->setAttribute(Qt::WA_DeleteOnClose);
     results->show();
-    if (!workbookPath.isEmpty()) {
+    if (workbookPath.isEmpty()) {
+        results->mnuOpen_Click();
+    } else {
         results->openWorkbook(workbookPath);
     }
     return results;

@@ -472,18 +472,9 @@ void Loading_Test::Label7_Click() {
     close();
 }
 
-// The results overview of a workbook the user chooses.
+// The results overview, which asks for the workbook.
 void Loading_Test::cmdResults_Click() {
-    FileChooserRequest request;
-    request.title = QStringLiteral("Open Results Workbook");
-    request.filter = QStringLiteral("Results workbooks (*.exl *.xlsx)|*.exl;*.xlsx|All files (*)|*");
-    request.filterIndex = 1;
-    request.folder = app.settings.DefaultDirectory;
-    const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
-    TryChangeDirectory(app.settings.DefaultDirectory);
-    if (chosen) {
-        app.navigator->showResults(*chosen);
-    }
+    app.navigator->showResults(QString());
 }
 
 void Loading_Test::Label3_Click() {

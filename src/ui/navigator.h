@@ -47,7 +47,7 @@ public:
     // document as it stands in memory.
     virtual void saveAsWebPage(QWidget* parent) = 0;
     // The results overview, reading the workbook at path (none: the window
-    // waits for one to be opened).
+    // asks for one).
     virtual QWidget* showResults(const QString& workbookPath) = 0;
 };
 

@@ -198,13 +198,14 @@ void TestPdfWiring::mainMenuOpensTheResults() {
     QVERIFY(menu);
     auto* entry = menu->findChild<QWidget*>(QStringLiteral("cmdResults"));
     QVERIFY(entry && entry->isVisible());
-    // Cancelled: nothing opens.
-    menu->cmdResults_Click();
-    QCOMPARE(TopLevel<frmResults>(QStringLiteral("frmResults")), nullptr);
+    // The overview opens and asks for the workbook, starting in the test folder.
+    f.app.settings.DefaultDirectory = f.folder.path();
     f.platform.openAnswers = {workbook};
     menu->cmdResults_Click();
     auto* results = TopLevel<frmResults>(QStringLiteral("frmResults"));
     QVERIFY(results);
+    QCOMPARE(f.platform.openRequests.size(), 1);
+    QCOMPARE(f.platform.openRequests.at(0).folder, f.folder.path());
     QCOMPARE(results->workbookPath(), workbook);
     QTRY_VERIFY_WITH_TIMEOUT(!results->loading(), 60000);
     QCOMPARE(results->model().rowCount(), 4);
