@@ -2,6 +2,7 @@
 // shows the main menu.
 #include "core/applicationfolder.h"
 #include "core/appstate.h"
+#include "core/settings.h"
 #include "ui/qtplatform.h"
 #include "ui/windowlist.h"
 #include "windownavigator.h"
@@ -15,11 +16,12 @@
 
 namespace {
 
-const char* const usage = "usage: quillet-creator [TEST.qvr]\n"
+const char* const usage = "usage: quillet-creator [TEST.qvr | RESULTS.exl]\n"
                           "\n"
                           "Starts Quillet Creator on its main menu, which lists the tests of the default\n"
                           "test folder. With a test file, that test is begun at once; a path with spaces\n"
-                          "may be given without quotes.\n"
+                          "may be given without quotes. With a results workbook (.exl), its results\n"
+                          "overview opens instead of the main menu.\n"
                           "\n"
                           "  --help      show this text\n"
                           "  --version   show the version\n"
@@ -71,7 +73,17 @@ int main(int argc, char* argv[]) {
     }
 
     quillet::WindowNavigator navigator(app);
-    navigator.showMainMenu();
+    // A results workbook opened from the file manager or named on the command
+    // line opens its overview; anything else names a test.
+    const QFileInfo named(app.commandLineText);
+    if (named.suffix().compare(QStringLiteral("exl"), Qt::CaseInsensitive) == 0 && named.isFile()) {
+        app.CommandLineHandled = true;
+        // The overview's choosers start in the user's test folder.
+        app.settings = quillet::PeekSettings(platform.settings(), app.applicationFolder);
+        navigator.showResults(named.absoluteFilePath());
+    } else {
+        navigator.showMainMenu();
+    }
     // Start-up may already have ended the application (a test whose options
     // end it after its report).
     const int result = platform.ending() ? 0 : QApplication::exec();

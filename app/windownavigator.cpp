@@ -4,6 +4,7 @@
 #include "editor/frmtesteditor.h"
 #include "export/exportresults.h"
 #include "platform/platform.h"
+#include "results/frmresults.h"
 #include "session/frmtest.h"
 #include "shell/frmabout.h"
 #include "shell/frmclient.h"
@@ -46,6 +47,13 @@ QWidget* WindowNavigator::showText(const QString& caption, const QString& text) 
     return frmEdit::OpenTextWindow(app, caption, text);
 }
 
+QWidget* WindowNavigator::showReport(const QString& caption, const QString& text,
+                                     const PdfReportContent& pdf) {
+    frmEdit* window = frmEdit::OpenTextWindow(app, caption, text);
+    window->setPdfReport(pdf);
+    return window;
+}
+
 void WindowNavigator::showAbout() {
     auto* about = new frmAbout(app);
     about->setAttribute(Qt::WA_DeleteOnClose);
@@ -78,6 +86,18 @@ void WindowNavigator::exportResults(const SessionAnswers& answers, QWidget* pare
 
 void WindowNavigator::saveAsWebPage(QWidget* parent) {
     openhtmleditor(app, parent);
+}
+
+QWidget* WindowNavigator::showResults(const QString& workbookPath) {
+    auto* results = new frmResults(app);
+    results->setAttribute(Qt::WA_DeleteOnClose);
+    results->show();
+    if (workbookPath.isEmpty()) {
+        results->mnuOpen_Click();
+    } else {
+        results->openWorkbook(workbookPath);
+    }
+    return results;
 }
 
 } // namespace quillet

@@ -20,12 +20,14 @@ public:
     QWidget* showSession() override;
     QWidget* showEditor() override;
     QWidget* showText(const QString& caption, const QString& text) override;
+    QWidget* showReport(const QString& caption, const QString& text, const PdfReportContent& pdf) override;
     void showAbout() override;
     void runOptions(QWidget* parent) override;
     void runClientDialog(QWidget* parent, bool askClient, bool askAdministrator) override;
     void showClientDialog(QWidget* parent) override;
     void exportResults(const SessionAnswers& answers, QWidget* parent) override;
     void saveAsWebPage(QWidget* parent) override;
+    QWidget* showResults(const QString& workbookPath) override;
 
 private:
     AppState& app;

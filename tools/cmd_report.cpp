@@ -3,6 +3,7 @@
 #include "answeroptions.h"
 #include "toolcommands.h"
 
+#include "core/pdfreport.h"
 #include "core/report.h"
 #include "core/settings.h"
 #include "document/testreader.h"
@@ -15,7 +16,8 @@ namespace {
 const QString reportUsage =
     QStringLiteral("usage: quillet-tool report TEST.qvr [--answer N=VALUE]... [--client NAME]\n"
                    "                           [--administrator NAME] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
-                   "                           [--carriage-return] [--prefix TEXT] [--suffix TEXT]\n\n"
+                   "                           [--carriage-return] [--prefix TEXT] [--suffix TEXT]\n"
+                   "                           [--pdf OUT.pdf]\n\n"
                    "Prints the report of a session whose answers are given on the command line,\n"
                    "with the test's report options, as the session window builds it (CR LF line\n"
                    "breaks, the system locale's time and short date).\n\n"
@@ -27,9 +29,13 @@ const QString reportUsage =
                    "  --carriage-return  each answer on the line after its question label\n"
                    "                     (default: the user's settings)\n"
                    "  --prefix TEXT, --suffix TEXT   the question label (default: the user's\n"
-                   "                     settings, at first \"Q.\" and \" \")\n\n"
-                   "exit status: 0 printed, 1 the file cannot be read, 2 a malformed file or bad\n"
-                   "arguments (an option number the question does not have, for one)\n");
+                   "                     settings, at first \"Q.\" and \" \")\n"
+                   "  --pdf OUT.pdf      write the report as a PDF (A4, or Letter in a US locale)\n"
+                   "                     with its scores as a table and a chart, instead of\n"
+                   "                     printing it\n\n"
+                   "exit status: 0 printed or written, 1 the file cannot be read or the PDF cannot\n"
+                   "be written, 2 a malformed file or bad arguments (an option number the question\n"
+                   "does not have, for one)\n");
 
 } // namespace
 
@@ -40,6 +46,7 @@ int RunReport(const QStringList& args) {
     }
     CommandLine line(QStringLiteral("report"), reportUsage);
     AddAnswerOptions(line);
+    line.addValueOption(QStringLiteral("pdf"), QStringLiteral("--pdf needs the file to write"));
     if (!line.parse(args)) {
         return ExitUsage;
     }
@@ -48,6 +55,11 @@ int RunReport(const QStringList& args) {
     if (!options) {
         return line.usageError(error);
     }
+    const QStringList pdfs = line.parser.values(QStringLiteral("pdf"));
+    if (!pdfs.isEmpty() && pdfs.last().isEmpty()) {
+        return line.usageError(QStringLiteral("--pdf needs the file to write"));
+    }
+    const QString pdfPath = pdfs.isEmpty() ? QString() : pdfs.last();
     const QStringList files = line.parser.positionalArguments();
     if (files.size() != 1) {
         return line.usageError(QStringLiteral("expects exactly one TEST.qvr"));
@@ -62,8 +74,18 @@ int RunReport(const QStringList& args) {
     if (!session) {
         return line.usageError(error);
     }
-    PrintOut(
-        BuildReport(doc, session->answers, session->names, session->format, ReportMomentAt(session->at)));
+    const ReportMoment moment = ReportMomentAt(session->at);
+    if (pdfPath.isEmpty()) {
+        PrintOut(BuildReport(doc, session->answers, session->names, session->format, moment));
+        return ExitOk;
+    }
+    const PdfReportContent content =
+        PdfReportForSession(doc, session->answers, session->names, session->format, moment);
+    if (const SaveResult saved = SavePdfReport(pdfPath, content, PageSizeForLocale(QLocale::system()));
+        !saved) {
+        PrintErr(QStringLiteral("quillet-tool report: cannot write %1: %2\n").arg(pdfPath, saved.reason));
+        return ExitFailure;
+    }
     return ExitOk;
 }
 

@@ -2,6 +2,10 @@
 #include "toolcommands.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 using namespace quillet::tool;
 
@@ -21,6 +25,7 @@ const Command commands[] = {
     {"report", "print the report of a test given on paper, answers on the command line", RunReport},
     {"export", "append the results of a test given on paper to a workbook", RunExport},
     {"html", "write a test as a web page through an HTML template", RunHtml},
+    {"summary", "print the count, mean, deviation and range of a results workbook's scores", RunSummary},
 };
 
 QString usage() {
@@ -38,7 +43,17 @@ QString usage() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    // Drawing a PDF needs the fonts of a GUI application; it runs on the
+    // offscreen platform, so no display is needed.
+    bool drawsPdf = false;
+    for (int i = 1; i < argc; ++i) {
+        drawsPdf = drawsPdf || std::strcmp(argv[i], "--pdf") == 0;
+    }
+    if (drawsPdf && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    std::unique_ptr<QCoreApplication> application = drawsPdf ? std::make_unique<QGuiApplication>(argc, argv)
+                                                             : std::make_unique<QCoreApplication>(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
         PrintErr(usage());

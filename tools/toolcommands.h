@@ -23,9 +23,10 @@ ProgramSettings UserSettings();
 int RunJson(const QStringList& args);
 int RunCheck(const QStringList& args);
 int RunFormat(const QStringList& args);
-int RunReport(const QStringList& args); // cmd_report.cpp
-int RunExport(const QStringList& args); // cmd_export.cpp
-int RunHtml(const QStringList& args);   // cmd_html.cpp
+int RunReport(const QStringList& args);  // cmd_report.cpp
+int RunExport(const QStringList& args);  // cmd_export.cpp
+int RunHtml(const QStringList& args);    // cmd_html.cpp
+int RunSummary(const QStringList& args); // cmd_summary.cpp
 
 // Exit statuses shared by the commands.
 constexpr int ExitOk = 0;

@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/autoreport.h"
+#include "core/pdfreport.h"
 #include "core/questionlisting.h"
 #include "core/registryandoffice.h"
 #include "core/report.h"
@@ -15,6 +16,7 @@
 #include "ui/gradientwidget.h"
 #include "ui/help.h"
 #include "ui/navigator.h"
+#include "ui/savepdf.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
 #include "ui/windowlist.h"
@@ -242,12 +244,17 @@ void FrmTest::buildControls() {
         *entry.button = button;
     }
     CmdQuit->show();
+    // The completion screen's "Save as PDF…" stands under its text.
+    CmdSavePdf = new QPushButton(QStringLiteral("Save as &PDF…"), canvas);
+    CmdSavePdf->setObjectName(QStringLiteral("CmdSavePdf"));
+    CmdSavePdf->hide();
+    connect(CmdSavePdf, &QPushButton::clicked, this, &FrmTest::CmdSavePdf_Click);
 
     // Tab goes from the question to its answers, then along the buttons.
-    QWidget* order[] = {TxtQuest,   Opt[1],     Opt[2],    Opt[3],   Opt[4],  Opt[5],
-                        Opt[6],     Opt[7],     Opt[8],    Opt[9],   Opt[10], txtanswer0,
-                        Label1[0],  txtanswer1, Label1[1], CmdBegin, CmdBack, CmdForward,
-                        autoButton, CmdReport,  CmdExport, CmdQuit};
+    QWidget* order[] = {TxtQuest,   Opt[1],     Opt[2],    Opt[3],   Opt[4],    Opt[5],
+                        Opt[6],     Opt[7],     Opt[8],    Opt[9],   Opt[10],   txtanswer0,
+                        Label1[0],  txtanswer1, Label1[1], CmdBegin, CmdBack,   CmdForward,
+                        autoButton, CmdReport,  CmdExport, CmdQuit,  CmdSavePdf};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -342,7 +349,8 @@ void FrmTest::Form_Load() {
     framequest->setFont(QApplication::font(framequest));
     // So do the command buttons: at the answers' 12 points "&Forward" and
     // "&Auto-Report" run over the edges of their designed widths.
-    for (QPushButton* button : {CmdQuit, CmdReport, autoButton, CmdExport, CmdBegin, CmdForward, CmdBack}) {
+    for (QPushButton* button :
+         {CmdQuit, CmdReport, autoButton, CmdExport, CmdBegin, CmdForward, CmdBack, CmdSavePdf}) {
         button->setFont(QApplication::font(button));
     }
     for (QWidget* control : std::initializer_list<QWidget*>{txtanswer0, txtanswer1, Label1[0], Label1[1]}) {
@@ -423,6 +431,7 @@ void FrmTest::setQuestionText(const QString& text, bool centred, double height) 
     option.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
     TxtQuest->document()->setDefaultTextOption(option);
     setQuestionTextHeight(height);
+    CmdSavePdf->hide();
 }
 
 // An information text as high as designed, but no higher than the answer
@@ -529,6 +538,7 @@ void FrmTest::displayQuestion(Number n) {
     framequest->setCaption(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
     TxtQuest->setPlainText(ToWidgetText(doc.QuestionText(n)));
     setQuestionTextHeight(SessionLayout::QuestionTextHeight);
+    CmdSavePdf->hide();
     // The answers have a slot for each question of the test only: no answer
     // control is offered beyond them.
     if (n < 1 || n >= session.ChosenOption.size()) {
@@ -617,7 +627,9 @@ void FrmTest::ShowCompletion() {
     for (QGroupBox* frame : FrmAnswer) {
         frame->hide();
     }
-    setQuestionText(CompletionText(doc), true, layout.informationTextHeight());
+    // The text leaves room for "Save as PDF…" beneath it.
+    const double textHeight = layout.informationTextHeight() - SessionLayout::ButtonHeight - 120;
+    setQuestionText(CompletionText(doc), true, textHeight);
     TxtQuest->setFocus(Qt::OtherFocusReason);
     if (!app.AlreadyExported && CompletionExports(doc)) {
         CmdExport_Click();
@@ -628,15 +640,18 @@ void FrmTest::ShowCompletion() {
         if (outcome.result == AutoReportOutcome::Result::Written && !outcome.askedUser) {
             setQuestionText(CompletionText(doc) + LineBreak + LineBreak +
                                 QStringLiteral("The report was saved to ") + outcome.path + u'.',
-                            true, layout.informationTextHeight());
+                            true, textHeight);
         } else if (outcome.result == AutoReportOutcome::Result::Failed) {
             setQuestionText(CompletionText(doc) + LineBreak + LineBreak +
                                 QStringLiteral("The report was not saved to ") + outcome.path +
                                 QStringLiteral(": ") + outcome.reason,
-                            true, layout.informationTextHeight());
+                            true, textHeight);
         }
     }
     applyButtons(CompletionButtons(doc, exportAvailable()));
+    placement.place(CmdSavePdf, QRectF(120, layout.questionText(textHeight).bottom() + 60, 1935,
+                                       SessionLayout::ButtonHeight));
+    CmdSavePdf->show();
 }
 
 void FrmTest::mnutestshow_Click(int index) {
@@ -670,10 +685,23 @@ void FrmTest::buildReport() {
                     ReportFormat::from(app.settings), ReportMomentAt(at));
 }
 
+void FrmTest::CmdSavePdf_Click() {
+    SaveReportAsPdf(app, this, reportPdf());
+}
+
+PdfReportContent FrmTest::reportPdf() const {
+    const QDateTime at = session.CompletedAt.isValid() ? session.CompletedAt : app.platform.clock().now();
+    return PdfReportForSession(app.document, session,
+                               ReportNames{app.ClientName, app.settings.AdministratorName},
+                               ReportFormat::from(app.settings), ReportMomentAt(at));
+}
+
 void FrmTest::CmdReport_Click() {
     const TestDocument& doc = app.document;
     buildReport();
-    app.navigator->showText(QStringLiteral("Report for ") + doc.TestTitle, reportText);
+    PdfReportContent pdf = reportPdf();
+    pdf.reportText = reportText;
+    app.navigator->showReport(QStringLiteral("Report for ") + doc.TestTitle, reportText, pdf);
     app.sessionResults.kept = true;
     if (doc.ReportOptions(ReportOption::TerminateWhenCompleted)) {
         if (doc.ReportOptions(ReportOption::UpdateWithoutPrompting) ||

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/autoreport.h"
+#include "core/pdfreport.h"
 #include "core/sessionanswers.h"
 #include "session/sessionlayout.h"
 
@@ -95,6 +96,7 @@ public:
     void Label1_Click(int index);
     void auto_Click();
     void CmdReport_Click();
+    void CmdSavePdf_Click();
     void CmdQuit_Click();
     void mnuNew_Click();
     void edittest_Click();
@@ -194,6 +196,9 @@ private:
     QPushButton* CmdReport = nullptr;
     QPushButton* CmdExport = nullptr;
     QPushButton* CmdQuit = nullptr;
+    QPushButton* CmdSavePdf = nullptr; // on the completion screen
+    // The session's report as a PDF, at the moment the report gives.
+    PdfReportContent reportPdf() const;
     QMenu* mnutest = nullptr;
     QMenu* mnuint = nullptr;
     QMenu* mnuOptions = nullptr;

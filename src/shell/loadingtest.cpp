@@ -163,6 +163,8 @@ Loading_Test::Loading_Test(AppState& app, QWidget* parent) : QWidget(parent), ap
     iconRow[4] = row;
     auto* client = addEntry(QStringLiteral("Label1_1"), QStringLiteral("Client && Tester"));
     connect(client, &MenuLabel::clicked, this, [this] { Label1_Click(1); });
+    auto* cmdResults = addEntry(QStringLiteral("cmdResults"), QStringLiteral("Results"));
+    connect(cmdResults, &MenuLabel::clicked, this, &Loading_Test::cmdResults_Click);
     auto* Label2 = addEntry(QStringLiteral("Label2"), QStringLiteral("Quit"));
     connect(Label2, &MenuLabel::clicked, this, &Loading_Test::Label2_Click);
     grid->setRowStretch(row, 1);
@@ -468,6 +470,11 @@ void Loading_Test::Label7_Click() {
     app.document.TestFileName.clear();
     app.navigator->showEditor();
     close();
+}
+
+// The results overview, which asks for the workbook.
+void Loading_Test::cmdResults_Click() {
+    app.navigator->showResults(QString());
 }
 
 void Loading_Test::Label3_Click() {

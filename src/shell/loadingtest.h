@@ -39,6 +39,7 @@ public:
     void Label3_Click();
     void Label5_Click();
     void Label7_Click();
+    void cmdResults_Click();
     void Picture1_Click(int index);
 
     // The test to begin or edit (a list entry's file name, relative to the

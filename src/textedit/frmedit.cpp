@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/savefile.h"
 #include "ui/centre.h"
+#include "ui/savepdf.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
 
@@ -64,6 +65,7 @@ frmEdit::frmEdit(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
             &frmEdit::mnufilesave_Click);
     addItem(mnufile, "mnufilesaveas", QStringLiteral("Save &As"), QKeySequence(Qt::CTRL | Qt::Key_A),
             &frmEdit::mnufilesaveas_Click);
+    addItem(mnufile, "mnufilesavepdf", QStringLiteral("Save as P&DF…"), {}, &frmEdit::mnufilesavepdf_Click);
     mnufile->addSeparator();
     addItem(mnufile, "MnuFilePrint", QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
             &frmEdit::MnuFilePrint_Click);
@@ -271,6 +273,7 @@ void frmEdit::MnuFileNew_Click() {
     txtEdit->document()->setModified(false);
     EditFormat = TextFileFormat{};
     EditFileName.clear();
+    pdfReport.reset(); // a new text is no session's report
     setCaption(QStringLiteral("New - Document"));
 }
 
@@ -306,6 +309,7 @@ void frmEdit::MnuFileOpen_Click() {
     EditFileName = *chosen;
     EditFormat = decoded.format;
     txtEdit->setPlainText(decoded.text);
+    pdfReport.reset(); // the file's text is no session's report
     moveCaretToEnd();
     setCaptionFromPath(*chosen);
 }
@@ -316,6 +320,12 @@ void frmEdit::mnufilesave_Click() {
         return;
     }
     writeFile(EditFileName);
+}
+
+void frmEdit::mnufilesavepdf_Click() {
+    PdfReportContent content = pdfReport ? *pdfReport : PdfReportForText(windowTitle(), QString());
+    content.reportText = text();
+    SaveReportAsPdf(app, this, content);
 }
 
 void frmEdit::mnufilesaveas_Click() {

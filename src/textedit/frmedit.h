@@ -2,9 +2,12 @@
 // printed in it. Every use opens a new, independent window.
 #pragma once
 
+#include "core/pdfreport.h"
 #include "textedit/textfile.h"
 
 #include <QMainWindow>
+
+#include <optional>
 
 class QAction;
 class QPlainTextEdit;
@@ -42,6 +45,10 @@ public:
     void MnuFileOpen_Click();
     void mnufilesave_Click();
     void mnufilesaveas_Click();
+    // Writes the text as a PDF: a session's report with its scores and chart
+    // (setPdfReport), any other text as its lines under the caption.
+    void mnufilesavepdf_Click();
+    void setPdfReport(const PdfReportContent& content) { pdfReport = content; }
     void MnuFilePrint_Click();
     void MnuFileExit_Click();
     void MnuEditCut_Click();
@@ -79,6 +86,7 @@ private:
     QAction* MnuEditPaste = nullptr;
     QAction* pasteword = nullptr;
     QList<QAction*> ownShortcuts;
+    std::optional<PdfReportContent> pdfReport;
 };
 
 } // namespace quillet

@@ -18,6 +18,7 @@ inline const QString About = QStringLiteral("about");
 inline const QString Session = QStringLiteral("session");
 inline const QString Editor = QStringLiteral("editor");
 inline const QString Export = QStringLiteral("export");
+inline const QString Results = QStringLiteral("results");
 inline const QString WebPages = QStringLiteral("webpages");
 // The editor's pages by their help context numbers 4002..4009.
 inline QString EditorContext(int contextNumber) {

@@ -12,6 +12,7 @@ class QWidget;
 
 namespace quillet {
 
+struct PdfReportContent;
 struct SessionAnswers;
 
 class Navigator {
@@ -28,6 +29,9 @@ public:
     virtual QWidget* showEditor() = 0;
     // A new text window showing text (CR LF line breaks).
     virtual QWidget* showText(const QString& caption, const QString& text) = 0;
+    // A text window showing a session's report, whose "Save as PDF…" writes
+    // pdf (with the window's text as the report's lines).
+    virtual QWidget* showReport(const QString& caption, const QString& text, const PdfReportContent& pdf) = 0;
     virtual void showAbout() = 0;
     // The options dialog, modally over parent.
     virtual void runOptions(QWidget* parent) = 0;
@@ -42,6 +46,9 @@ public:
     // The "Save As HTML File" dialog, modally over parent, on the test
     // document as it stands in memory.
     virtual void saveAsWebPage(QWidget* parent) = 0;
+    // The results overview, reading the workbook at path (none: the window
+    // asks for one).
+    virtual QWidget* showResults(const QString& workbookPath) = 0;
 };
 
 } // namespace quillet

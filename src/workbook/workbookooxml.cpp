@@ -1098,23 +1098,55 @@ const RowSpan* OoxmlWorkbookEngine::Workbook::spanOf(int row) const {
     return it != layout.rows.end() && it->r == row ? &*it : nullptr;
 }
 
-// Takes a row of the streamed sheet into a document of its own.
+// Takes a row of the streamed sheet into a document, with the rows that
+// follow it (up to a batch, none already taken): reading a sheet row by row
+// would otherwise unpack the sheet again for every row. Rows taken only to be
+// read are never written back; the splices come from the written rows.
 pugi::xml_node OoxmlWorkbookEngine::Workbook::loadRow(int row) const {
     const RowSpan* span = spanOf(row);
     if (!span) {
         return {};
     }
+    constexpr std::ptrdiff_t RowBatch = 4096;
+    const RowSpan* const end = layout.rows.data() + layout.rows.size();
+    const RowSpan* last = span;
+    while (last + 1 < end && last + 1 - span < RowBatch && last[1].begin >= last->end &&
+           rows.find(last[1].r) == rows.end()) {
+        ++last;
+    }
     QByteArray bytes;
     qint64 at = 0;
     streamSheet([&](const char* data, qint64 size) {
         const qint64 from = std::max(span->begin, at);
-        const qint64 to = std::min(span->end, at + size);
+        const qint64 to = std::min(last->end, at + size);
         if (from < to) {
             bytes.append(data + (from - at), to - from);
         }
         at += size;
-        return at < span->end;
+        return at < last->end;
     });
+    auto& self = const_cast<Workbook&>(*this);
+    if (last > span && bytes.size() == last->end - span->begin) {
+        auto doc = std::make_unique<pugi::xml_document>();
+        const QByteArray wrapped = "<batch>" + bytes + "</batch>";
+        if (ParseEntry(*doc, wrapped)) {
+            std::vector<pugi::xml_node> taken;
+            for (pugi::xml_node n = doc->document_element().first_child(); n; n = n.next_sibling()) {
+                if (n.type() == pugi::node_element) {
+                    taken.push_back(n);
+                }
+            }
+            if (static_cast<std::ptrdiff_t>(taken.size()) == last - span + 1) {
+                for (std::size_t i = 0; i < taken.size(); ++i) {
+                    self.rows[span[i].r] = taken[i];
+                }
+                rowDocuments.push_back(std::move(doc));
+                return rows.at(row);
+            }
+        }
+        // Not a run of whole rows: the row alone, as it is.
+        bytes = bytes.left(span->end - span->begin);
+    }
     auto doc = std::make_unique<pugi::xml_document>();
     pugi::xml_node node;
     if (bytes.size() == span->end - span->begin && ParseEntry(*doc, bytes)) {
@@ -1125,7 +1157,6 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::loadRow(int row) const {
         streamDamaged = true;
         return {};
     }
-    auto& self = const_cast<Workbook&>(*this);
     self.rows[row] = node;
     rowDocuments.push_back(std::move(doc));
     return node;

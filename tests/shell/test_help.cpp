@@ -170,7 +170,9 @@ void TestHelp::desktopEntryOpensTestFiles() {
     const QString entry = readText(SourceData + QStringLiteral("/quillet-creator.desktop"));
     const QString mime = readText(SourceData + QStringLiteral("/quillet-creator-mime.xml"));
     QVERIFY(entry.contains(QStringLiteral("\nExec=quillet-creator %f\n")));
-    QVERIFY(entry.contains(QStringLiteral("\nMimeType=application/x-quillet-test;\n")));
+    // Tests begin at once; results workbooks open their overview.
+    QVERIFY(entry.contains(
+        QStringLiteral("\nMimeType=application/x-quillet-test;application/x-quillet-results-workbook;\n")));
     QVERIFY(mime.contains(QStringLiteral("<mime-type type=\"application/x-quillet-test\">")));
     QVERIFY(mime.contains(QStringLiteral("<glob pattern=\"*.qvr\"/>")));
 }

@@ -1,0 +1,34 @@
+// The score ranges of a test as bands of a chart: the sub-scale ranges and
+// the total-score ranges, with the first words of their analysis texts.
+#pragma once
+
+#include "document/testdocument.h"
+
+#include <QList>
+#include <QString>
+
+namespace quillet {
+
+struct ScoreBand {
+    qint64 low = 0;
+    qint64 high = 0; // both ends belong to the band
+    QString text;    // the whole analysis text
+};
+
+// The ranges of sub-scale s (1..SubscaleCount), in range order.
+QList<ScoreBand> SubscaleBands(const TestDocument& doc, int s);
+// The total-score ranges, in range order.
+QList<ScoreBand> TotalBands(const TestDocument& doc);
+
+// The header the export gives the total-score column.
+inline const QString TotalScoreHeader = QStringLiteral("Total Score");
+
+// The bands of the workbook column headed `header`: the total ranges for
+// "Total Score", a sub-scale's ranges for its name, none otherwise.
+QList<ScoreBand> BandsForHeader(const TestDocument& doc, const QString& header);
+
+// The first words of an analysis text for a band's label: at most `words`
+// words of its first line, with "…" when something was left out.
+QString BandLabel(const QString& text, int words = 3);
+
+} // namespace quillet

@@ -1,0 +1,145 @@
+// The results overview: a results workbook's sessions in a sortable table,
+// filtered by date and client, with the figures of every number column and
+// a histogram of a chosen score over the test's ranges. The workbook is read
+// on a worker thread; the window stays live and shows the progress.
+#pragma once
+
+#include "core/resultschart.h"
+#include "core/resultstable.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTableView;
+class QTableWidget;
+class QThread;
+
+namespace quillet {
+
+struct AppState;
+class WorkbookEngine;
+
+// The shown sessions of a results table: the filtered rows in the chosen order.
+class ResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit ResultsModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    void setTable(std::shared_ptr<const ResultsTable> table);
+    void setFilter(const ResultsFilter& filter);
+    const ResultsTable* table() const { return data_.get(); }
+    // Indexes into the table's rows, in the order shown.
+    const QList<qsizetype>& shownRows() const { return shown; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+private:
+    void refilter();
+
+    std::shared_ptr<const ResultsTable> data_;
+    ResultsFilter filter;
+    QList<qsizetype> shown;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+};
+
+// The histogram, drawn by PaintHistogram.
+class HistogramView : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistogramView(QWidget* parent = nullptr);
+    void setChart(const HistogramChart& chart);
+    const HistogramChart& chart() const { return shown; }
+    QSize sizeHint() const override { return {520, 300}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HistogramChart shown;
+};
+
+class frmResults : public QMainWindow {
+    Q_OBJECT
+public:
+    using EngineFactory = std::function<std::unique_ptr<WorkbookEngine>()>;
+
+    // engines makes the workbook engine each load reads with (on the worker
+    // thread); by default the built-in one.
+    explicit frmResults(AppState& app, QWidget* parent = nullptr, EngineFactory engines = {});
+    ~frmResults() override;
+
+    // Starts reading the workbook at path; the window shows it when done.
+    void openWorkbook(const QString& path);
+    // Takes the score ranges from the test at path; false (after a message)
+    // when it cannot be read.
+    bool useTest(const QString& path);
+
+    bool loading() const { return worker != nullptr; }
+    const ResultsModel& model() const { return *results; }
+    QString workbookPath() const { return path; }
+    QString testPath() const { return rangesTest; }
+
+    void mnuOpen_Click();
+    void mnuChooseTest_Click();
+    void mnuExportCsv_Click();
+    void mnuSaveChart_Click();
+    void mnuClose_Click();
+
+Q_SIGNALS:
+    // A load ended: shown, failed or cancelled.
+    void loadFinished();
+
+private:
+    void startLoad(const QString& workbook);
+    void loadProgress(int load, qsizetype done, qsizetype expected);
+    void loadDone(int load, std::shared_ptr<ResultsLoad> result, QString foundTest);
+    void applyFilter();
+    void updateFigures();
+    void updateChart();
+    void fillChartChoices();
+    void showFailure(const QString& text);
+
+    AppState& app;
+    EngineFactory engines;
+    QString path;
+    QString rangesTest;
+    QHash<QString, QList<ScoreBand>> bandsByHeader;
+
+    ResultsModel* results = nullptr;
+    QTableView* tblResults = nullptr;
+    QTableWidget* tblSummary = nullptr;
+    HistogramView* picHistogram = nullptr;
+    QComboBox* cboChartColumn = nullptr;
+    QCheckBox* chkFrom = nullptr;
+    QDateEdit* dtpFrom = nullptr;
+    QCheckBox* chkTo = nullptr;
+    QDateEdit* dtpTo = nullptr;
+    QLineEdit* txtClient = nullptr;
+    QLabel* lblWorkbook = nullptr;
+    QLabel* lblTest = nullptr;
+    QLabel* lblStatus = nullptr;
+    QProgressBar* prgLoad = nullptr;
+
+    QThread* worker = nullptr;
+    int generation = 0; // the number of the latest load
+    std::shared_ptr<std::atomic<bool>> cancel;
+};
+
+} // namespace quillet

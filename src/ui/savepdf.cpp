@@ -1,0 +1,45 @@
+#include "ui/savepdf.h"
+
+#include "core/appstate.h"
+#include "core/autoreport.h"
+#include "core/pdfreport.h"
+#include "platform/platform.h"
+
+namespace quillet {
+
+QString ProposedPdfName(const PdfReportContent& content) {
+    QString name = content.title.trimmed();
+    if (!content.client.trimmed().isEmpty()) {
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + content.client.trimmed();
+    }
+    name = SafePathComponent(name);
+    return (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
+}
+
+QString SaveReportAsPdf(AppState& app, QWidget* parent, const PdfReportContent& content) {
+    FileChooserRequest request;
+    request.title = QStringLiteral("Save as PDF");
+    request.fileName = ProposedPdfName(content);
+    request.filter = QStringLiteral("PDF documents (*.pdf)|*.pdf");
+    request.filterIndex = 1;
+    request.defaultExtension = QStringLiteral("pdf");
+    request.folder = app.settings.DefaultDirectory;
+    request.overwritePrompt = true;
+    const std::optional<QString> chosen = app.platform.chooseFileToSave(request, parent);
+    if (!chosen) {
+        return {};
+    }
+    const SaveResult saved = SavePdfReport(*chosen, content, PageSizeForLocale(QLocale::system()));
+    if (!saved) {
+        app.platform.message(
+            MessageRequest{QStringLiteral("The PDF could not be saved as %1: %2").arg(*chosen, saved.reason),
+                           {},
+                           MessageButtons::Ok,
+                           MessageIcon::Exclamation},
+            parent);
+        return {};
+    }
+    return *chosen;
+}
+
+} // namespace quillet

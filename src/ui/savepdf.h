@@ -1,0 +1,24 @@
+// "Save as PDF…" of the windows that show a report: asks where, writes the
+// PDF through the safe writer, and says so when it could not be written.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace quillet {
+
+struct AppState;
+struct PdfReportContent;
+
+// The PDF's proposed file name: the title and the client's name, made safe
+// to be one file name, and ".pdf".
+QString ProposedPdfName(const PdfReportContent& content);
+
+// Asks for the file (starting in the default test folder), then writes the
+// PDF in the page size of the system's locale. Answers the path written, or
+// empty when cancelled or failed (the failure shown with the path and the
+// reason).
+QString SaveReportAsPdf(AppState& app, QWidget* parent, const PdfReportContent& content);
+
+} // namespace quillet

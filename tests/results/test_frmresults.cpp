@@ -1,0 +1,392 @@
+// The results overview window, driven as a user would: a workbook opened,
+// sorted, filtered, exported; and a large workbook read while the window
+// keeps answering.
+#include "resultsfixtures.h"
+
+#include "core/appstate.h"
+#include "core/pdfreport.h"
+#include "results/frmresults.h"
+#include "support/scriptedplatform.h"
+#include "ui/savepdf.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+#include <set>
+
+using namespace quillet;
+
+namespace {
+
+const QString StressCheck = QStringLiteral(QUILLET_FIXTURES "/session/stress-check.qvr");
+
+struct Fixture {
+    Fixture() : app(platform) {
+        app.applicationFolder = folder.path();
+        workbook = folder.filePath(QStringLiteral("stress.exl"));
+        if (!WriteResultsWorkbook(workbook, QStringLiteral("Stress Check"), StressHeaders, StressRows()) ||
+            !QFile::copy(StressCheck, folder.filePath(QStringLiteral("stress.qvr")))) {
+            qFatal("cannot write the fixture");
+        }
+        window = std::make_unique<frmResults>(app);
+        window->show();
+    }
+    template <class T> T* find(const char* name) const {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    bool open(const QString& path) {
+        QSignalSpy done(window.get(), &frmResults::loadFinished);
+        window->openWorkbook(path);
+        return done.wait(300000);
+    }
+    QString cell(int row, int column) const {
+        const QAbstractItemModel* model = find<QTableView>("tblResults")->model();
+        return model->data(model->index(row, column)).toString();
+    }
+    QStringList summaryRow(int row) const {
+        auto* summary = find<QTableWidget>("tblSummary");
+        QStringList cells;
+        for (int c = 0; c < summary->columnCount(); ++c) {
+            cells << (summary->item(row, c) ? summary->item(row, c)->text() : QString());
+        }
+        return cells;
+    }
+
+    QTemporaryDir folder;
+    ScriptedPlatform platform;
+    AppState app;
+    QString workbook;
+    std::unique_ptr<frmResults> window;
+};
+
+} // namespace
+
+class TestFrmResults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void showsTheWorkbookWithItsTestsRanges();
+    void sorts_data();
+    void sorts();
+    void filtersAndFiguresFollow();
+    void exportsTheShownTableAsCsv();
+    void savesTheChart();
+    void failuresAreShown();
+    void staysResponsiveWhileALargeWorkbookLoads();
+    void closingWhileLoadingStopsTheRead();
+    void aLaterWorkbookReplacesAnEarlierLoad();
+    void saveReportAsPdf();
+
+private:
+    QTemporaryDir largeFolder;
+    QString large;
+};
+
+void TestFrmResults::initTestCase() {
+    large = largeFolder.filePath(QStringLiteral("large.exl"));
+    QVERIFY(WriteLargeResultsWorkbook(large, 100000));
+}
+
+void TestFrmResults::showsTheWorkbookWithItsTestsRanges() {
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    const QAbstractItemModel* model = f.find<QTableView>("tblResults")->model();
+    QCOMPARE(model->rowCount(), 4);
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    }
+    QCOMPARE(headers, StressHeaders);
+    QCOMPARE(f.cell(2, 0), QStringLiteral("Cleo"));
+    QCOMPARE(f.cell(2, 2), QStringLiteral("10"));
+    QCOMPARE(f.find<QTableWidget>("tblSummary")->rowCount(), 4);
+    QCOMPARE(f.summaryRow(0),
+             (QStringList{QStringLiteral("Total Score"), QStringLiteral("4"), QStringLiteral("6.00"),
+                          QStringLiteral("3.16"), QStringLiteral("3"), QStringLiteral("10")}));
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
+    QVERIFY(f.find<QLabel>("lblWorkbook")->text().startsWith(QStringLiteral("Stress Check")));
+
+    // The test beside the workbook gives the ranges the histogram shades.
+    QCOMPARE(f.window->testPath(), f.folder.filePath(QStringLiteral("stress.qvr")));
+    auto* choice = f.find<QComboBox>("cboChartColumn");
+    QCOMPARE(choice->currentText(), QStringLiteral("Total Score"));
+    const HistogramChart& total = f.find<HistogramView>("picHistogram")->chart();
+    QCOMPARE(total.bands.size(), 1);
+    QCOMPARE(total.bands.at(0).text, QStringLiteral("low overall stress"));
+    QCOMPARE(total.histogram.counts.size(), 11); // 0..10: the range 0..6 and the scores 3..10
+    QCOMPARE(total.histogram.largestCount(), 1);
+    choice->setCurrentIndex(choice->findText(QStringLiteral("Sleep")));
+    const HistogramChart& sleep = f.find<HistogramView>("picHistogram")->chart();
+    QCOMPARE(sleep.bands.size(), 1);
+    QCOMPARE(sleep.bands.at(0).low, 2);
+    QCOMPARE(sleep.bands.at(0).high, 5);
+    choice->setCurrentIndex(choice->findText(QStringLiteral("Q.1 ")));
+    QVERIFY(f.find<HistogramView>("picHistogram")->chart().bands.isEmpty());
+}
+
+void TestFrmResults::sorts_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("clients");
+    QTest::newRow("total descending")
+        << 2 << int(Qt::DescendingOrder) << QStringList{"Cleo", "Bob", "Ann", "Dan"};
+    QTest::newRow("total ascending") << 2 << int(Qt::AscendingOrder)
+                                     << QStringList{"Dan", "Ann", "Bob", "Cleo"};
+    QTest::newRow("client descending")
+        << 0 << int(Qt::DescendingOrder) << QStringList{"Dan", "Cleo", "Bob", "Ann"};
+    QTest::newRow("date descending") << 1 << int(Qt::DescendingOrder)
+                                     << QStringList{"Dan", "Cleo", "Bob", "Ann"};
+    // Equal values keep the workbook's order.
+    QTest::newRow("tension, ties stable")
+        << 4 << int(Qt::AscendingOrder) << QStringList{"Ann", "Bob", "Dan", "Cleo"};
+}
+
+void TestFrmResults::sorts() {
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, clients);
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    f.find<QTableView>("tblResults")->sortByColumn(column, Qt::SortOrder(order));
+    QStringList shown;
+    for (int r = 0; r < 4; ++r) {
+        shown << f.cell(r, 0);
+    }
+    QCOMPARE(shown, clients);
+}
+
+void TestFrmResults::filtersAndFiguresFollow() {
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    f.find<QTableView>("tblResults")->sortByColumn(2, Qt::DescendingOrder);
+    QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("o"));
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2);
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Cleo")); // still sorted
+    QCOMPARE(f.summaryRow(0),
+             (QStringList{QStringLiteral("Total Score"), QStringLiteral("2"), QStringLiteral("8.50"),
+                          QStringLiteral("2.12"), QStringLiteral("7"), QStringLiteral("10")}));
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 2 of 4 sessions"));
+    QCOMPARE(f.find<HistogramView>("picHistogram")->chart().caption,
+             QStringLiteral("Total Score (2 sessions)"));
+
+    f.find<QDateEdit>("dtpFrom")->setDate(QDate(2026, 3, 6));
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2); // the box is not ticked yet
+    f.find<QCheckBox>("chkFrom")->click();
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 1);
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Cleo"));
+    f.find<QLineEdit>("txtClient")->clear();
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2);
+    f.find<QDateEdit>("dtpTo")->setDate(QDate(2026, 3, 31));
+    f.find<QCheckBox>("chkTo")->click();
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 1);
+    f.find<QCheckBox>("chkFrom")->click();
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 3);
+    QCOMPARE(f.summaryRow(0).mid(1, 3),
+             (QStringList{QStringLiteral("3"), QStringLiteral("7.00"), QStringLiteral("3.00")}));
+}
+
+void TestFrmResults::exportsTheShownTableAsCsv() {
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    f.find<QTableView>("tblResults")->sortByColumn(2, Qt::AscendingOrder);
+    QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("n"));
+    const QString csv = f.folder.filePath(QStringLiteral("table.csv"));
+    f.platform.saveAnswers = {csv};
+    f.window->mnuExportCsv_Click();
+    QCOMPARE(f.platform.saveRequests.size(), 1);
+    QVERIFY(f.platform.saveRequests.at(0).overwritePrompt);
+    QVERIFY(f.platform.messages.isEmpty());
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\n"
+                                        "Dan,2026-04-02,3,1,2,1\r\n"
+                                        "Ann,2026-03-01,4,3,1,2\r\n"));
+
+    // A file that cannot be written says where and why.
+    const QString bad = f.folder.filePath(QStringLiteral("no such folder/table.csv"));
+    f.platform.saveAnswers = {bad};
+    f.window->mnuExportCsv_Click();
+    QCOMPARE(f.platform.messages.size(), 1);
+    QVERIFY2(f.platform.messages.at(0).text.startsWith(QStringLiteral("The table could not be saved as ") +
+                                                       bad + QStringLiteral(": ")),
+             qPrintable(f.platform.messages.at(0).text));
+    // Cancelled: nothing written, nothing said.
+    f.window->mnuExportCsv_Click();
+    QCOMPARE(f.platform.messages.size(), 1);
+}
+
+void TestFrmResults::savesTheChart() {
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    const QString png = f.folder.filePath(QStringLiteral("chart.png"));
+    const QString pdf = f.folder.filePath(QStringLiteral("chart.pdf"));
+    f.platform.saveAnswers = {png, pdf};
+    f.window->mnuSaveChart_Click();
+    f.window->mnuSaveChart_Click();
+    QVERIFY(f.platform.messages.isEmpty());
+    QVERIFY(!QImage(png).isNull());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    if (const QString shots = qEnvironmentVariable("QUILLET_SCREENSHOTS"); !shots.isEmpty()) {
+        QFile::remove(shots + QStringLiteral("/chart.png"));
+        QFile::remove(shots + QStringLiteral("/chart.pdf"));
+        QFile::copy(png, shots + QStringLiteral("/chart.png"));
+        QFile::copy(pdf, shots + QStringLiteral("/chart.pdf"));
+    }
+    const QString bad = f.folder.filePath(QStringLiteral("missing/chart.png"));
+    f.platform.saveAnswers = {bad};
+    f.window->mnuSaveChart_Click();
+    QCOMPARE(f.platform.messages.size(), 1);
+    QVERIFY(
+        f.platform.messages.at(0).text.startsWith(QStringLiteral("The chart could not be saved as ") + bad));
+}
+
+void TestFrmResults::failuresAreShown() {
+    Fixture f;
+    // Nothing open yet: nothing to export.
+    f.window->mnuExportCsv_Click();
+    f.window->mnuSaveChart_Click();
+    QCOMPARE(f.platform.messageTexts(),
+             (QStringList{QStringLiteral("There is no table to export: open a results workbook first."),
+                          QStringLiteral("There is no chart to save: open a results workbook first.")}));
+    QVERIFY(f.platform.saveRequests.isEmpty());
+    f.platform.messages.clear();
+
+    const QString missing = f.folder.filePath(QStringLiteral("gone.exl"));
+    QVERIFY(f.open(missing));
+    QCOMPARE(f.platform.messages.size(), 1);
+    const QString text = f.platform.messages.at(0).text;
+    QVERIFY2(text.startsWith(QStringLiteral("The workbook ") + missing + QStringLiteral(" cannot be read: ")),
+             qPrintable(text));
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), text);
+    QVERIFY(!f.find<QProgressBar>("prgLoad")->isVisible());
+
+    // A test chosen for the ranges that cannot be read.
+    QVERIFY(f.open(f.workbook));
+    QVERIFY(!f.window->useTest(f.folder.filePath(QStringLiteral("none.qvr"))));
+    QCOMPARE(f.platform.messages.size(), 2);
+    QVERIFY(f.platform.messages.at(1).text.contains(f.folder.filePath(QStringLiteral("none.qvr"))));
+    QCOMPARE(f.window->testPath(), f.folder.filePath(QStringLiteral("stress.qvr")));
+}
+
+void TestFrmResults::staysResponsiveWhileALargeWorkbookLoads() {
+    Fixture f;
+    auto* progress = f.find<QProgressBar>("prgLoad");
+    std::set<int> values;
+    connect(progress, &QProgressBar::valueChanged, this, [&](int v) { values.insert(v); });
+    int ticks = 0;
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        frmResults* window;
+        PaintCounter(int* count, frmResults* window) : count(count), window(window) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && window->loading()) {
+                ++*count;
+            }
+            return false;
+        }
+    } counter(&paints, f.window.get());
+    progress->installEventFilter(&counter);
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (f.window->loading()) {
+            ++ticks;
+        }
+    });
+    timer.start(5);
+    QSignalSpy done(f.window.get(), &frmResults::loadFinished);
+    f.window->openWorkbook(large);
+    QVERIFY(f.window->loading());
+    QVERIFY(progress->isVisible());
+    QVERIFY(done.wait(300000));
+    timer.stop();
+    QVERIFY(!f.window->loading());
+    // The event loop ran, the progress bar was drawn and moved on while the rows were read.
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(paints >= 1, qPrintable(QString::number(paints)));
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 100000);
+    QCOMPARE(f.summaryRow(0).mid(0, 2),
+             (QStringList{QStringLiteral("Total Score"), QStringLiteral("100000")}));
+    QVERIFY(!progress->isVisible());
+}
+
+void TestFrmResults::closingWhileLoadingStopsTheRead() {
+    Fixture f;
+    f.window->openWorkbook(large);
+    QVERIFY(f.window->loading());
+    QTest::qWait(50);
+    f.window.reset(); // waits for the worker, which stops at its next step
+    QCoreApplication::processEvents();
+    QVERIFY(f.platform.messages.isEmpty());
+}
+
+void TestFrmResults::aLaterWorkbookReplacesAnEarlierLoad() {
+    Fixture f;
+    QSignalSpy done(f.window.get(), &frmResults::loadFinished);
+    f.window->openWorkbook(large);
+    QTest::qWait(20);
+    f.window->openWorkbook(f.workbook);
+    QVERIFY(done.wait(60000));
+    QTest::qWait(200); // whatever the first load still had to say has arrived
+    QCOMPARE(done.count(), 1);
+    QVERIFY(!f.window->loading());
+    QCOMPARE(f.window->workbookPath(), f.workbook);
+    QCOMPARE(f.window->model().rowCount(), 4);
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
+}
+
+void TestFrmResults::saveReportAsPdf() {
+    ScriptedPlatform platform;
+    AppState app(platform);
+    QTemporaryDir dir;
+    app.settings.DefaultDirectory = dir.path();
+    PdfReportContent content = PdfReportForText(QStringLiteral("Stress Check"), QStringLiteral("A line\r\n"));
+    content.client = QStringLiteral("../Ann/B");
+    // One file name: no separator survives, and no name climbs out with "..".
+    QCOMPARE(ProposedPdfName(content), QStringLiteral("Stress Check .._Ann_B.pdf"));
+    PdfReportContent untitled;
+    untitled.client = QStringLiteral("../x");
+    QCOMPARE(ProposedPdfName(untitled), QStringLiteral("___x.pdf"));
+    QCOMPARE(ProposedPdfName(PdfReportContent{}), QStringLiteral("Report.pdf"));
+
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    platform.saveAnswers = {path};
+    QCOMPARE(SaveReportAsPdf(app, nullptr, content), path);
+    QCOMPARE(platform.saveRequests.size(), 1);
+    QCOMPARE(platform.saveRequests.at(0).folder, dir.path());
+    QCOMPARE(platform.saveRequests.at(0).defaultExtension, QStringLiteral("pdf"));
+    QVERIFY(platform.saveRequests.at(0).overwritePrompt);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(platform.messages.isEmpty());
+
+    const QString bad = dir.filePath(QStringLiteral("gone/report.pdf"));
+    platform.saveAnswers = {bad};
+    QCOMPARE(SaveReportAsPdf(app, nullptr, content), QString());
+    QCOMPARE(platform.messages.size(), 1);
+    QVERIFY2(platform.messages.at(0).text.startsWith(QStringLiteral("The PDF could not be saved as ") + bad +
+                                                     QStringLiteral(": ")),
+             qPrintable(platform.messages.at(0).text));
+    QCOMPARE(SaveReportAsPdf(app, nullptr, content), QString()); // cancelled
+    QCOMPARE(platform.messages.size(), 1);
+}
+
+QTEST_MAIN(TestFrmResults)
+#include "test_frmresults.moc"

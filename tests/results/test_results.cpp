@@ -1,0 +1,789 @@
+// The window-free parts of the results: figures, histograms, the workbook read
+// back as a table, filters, CSV, the PDF report and the tool's commands.
+#include "resultsfixtures.h"
+
+#include "core/pdfreport.h"
+#include "core/resultschart.h"
+#include "core/resultstable.h"
+#include "core/statistics.h"
+#include "document/testreader.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace quillet;
+
+namespace {
+
+const QString StressCheck = QStringLiteral(QUILLET_FIXTURES "/session/stress-check.qvr");
+
+struct Run {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+Run Tool(const QStringList& args, const QString& locale = QStringLiteral("en_US.UTF-8")) {
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    p.setProcessEnvironment(environment);
+    p.start(QStringLiteral(QUILLET_TOOL), args);
+    Run run;
+    if (p.waitForFinished(60000)) {
+        run.status = p.exitCode();
+        run.out = QString::fromUtf8(p.readAllStandardOutput());
+        run.err = QString::fromUtf8(p.readAllStandardError());
+    }
+    return run;
+}
+
+// The text of a PDF as pdftotext gives it; empty when it could not run.
+QString PdfText(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                          QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Runs of spaces as one: a PDF places words, and pdftotext puts one space
+// between words however wide the gap.
+QString Squeezed(QString text) {
+    static const QRegularExpression spaces(QStringLiteral("[ \\t]+"));
+    QStringList lines = text.remove(QLatin1Char('\f')).split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = line.replace(spaces, QStringLiteral(" ")).trimmed();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+TestDocument StressDocument() {
+    TestDocument doc;
+    if (!LoadTestFile(doc, StressCheck)) {
+        qFatal("fixture missing");
+    }
+    ParseTest(doc);
+    return doc;
+}
+
+SessionAnswers StressAnswers() {
+    SessionAnswers answers(3);
+    answers.ChosenOption[1] = 2; // Often, 3
+    answers.ChosenOption[3] = 1; // Rarely, 1
+    answers.FurthestAnswered = 3;
+    return answers;
+}
+
+ResultsTable StressTable() {
+    ResultsTable table;
+    table.title = QStringLiteral("Stress Check");
+    table.headers = StressHeaders;
+    table.rows = StressRows();
+    ClassifyColumns(table);
+    return table;
+}
+
+} // namespace
+
+class TestResults : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void statistics_data();
+    void statistics();
+    void histogram_data();
+    void histogram();
+    void readsTheExportsLayout();
+    void tableEndsWhereTheExportWouldWrite();
+    void aWorkbookOpenElsewhereIsStillRead();
+    void workbookFailures();
+    void clientColumnOfZerosStaysText();
+    void filters_data();
+    void filters();
+    void csvFields_data();
+    void csvFields();
+    void csvTable();
+    void againstOpenpyxl();
+    void findsTheTestBesideTheWorkbook();
+    void bandLabels_data();
+    void bandLabels();
+    void chartMarksLieInTheirBands_data();
+    void chartMarksLieInTheirBands();
+    void histogramBandsCoverTheirBins();
+    void pdfHoldsEveryLineOfTheReport();
+    void pdfScoresFollowTheReportOptions();
+    void pdfPageSizeByLocale();
+    void pdfWriteFailureIsReported();
+    void chartFiles();
+    void toolReportPdf();
+    void toolSummary();
+    void toolSummaryFailures();
+};
+
+void TestResults::statistics_data() {
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<qsizetype>("count");
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<double>("sd");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::newRow("none") << QList<double>{} << qsizetype(0) << 0.0 << 0.0 << 0.0 << 0.0;
+    QTest::newRow("one") << QList<double>{5} << qsizetype(1) << 5.0 << 0.0 << 5.0 << 5.0;
+    // Deviations -2, 1, 4, -3: squares 30, divided by 3.
+    QTest::newRow("totals") << QList<double>{4, 7, 10, 3} << qsizetype(4) << 6.0 << std::sqrt(10.0) << 3.0
+                            << 10.0;
+    QTest::newRow("negative") << QList<double>{-4, -2} << qsizetype(2) << -3.0 << std::sqrt(2.0) << -4.0
+                              << -2.0;
+    QTest::newRow("all equal") << QList<double>{2, 2, 2} << qsizetype(3) << 2.0 << 0.0 << 2.0 << 2.0;
+    // Large values close together lose nothing: the deviations are 4, 7, 13, 16 around 10.
+    QTest::newRow("large and close") << QList<double>{1e9 + 4, 1e9 + 7, 1e9 + 13, 1e9 + 16} << qsizetype(4)
+                                     << 1e9 + 10 << std::sqrt(30.0) << 1e9 + 4 << 1e9 + 16;
+}
+
+void TestResults::statistics() {
+    QFETCH(QList<double>, values);
+    QFETCH(qsizetype, count);
+    QFETCH(double, mean);
+    QFETCH(double, sd);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    const ColumnStatistics s = ComputeStatistics(values);
+    QCOMPARE(s.count, count);
+    QVERIFY2(std::fabs(s.mean - mean) < 1e-9, qPrintable(QString::number(s.mean, 'g', 17)));
+    QVERIFY2(std::fabs(s.standardDeviation - sd) < 1e-9,
+             qPrintable(QString::number(s.standardDeviation, 'g', 17)));
+    QCOMPARE(s.minimum, min);
+    QCOMPARE(s.maximum, max);
+}
+
+void TestResults::histogram_data() {
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<int>("maxBins");
+    QTest::addColumn<double>("extraLow");
+    QTest::addColumn<double>("extraHigh");
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QList<qsizetype>>("counts");
+    const double none = std::nan("");
+    QTest::newRow("one bin per score") << QList<double>{4, 7, 10, 3, 7} << 40 << none << none << 3.0 << 1.0
+                                       << QList<qsizetype>{1, 1, 0, 0, 2, 0, 0, 1};
+    QTest::newRow("ranges widen the bins")
+        << QList<double>{2, 3} << 40 << 0.0 << 6.0 << 0.0 << 1.0 << QList<qsizetype>{0, 0, 1, 1, 0, 0, 0};
+    // 0..99 in at most 10 bins: width 10, the greatest value in the last bin.
+    QTest::newRow("wide scores") << QList<double>{0, 9, 10, 55, 99} << 10 << none << none << 0.0 << 10.0
+                                 << QList<qsizetype>{2, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    // 0..10 is 11 scores: 5 bins would need width 3 (0-2 .. 9-11), 4 bins.
+    QTest::newRow("uneven span") << QList<double>{0, 10} << 5 << none << none << 0.0 << 3.0
+                                 << QList<qsizetype>{1, 0, 0, 1};
+    QTest::newRow("negative") << QList<double>{-3, -1, -1} << 40 << none << none << -3.0 << 1.0
+                              << QList<qsizetype>{1, 0, 2};
+    QTest::newRow("nothing") << QList<double>{} << 40 << none << none << 0.0 << 1.0 << QList<qsizetype>{};
+}
+
+void TestResults::histogram() {
+    QFETCH(QList<double>, values);
+    QFETCH(int, maxBins);
+    QFETCH(double, extraLow);
+    QFETCH(double, extraHigh);
+    QFETCH(double, first);
+    QFETCH(double, width);
+    QFETCH(QList<qsizetype>, counts);
+    const Histogram h =
+        ComputeHistogram(values, maxBins, std::isnan(extraLow) ? std::nullopt : std::optional(extraLow),
+                         std::isnan(extraHigh) ? std::nullopt : std::optional(extraHigh));
+    QCOMPARE(h.counts, counts);
+    if (!counts.isEmpty()) {
+        QCOMPARE(h.first, first);
+        QCOMPARE(h.width, width);
+        QVERIFY(h.counts.size() <= maxBins);
+    }
+}
+
+void TestResults::readsTheExportsLayout() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    OoxmlWorkbookEngine engine;
+    qsizetype lastDone = -1;
+    qsizetype lastExpected = -1;
+    const ResultsLoad load = ReadResultsWorkbook(engine, path, [&](qsizetype done, qsizetype expected) {
+        lastDone = done;
+        lastExpected = expected;
+        return true;
+    });
+    QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
+    const ResultsTable& table = load.table;
+    QCOMPARE(table.title, QStringLiteral("Stress Check"));
+    QCOMPARE(table.headers, StressHeaders);
+    QCOMPARE(table.rowCount(), 4);
+    QCOMPARE(lastDone, 4);
+    QCOMPARE(lastExpected, 4);
+    QCOMPARE(table.rows.at(2).at(0), CellValue::Text(QStringLiteral("Cleo")));
+    QCOMPARE(table.rows.at(2).at(1), CellValue::Date(QDate(2026, 3, 9)));
+    QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Date, ColumnKind::Number,
+                                             ColumnKind::Number, ColumnKind::Number, ColumnKind::Number}));
+    QCOMPARE(table.clientColumn, 0);
+    QCOMPARE(table.dateColumn, 1);
+    QCOMPARE(table.totalColumn, 2);
+
+    const QList<ColumnSummary> s = SummarizeColumns(table, AllRows(table));
+    QCOMPARE(s.size(), 4);
+    QCOMPARE(s.at(0).header, QStringLiteral("Total Score"));
+    // Worked by hand: totals 4, 7, 10, 3; sleep 3, 5, 6, 1 (squares 14.75);
+    // tension 1, 2, 4, 2 (squares 4.75); Q.1 2, 2, 1, 1.
+    const double expected[][5] = {{4, 6, std::sqrt(10.0), 3, 10},
+                                  {4, 3.75, std::sqrt(14.75 / 3), 1, 6},
+                                  {4, 2.25, std::sqrt(4.75 / 3), 1, 4},
+                                  {4, 1.5, std::sqrt(1.0 / 3), 1, 2}};
+    for (int i = 0; i < 4; ++i) {
+        const ColumnStatistics& f = s.at(i).statistics;
+        QCOMPARE(double(f.count), expected[i][0]);
+        QVERIFY(std::fabs(f.mean - expected[i][1]) < 1e-12);
+        QVERIFY(std::fabs(f.standardDeviation - expected[i][2]) < 1e-12);
+        QCOMPARE(f.minimum, expected[i][3]);
+        QCOMPARE(f.maximum, expected[i][4]);
+    }
+    QCOMPARE(SummaryText(s), QStringLiteral("Column       Count  Mean    SD  Min  Max\n"
+                                            "Total Score      4  6.00  3.16    3   10\n"
+                                            "Sleep            4  3.75  2.22    1    6\n"
+                                            "Tension          4  2.25  1.26    1    4\n"
+                                            "Q.1              4  1.50  0.58    1    2\n"));
+}
+
+void TestResults::tableEndsWhereTheExportWouldWrite() {
+    // Row 6 has an empty first cell: the next export writes there, and the
+    // row after it is not part of the results.
+    QList<QList<CellValue>> rows = StressRows();
+    rows[2][0] = CellValue::Empty();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("gap.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, rows));
+    OoxmlWorkbookEngine engine;
+    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    QCOMPARE(load.table.rowCount(), 2);
+
+    // No header row: no columns and no sessions.
+    const QString bare = dir.filePath(QStringLiteral("bare.exl"));
+    QVERIFY(WriteResultsWorkbook(bare, QStringLiteral("Stress Check"), {}, {}));
+    const ResultsLoad empty = ReadResultsWorkbook(engine, bare);
+    QVERIFY(!empty.failure.failed());
+    QCOMPARE(empty.table.columnCount(), 0);
+    QCOMPARE(empty.table.rowCount(), 0);
+    QVERIFY(SummarizeColumns(empty.table, AllRows(empty.table)).isEmpty());
+}
+
+void TestResults::aWorkbookOpenElsewhereIsStillRead() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    QFile lock(dir.filePath(QStringLiteral(".~lock.stress.exl#")));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(",someone,host,01.01.2026 10:00,file:///home/someone/.config/libreoffice/4;");
+    lock.close();
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, WorkbookError::FileInUse);
+    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
+    QCOMPARE(load.table.rowCount(), 4);
+    QVERIFY(QFile::exists(lock.fileName()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // nothing left beside it
+}
+
+void TestResults::workbookFailures() {
+    QTemporaryDir dir;
+    OoxmlWorkbookEngine engine;
+    const ResultsLoad missing = ReadResultsWorkbook(engine, dir.filePath(QStringLiteral("none.exl")));
+    QVERIFY(missing.failure.failed());
+    QVERIFY(!missing.failure.description.isEmpty());
+
+    const QString junk = dir.filePath(QStringLiteral("junk.exl"));
+    QFile file(junk);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a workbook");
+    file.close();
+    const ResultsLoad damaged = ReadResultsWorkbook(engine, junk);
+    QVERIFY(damaged.failure.failed());
+
+    // Stopping part way leaves no rows behind.
+    const QString big = dir.filePath(QStringLiteral("big.exl"));
+    QVERIFY(WriteLargeResultsWorkbook(big, 3000));
+    const ResultsLoad stopped =
+        ReadResultsWorkbook(engine, big, [](qsizetype done, qsizetype) { return done < 1024; });
+    QVERIFY(stopped.cancelled);
+    QCOMPARE(stopped.table.rowCount(), 0);
+}
+
+void TestResults::clientColumnOfZerosStaysText() {
+    // The export writes 0 for an empty client name and for an empty typed answer.
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Q.2 "), QStringLiteral("Q.3 ")};
+    table.rows = {{CellValue::Number(0), CellValue::Number(0), CellValue::Text(QStringLiteral("tired"))},
+                  {CellValue::Number(0), CellValue::Number(3), CellValue::Number(0)}};
+    ClassifyColumns(table);
+    QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Number, ColumnKind::Text}));
+    const QList<ColumnSummary> s = SummarizeColumns(table, AllRows(table));
+    QCOMPARE(s.size(), 1);
+    QCOMPARE(s.at(0).header, QStringLiteral("Q.2 "));
+    QCOMPARE(s.at(0).statistics.mean, 1.5);
+}
+
+void TestResults::filters_data() {
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QList<qsizetype>>("rows");
+    QTest::addColumn<double>("totalMean");
+    QTest::addColumn<double>("totalSd");
+    QTest::newRow("all") << QDate() << QDate() << QString() << QList<qsizetype>{0, 1, 2, 3} << 6.0
+                         << std::sqrt(10.0);
+    QTest::newRow("march") << QDate(2026, 3, 1) << QDate(2026, 3, 31) << QString()
+                           << QList<qsizetype>{0, 1, 2} << 7.0 << 3.0;
+    QTest::newRow("bounds included") << QDate(2026, 3, 5) << QDate(2026, 3, 9) << QString()
+                                     << QList<qsizetype>{1, 2} << 8.5 << std::sqrt(4.5);
+    QTest::newRow("from only") << QDate(2026, 3, 6) << QDate() << QString() << QList<qsizetype>{2, 3} << 6.5
+                               << std::sqrt(24.5);
+    QTest::newRow("client part, any case")
+        << QDate() << QDate() << QStringLiteral("O") << QList<qsizetype>{1, 2} << 8.5 << std::sqrt(4.5);
+    QTest::newRow("client and date") << QDate(2026, 3, 6) << QDate() << QStringLiteral("  dan ")
+                                     << QList<qsizetype>{3} << 3.0 << 0.0;
+    QTest::newRow("nobody") << QDate(2027, 1, 1) << QDate() << QString() << QList<qsizetype>{} << 0.0 << 0.0;
+}
+
+void TestResults::filters() {
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, client);
+    QFETCH(QList<qsizetype>, rows);
+    QFETCH(double, totalMean);
+    QFETCH(double, totalSd);
+    const ResultsTable table = StressTable();
+    const QList<qsizetype> shown = FilteredRows(table, ResultsFilter{from, to, client});
+    QCOMPARE(shown, rows);
+    const ColumnStatistics total = SummarizeColumns(table, shown).at(0).statistics;
+    QCOMPARE(total.count, rows.size());
+    QVERIFY(std::fabs(total.mean - totalMean) < 1e-12);
+    QVERIFY(std::fabs(total.standardDeviation - totalSd) < 1e-12);
+}
+
+void TestResults::csvFields_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("plain") << QStringLiteral("Ann") << QStringLiteral("Ann");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("comma") << QStringLiteral("Smith, Ann") << QStringLiteral("\"Smith, Ann\"");
+    QTest::newRow("quote") << QStringLiteral("Ann \"Nan\"") << QStringLiteral("\"Ann \"\"Nan\"\"\"");
+    QTest::newRow("line break") << QStringLiteral("one\r\ntwo") << QStringLiteral("\"one\r\ntwo\"");
+    QTest::newRow("lone LF") << QStringLiteral("one\ntwo") << QStringLiteral("\"one\ntwo\"");
+    QTest::newRow("spaces kept") << QStringLiteral(" Q.1 ") << QStringLiteral(" Q.1 ");
+}
+
+void TestResults::csvFields() {
+    QFETCH(QString, field);
+    QFETCH(QString, written);
+    QCOMPARE(CsvField(field), written);
+}
+
+void TestResults::csvTable() {
+    ResultsTable table = StressTable();
+    table.rows[1][0] = CellValue::Text(QStringLiteral("Bób, \"B\""));
+    table.rows[2][4] = CellValue::Number(2.5);
+    const QByteArray csv = ResultsCsv(table, {2, 1});
+    QCOMPARE(csv, QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\n"
+                             "Cleo,2026-03-09,10,6,2.5,1\r\n"
+                             "\"B\xc3\xb3"
+                             "b, \"\"B\"\"\",2026-03-05,7,5,2,2\r\n"));
+    QCOMPARE(SummaryCsv(SummarizeColumns(StressTable(), {0, 1})),
+             QByteArray("Column,Count,Mean,SD,Min,Max\r\n"
+                        "Total Score,2,5.5,2.1213203435596424,4,7\r\n"
+                        "Sleep,2,4,1.4142135623730951,3,5\r\n"
+                        "Tension,2,1.5,0.7071067811865476,1,2\r\n"
+                        "Q.1 ,2,2,0,2,2\r\n"));
+}
+
+void TestResults::againstOpenpyxl() {
+    // The first python3 that has openpyxl: the one on the PATH, or the system's.
+    QString python;
+    for (const QString& candidate :
+         {QStandardPaths::findExecutable(QStringLiteral("python3")), QStringLiteral("/usr/bin/python3")}) {
+        QProcess probe;
+        probe.start(candidate, {QStringLiteral("-c"), QStringLiteral("import openpyxl")});
+        if (!candidate.isEmpty() && probe.waitForFinished(30000) && probe.exitCode() == 0) {
+            python = candidate;
+            break;
+        }
+    }
+    if (python.isEmpty()) {
+        QSKIP("no python3 with openpyxl (python3-openpyxl)");
+    }
+    // Not whole numbers, and more rows than fit a hand count.
+    QList<QList<CellValue>> rows;
+    for (int i = 0; i < 200; ++i) {
+        rows.append({CellValue::Text(QStringLiteral("Client %1").arg(i)),
+                     CellValue::Date(QDate(2026, 1, 1).addDays(i)), CellValue::Number((i * 37) % 101 - 20),
+                     CellValue::Number(((i * 13) % 17) / 4.0)});
+    }
+    const QStringList headers = {QStringLiteral("Client"), QStringLiteral("Date"),
+                                 QStringLiteral("Total Score"), QStringLiteral("Sleep")};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Many"), headers, rows));
+    const QString script = QStringLiteral(
+        "import json, statistics, sys, openpyxl\n"
+        "ws = openpyxl.load_workbook(open(sys.argv[1], 'rb'), read_only=True).worksheets[0]\n"
+        "rows = list(ws.iter_rows(min_row=3, values_only=True))\n"
+        "head, data = rows[0], [r for r in rows[1:] if r and r[0] is not None]\n"
+        "out = {}\n"
+        "for c, name in enumerate(head):\n"
+        "    vals = [r[c] for r in data if isinstance(r[c], (int, float)) and not isinstance(r[c], bool)]\n"
+        "    if vals and len(vals) == len(data):\n"
+        "        out[name] = [len(vals), statistics.mean(vals), statistics.stdev(vals), min(vals), "
+        "max(vals)]\n"
+        "print(json.dumps(out))\n");
+    QProcess reader;
+    reader.start(python, {QStringLiteral("-c"), script, path});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardError()), QString());
+    const QJsonObject figures = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+    QCOMPARE(figures.keys(), (QStringList{QStringLiteral("Sleep"), QStringLiteral("Total Score")}));
+
+    OoxmlWorkbookEngine engine;
+    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    QCOMPARE(load.table.rowCount(), 200);
+    const QList<ColumnSummary> ours = SummarizeColumns(load.table, AllRows(load.table));
+    QCOMPARE(ours.size(), 2);
+    for (const ColumnSummary& s : ours) {
+        const QJsonArray theirs = figures.value(s.header).toArray();
+        QCOMPARE(double(s.statistics.count), theirs.at(0).toDouble());
+        QVERIFY(std::fabs(s.statistics.mean - theirs.at(1).toDouble()) < 1e-9);
+        QVERIFY(std::fabs(s.statistics.standardDeviation - theirs.at(2).toDouble()) < 1e-9);
+        QCOMPARE(s.statistics.minimum, theirs.at(3).toDouble());
+        QCOMPARE(s.statistics.maximum, theirs.at(4).toDouble());
+    }
+}
+
+void TestResults::findsTheTestBesideTheWorkbook() {
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(StressCheck, dir.filePath(QStringLiteral("a-copy.qvr"))));
+    QVERIFY(QFile::copy(StressCheck, dir.filePath(QStringLiteral("stress.qvr"))));
+    QFile other(dir.filePath(QStringLiteral("other.qvr")));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("[TITLE]Other[/TITLE][Q]One[A]a[v=1][/A][/Q]");
+    other.close();
+    // Both copies have the title; the one whose name begins the workbook's wins.
+    QCOMPARE(FindTestBesideWorkbook(dir.filePath(QStringLiteral("stress Ann.exl")),
+                                    QStringLiteral("Stress Check")),
+             dir.filePath(QStringLiteral("stress.qvr")));
+    QCOMPARE(
+        FindTestBesideWorkbook(dir.filePath(QStringLiteral("results.exl")), QStringLiteral("Stress Check")),
+        dir.filePath(QStringLiteral("a-copy.qvr")));
+    QCOMPARE(FindTestBesideWorkbook(dir.filePath(QStringLiteral("results.exl")), QStringLiteral("Unknown")),
+             QString());
+}
+
+void TestResults::bandLabels_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("short") << QStringLiteral("good sleep") << QStringLiteral("good sleep");
+    QTest::newRow("three words") << QStringLiteral("low overall stress")
+                                 << QStringLiteral("low overall stress");
+    QTest::newRow("more words") << QStringLiteral("Sleep is poor; see a doctor")
+                                << QStringLiteral("Sleep is poor;…");
+    QTest::newRow("second line") << QStringLiteral("Fine\r\nNothing to do") << QStringLiteral("Fine…");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestResults::bandLabels() {
+    QFETCH(QString, text);
+    QFETCH(QString, label);
+    QCOMPARE(BandLabel(text), label);
+}
+
+void TestResults::chartMarksLieInTheirBands_data() {
+    QTest::addColumn<qint64>("score");
+    QTest::addColumn<QList<ScoreBand>>("bands");
+    const QList<ScoreBand> three = {
+        {0, 2, QStringLiteral("low")}, {3, 5, QStringLiteral("middle")}, {6, 9, QStringLiteral("high")}};
+    QTest::newRow("low bound") << qint64(3) << three;
+    QTest::newRow("high bound") << qint64(5) << three;
+    QTest::newRow("top of the scale") << qint64(9) << three;
+    QTest::newRow("bottom of the scale") << qint64(0) << three;
+    QTest::newRow("above every range") << qint64(14) << three;
+    QTest::newRow("negative") << qint64(-4)
+                              << QList<ScoreBand>{{-10, -5, QStringLiteral("a")},
+                                                  {-4, 0, QStringLiteral("b")}};
+    QTest::newRow("overlapping") << qint64(4)
+                                 << QList<ScoreBand>{{0, 4, QStringLiteral("a")},
+                                                     {4, 8, QStringLiteral("b")}};
+    QTest::newRow("one-score band") << qint64(2) << QList<ScoreBand>{{2, 2, QStringLiteral("a")}};
+}
+
+void TestResults::chartMarksLieInTheirBands() {
+    QFETCH(qint64, score);
+    QFETCH(QList<ScoreBand>, bands);
+    const QRectF plot(100, 10, 400, 20);
+    const ScoreChartGeometry g =
+        ComputeScoreChart(ScoreLine{QStringLiteral("S"), score, bands, {}, false}, plot);
+    QCOMPARE(g.bands.size(), bands.size());
+    QVERIFY(g.scoreX >= plot.left() && g.scoreX <= plot.right());
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        const QRectF& band = g.bands.at(i);
+        QVERIFY(band.left() >= plot.left() - 1e-9 && band.right() <= plot.right() + 1e-9);
+        const bool holds = score >= bands.at(i).low && score <= bands.at(i).high;
+        const bool inside = g.scoreX > band.left() && g.scoreX < band.right();
+        QVERIFY2(holds == inside, qPrintable(QStringLiteral("band %1").arg(i)));
+    }
+    // Bands that follow each other meet.
+    for (qsizetype i = 1; i < bands.size(); ++i) {
+        if (bands.at(i).low == bands.at(i - 1).high + 1) {
+            QVERIFY(std::fabs(g.bands.at(i).left() - g.bands.at(i - 1).right()) < 1e-9);
+        }
+    }
+}
+
+void TestResults::histogramBandsCoverTheirBins() {
+    HistogramChart chart;
+    chart.histogram = ComputeHistogram({0, 1, 2, 5, 9}, 40);
+    chart.bands = {
+        {0, 2, QStringLiteral("low")}, {3, 5, QStringLiteral("middle")}, {6, 9, QStringLiteral("high")}};
+    const HistogramGeometry g = ComputeHistogramGeometry(chart, QRectF(0, 0, 500, 100));
+    QCOMPARE(g.bins.size(), 10);
+    QCOMPARE(g.bands.size(), 3);
+    for (qsizetype b = 0; b < chart.bands.size(); ++b) {
+        for (qsizetype i = 0; i < g.bins.size(); ++i) {
+            const double score = chart.histogram.binLow(i);
+            const bool holds = score >= chart.bands.at(b).low && score <= chart.bands.at(b).high;
+            const QRectF& bin = g.bins.at(i);
+            const bool covered =
+                bin.left() >= g.bands.at(b).left() - 1e-9 && bin.right() <= g.bands.at(b).right() + 1e-9;
+            QCOMPARE(covered, holds);
+        }
+    }
+}
+
+void TestResults::pdfHoldsEveryLineOfTheReport() {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        QSKIP("pdftotext is not installed (poppler-utils)");
+    }
+    const TestDocument doc = StressDocument();
+    const ReportNames names{QStringLiteral("Zoë Łukasz-Ωmega Дарья"), QStringLiteral("Clinic Desk")};
+    const ReportMoment moment{QStringLiteral("9:26:53 AM"), QStringLiteral("3/14/26")};
+    const PdfReportContent content = PdfReportForSession(doc, StressAnswers(), names, ReportFormat{}, moment);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    const SaveResult saved = SavePdfReport(path, content, QPageSize(QPageSize::A4));
+    QVERIFY2(saved.ok, qPrintable(saved.reason));
+    const QString text = PdfText(path);
+    QVERIFY(!text.isEmpty());
+    const QStringList pdfLines = Squeezed(text).split(QLatin1Char('\n'));
+
+    // Every line of the text report, in the report's order.
+    const QString report = BuildReport(doc, StressAnswers(), names, ReportFormat{}, moment);
+    qsizetype at = 0;
+    int checked = 0;
+    for (const QString& line : report.split(LineBreak)) {
+        const QString wanted = Squeezed(line);
+        if (wanted.isEmpty()) {
+            continue;
+        }
+        qsizetype found = -1;
+        for (qsizetype i = at; i < pdfLines.size(); ++i) {
+            if (Squeezed(pdfLines.at(i)) == wanted) {
+                found = i;
+                break;
+            }
+        }
+        QVERIFY2(found >= 0, qPrintable(QStringLiteral("missing or out of order: \"%1\"").arg(wanted)));
+        at = found + 1;
+        ++checked;
+    }
+    QCOMPARE(checked, 18);
+    // The heading, the unicode name as it was typed, the table and the band labels.
+    for (const QString& wanted :
+         {QStringLiteral("Stress Check"), QStringLiteral("Client: Zoë Łukasz-Ωmega Дарья"),
+          QStringLiteral("FOR ZOË ŁUKASZ-ΩMEGA ДАРЬЯ"), QStringLiteral("Administrator: Clinic Desk"),
+          QStringLiteral("Completed: 9:26:53 AM 3/14/26"), QStringLiteral("Scores"),
+          QStringLiteral("Scale Score Range Interpretation"), QStringLiteral("Sleep 3 2–5 good sleep"),
+          QStringLiteral("Tension 1 0–2 low tension"), QStringLiteral("Total Score 4 0–6 low overall stress"),
+          QStringLiteral("Scores against their ranges")}) {
+        QVERIFY2(pdfLines.contains(wanted), qPrintable(wanted));
+    }
+
+    // Fonts embedded.
+    QProcess fonts;
+    fonts.start(QStringLiteral("pdffonts"), {path});
+    if (fonts.waitForFinished(30000) && fonts.exitCode() == 0) {
+        const QStringList rows =
+            QString::fromUtf8(fonts.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(rows.size() > 2);
+        for (const QString& row : rows.mid(2)) {
+            QVERIFY2(row.contains(QStringLiteral(" yes ")), qPrintable(row));
+        }
+    }
+}
+
+void TestResults::pdfScoresFollowTheReportOptions() {
+    TestDocument doc = StressDocument();
+    const ReportMoment moment{QStringLiteral("09:26:53"), QStringLiteral("14/03/2026")};
+    const ReportNames names{QStringLiteral("Ann"), QStringLiteral("Desk")};
+    PdfReportContent content = PdfReportForSession(doc, StressAnswers(), names, ReportFormat{}, moment);
+    QCOMPARE(content.scores.size(), 3);
+    QCOMPARE(content.scores.at(0).name, QStringLiteral("Sleep"));
+    QCOMPARE(content.scores.at(0).score, 3);
+    QCOMPARE(content.scores.at(0).interpretation, QStringList{QStringLiteral("good sleep")});
+    QCOMPARE(content.scores.at(2).score, 4);
+    QVERIFY(content.scores.at(2).total);
+
+    // Without the sub-scale scores and the analysis, the PDF shows only the total;
+    // without the names' flags it leaves the names out as the report does.
+    doc.ReportOptions(ReportOption::Subscales) = false;
+    doc.ReportOptions(ReportOption::PromptClientName) = false;
+    doc.ReportOptions(ReportOption::PromptTesterName) = false;
+    content = PdfReportForSession(doc, StressAnswers(), names, ReportFormat{}, moment);
+    QCOMPARE(content.scores.size(), 1);
+    QCOMPARE(content.scores.at(0).name, QStringLiteral("Total Score"));
+    QCOMPARE(content.client, QString());
+    QCOMPARE(content.administrator, QString());
+    doc.ReportOptions(ReportOption::TotalScore) = false;
+    content = PdfReportForSession(doc, StressAnswers(), names, ReportFormat{}, moment);
+    QVERIFY(content.scores.isEmpty());
+    QString error;
+    QVERIFY(RenderPdfReport(content, QPageSize(QPageSize::A4), &error).startsWith("%PDF-"));
+}
+
+void TestResults::pdfPageSizeByLocale() {
+    QCOMPARE(PageSizeForLocale(QLocale(QLocale::English, QLocale::UnitedStates)).id(), QPageSize::Letter);
+    QCOMPARE(PageSizeForLocale(QLocale(QLocale::German, QLocale::Germany)).id(), QPageSize::A4);
+    QCOMPARE(PageSizeForLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)).id(), QPageSize::A4);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty()) {
+        QSKIP("pdfinfo is not installed (poppler-utils)");
+    }
+    // A long report runs over several pages of the size asked for.
+    QString text;
+    for (int i = 1; i <= 150; ++i) {
+        text += QStringLiteral("Line %1 of a long report").arg(i) + LineBreak;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    QVERIFY(
+        SavePdfReport(path, PdfReportForText(QStringLiteral("Long"), text), QPageSize(QPageSize::Letter)).ok);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    QVERIFY(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("612 x 792 pts (letter)")), qPrintable(out));
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages: +([0-9]+)\n")).match(out);
+    QVERIFY2(pages.hasMatch(), qPrintable(out));
+    const int pageCount = pages.captured(1).toInt();
+    QVERIFY2(pageCount >= 3, qPrintable(out));
+    const QStringList lines = Squeezed(PdfText(path)).split(QLatin1Char('\n'));
+    for (int i = 1; i <= 150; ++i) {
+        QVERIFY(lines.contains(QStringLiteral("Line %1 of a long report").arg(i)));
+    }
+    // Every page's foot numbers it among all.
+    for (int page = 1; page <= pageCount; ++page) {
+        QVERIFY2(lines.contains(QStringLiteral("Long Page %1 of %2").arg(page).arg(pageCount)),
+                 qPrintable(QString::number(page)));
+    }
+}
+
+void TestResults::pdfWriteFailureIsReported() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("no folder/report.pdf"));
+    const SaveResult saved = SavePdfReport(path, PdfReportForText(QStringLiteral("T"), QStringLiteral("x")),
+                                           QPageSize(QPageSize::A4));
+    QVERIFY(!saved.ok);
+    QVERIFY(!saved.reason.isEmpty());
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestResults::chartFiles() {
+    HistogramChart chart;
+    chart.title = QStringLiteral("Stress Check: Total Score");
+    chart.histogram = ComputeHistogram({4, 7, 10, 3}, 40, 0.0, 6.0);
+    chart.bands = {{0, 6, QStringLiteral("low overall stress")}};
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("chart.png"));
+    QVERIFY(SaveHistogram(png, chart, QPageSize(QPageSize::A4)).ok);
+    const QImage image(png);
+    QCOMPARE(image.size(), QSize(1600, 1000));
+    const QString pdf = dir.filePath(QStringLiteral("chart.PDF"));
+    QVERIFY(SaveHistogram(pdf, chart, QPageSize(QPageSize::A4)).ok);
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    QVERIFY(
+        !SaveHistogram(dir.filePath(QStringLiteral("none/chart.png")), chart, QPageSize(QPageSize::A4)).ok);
+}
+
+void TestResults::toolReportPdf() {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    const Run run =
+        Tool({QStringLiteral("report"), StressCheck, QStringLiteral("--answer"), QStringLiteral("1=2"),
+              QStringLiteral("--answer"), QStringLiteral("2="), QStringLiteral("--answer"),
+              QStringLiteral("3=1"), QStringLiteral("--client"), QStringLiteral("Zoë"),
+              QStringLiteral("--at"), QStringLiteral("2026-03-14 09:26:53"), QStringLiteral("--pdf"), pdf});
+    QCOMPARE(run.status, 0);
+    QCOMPARE(run.out, QString());
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = Squeezed(PdfText(pdf));
+        QVERIFY(text.contains(QStringLiteral("FOR ZOË")));
+        QVERIFY(text.contains(QStringLiteral("CUMULATIVE SCORE= 4")));
+    }
+    const Run missing = Tool({QStringLiteral("report"), StressCheck, QStringLiteral("--pdf")});
+    QCOMPARE(missing.status, 2);
+    QVERIFY(missing.err.contains(QStringLiteral("--pdf needs the file to write")));
+    const QString bad = dir.filePath(QStringLiteral("none/out.pdf"));
+    const Run failed = Tool({QStringLiteral("report"), StressCheck, QStringLiteral("--pdf"), bad});
+    QCOMPARE(failed.status, 1);
+    QVERIFY2(failed.err.contains(QStringLiteral("quillet-tool report: cannot write ") + bad +
+                                 QStringLiteral(": ")),
+             qPrintable(failed.err));
+}
+
+void TestResults::toolSummary() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    const Run text = Tool({QStringLiteral("summary"), path});
+    QCOMPARE(text.err, QString());
+    QCOMPARE(text.status, 0);
+    QCOMPARE(text.out, QStringLiteral("Stress Check\n4 sessions\n\n") +
+                           SummaryText(SummarizeColumns(StressTable(), AllRows(StressTable()))));
+    const Run csv = Tool({QStringLiteral("summary"), path, QStringLiteral("--csv")});
+    QCOMPARE(csv.status, 0);
+    QCOMPARE(csv.out.toUtf8(), QByteArray("Column,Count,Mean,SD,Min,Max\r\n"
+                                          "Total Score,4,6,3.1622776601683795,3,10\r\n"
+                                          "Sleep,4,3.75,2.217355782608345,1,6\r\n"
+                                          "Tension,4,2.25,1.2583057392117916,1,4\r\n"
+                                          "Q.1 ,4,1.5,0.5773502691896257,1,2\r\n"));
+}
+
+void TestResults::toolSummaryFailures() {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("none.exl"));
+    const Run run = Tool({QStringLiteral("summary"), missing});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.startsWith(QStringLiteral("quillet-tool summary: cannot read ") + missing +
+                                QStringLiteral(": ")),
+             qPrintable(run.err));
+    QCOMPARE(Tool({QStringLiteral("summary")}).status, 2);
+    QCOMPARE(Tool({QStringLiteral("summary"), missing, QStringLiteral("--bogus")}).status, 2);
+}
+
+QTEST_MAIN(TestResults)
+#include "test_results.moc"
