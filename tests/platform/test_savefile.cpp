@@ -1,6 +1,7 @@
 // The one safe writer, on crafted file systems: what the folder holds after
 // each save, byte for byte.
 #include "platform/savefile.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,32 +149,10 @@ void TestSaveFile::fifoIsWrittenInPlace() {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("out.fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QByteArray received;
-    // The reading end is open before the save, as a reading program's would be.
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    QVERIFY(fd >= 0);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // Before the writer comes and after it leaves, read() answers 0: read
-    // until the writer is done and nothing is left.
-    std::atomic<bool> written{false};
-    std::thread reader([&] {
-        char buffer[4096];
-        for (;;) {
-            const bool last = written;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                received.append(buffer, n);
-            } else if (last) {
-                break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-        ::close(fd);
-    });
+    FifoReader fifoReader(QFile::encodeName(fifo));
+    QVERIFY(fifoReader.isOpen());
     const SaveResult result = SaveFileAtomically(fifo, "through the pipe");
-    written = true;
-    reader.join();
+    const QByteArray received = fifoReader.finish();
     QVERIFY2(result.ok, qPrintable(result.reason));
     QCOMPARE(received, QByteArray("through the pipe"));
     QCOMPARE(Listing(dir.path()), QStringList{"out.fifo|fifo"});

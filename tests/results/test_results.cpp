@@ -1,6 +1,7 @@
 // The window-free parts of the results: figures, histograms, the workbook read
 // back as a table, filters, CSV, the PDF report and the tool's commands.
 #include "resultsfixtures.h"
+#include "support/processes.h"
 
 #include "core/pdfreport.h"
 #include "core/resultschart.h"
@@ -33,18 +34,10 @@ struct Run {
 };
 
 Run Tool(const QStringList& args, const QString& locale = QStringLiteral("en_US.UTF-8")) {
-    QProcess p;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
-    p.setProcessEnvironment(environment);
-    p.start(QStringLiteral(QUILLET_TOOL), args);
-    Run run;
-    if (p.waitForFinished(60000)) {
-        run.status = p.exitCode();
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-    }
-    return run;
+    const ProcessRun run = RunProcess(QStringLiteral(QUILLET_TOOL), args, QString(), environment);
+    return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 // The text of a PDF as pdftotext gives it; empty when it could not run.

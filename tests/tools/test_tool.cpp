@@ -1,5 +1,6 @@
 // quillet-tool json, check and format, run as a test author runs them.
 #include "spreadsheetapps.h"
+#include "support/processes.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,29 +20,20 @@
 #include <thread>
 #include <unistd.h>
 
+using quillet::FifoReader;
+using quillet::ProcessRun;
+using quillet::RunProcess;
+
 namespace {
 
 const QString fixtures = QStringLiteral(QUILLET_FIXTURES "/document");
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProcessRun;
 
 // Runs the tool in the fixtures folder, so that file names stay relative.
 Run tool(const QStringList& args, const QString& folder = fixtures) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(QUILLET_TOOL), args);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProcess(QStringLiteral(QUILLET_TOOL), args, folder, QProcessEnvironment::systemEnvironment(),
+                      30000);
 }
 
 QByteArray fixture(const QString& name) {
@@ -387,31 +379,10 @@ void TestTool::formatWritesIntoAFifoOrADevice() {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("out.fifo");
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const int fd = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
-    QVERIFY(fd >= 0);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    QByteArray received;
-    // Before the writer comes and after it leaves, read() answers 0: read
-    // until the writer is done and nothing is left.
-    std::atomic<bool> written{false};
-    std::thread reader([&] {
-        char buffer[4096];
-        for (;;) {
-            const bool last = written;
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                received.append(buffer, n);
-            } else if (last) {
-                break;
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-        }
-        ::close(fd);
-    });
+    FifoReader fifoReader(QFile::encodeName(fifo));
+    QVERIFY(fifoReader.isOpen());
     const Run run = tool({"format", "sleep.qvr", "-o", fifo});
-    written = true;
-    reader.join();
+    const QByteArray received = fifoReader.finish();
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.status, 0);
     QCOMPARE(received, tool({"format", "sleep.qvr"}).out);

@@ -1,3 +1,4 @@
+#include "support/processes.h"
 #include "workbook/workbookooxml.h"
 
 #include <QDir>
@@ -20,15 +21,8 @@ struct Run {
 };
 
 Run Tool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUILLET_TOOL), args);
-    Run run;
-    if (p.waitForFinished(60000)) {
-        run.status = p.exitCode();
-        run.out = QString::fromUtf8(p.readAllStandardOutput());
-        run.err = QString::fromUtf8(p.readAllStandardError());
-    }
-    return run;
+    const ProcessRun run = RunProcess(QStringLiteral(QUILLET_TOOL), args);
+    return {run.status, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 QStringList Row(const WorkbookEngine& engine, int row, int columns) {

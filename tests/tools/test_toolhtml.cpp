@@ -1,4 +1,6 @@
 // quillet-tool html, run as a test author runs it.
+#include "support/processes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -6,27 +8,16 @@
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using quillet::ProcessRun;
+using quillet::RunProcess;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProcessRun;
 
 Run tool(const QStringList& args, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(QStringLiteral(QUILLET_TOOL), args);
-    Run run;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
-        return run;
-    }
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunProcess(QStringLiteral(QUILLET_TOOL), args, folder, QProcessEnvironment::systemEnvironment(),
+                      30000);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
