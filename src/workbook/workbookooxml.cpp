@@ -1729,8 +1729,111 @@ struct SheetStream {
     }
 };
 
-// The package read, with the changed parts replaced and the new ones added:
-// libzip copies every other part as it is stored, without unpacking it.
+// A libzip source that an archive is written into: the new package grows in
+// one QByteArray, so that it is never copied out of libzip's own buffers.
+struct PackageSink {
+    QByteArray bytes;    // the package written so far (after the commit, the package)
+    qint64 at = 0;       // where the next write goes
+    qint64 readAt = 0;   // where the next read starts
+    zip_error_t error{}; // the last failure
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<PackageSink*>(state);
+        try {
+            return self->handle(data, length, command);
+        } catch (const std::bad_alloc&) {
+            zip_error_set(&self->error, ZIP_ER_MEMORY, 0);
+            return -1;
+        }
+    }
+
+    // Moves `offset` as libzip's seek arguments say; false when outside.
+    bool seek(void* data, zip_uint64_t length, qint64& offset) {
+        const zip_int64_t target = zip_source_seek_compute_offset(
+            static_cast<zip_uint64_t>(offset), static_cast<zip_uint64_t>(bytes.size()), data, length, &error);
+        if (target < 0) {
+            return false;
+        }
+        offset = target;
+        return true;
+    }
+
+    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            readAt = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 n = std::min<qint64>(static_cast<qint64>(length), bytes.size() - readAt);
+            if (n > 0) {
+                std::memcpy(data, bytes.constData() + readAt, static_cast<std::size_t>(n));
+                readAt += n;
+            }
+            return std::max<qint64>(n, 0);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_SEEK:
+            return seek(data, length, readAt) ? 0 : -1;
+        case ZIP_SOURCE_TELL:
+            return readAt;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(bytes.size());
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_BEGIN_WRITE:
+            bytes.clear();
+            at = 0;
+            return 0;
+        case ZIP_SOURCE_WRITE: {
+            const qint64 end = at + static_cast<qint64>(length);
+            if (end > bytes.size()) {
+                if (end > bytes.capacity()) {
+                    // Grow by half again, so that a large package is not
+                    // reallocated for every part.
+                    bytes.reserve(std::max<qint64>(end, bytes.capacity() + bytes.capacity() / 2));
+                }
+                bytes.resize(end);
+            }
+            std::memcpy(bytes.data() + at, data, static_cast<std::size_t>(length));
+            at = end;
+            return static_cast<zip_int64_t>(length);
+        }
+        case ZIP_SOURCE_SEEK_WRITE:
+            return seek(data, length, at) ? 0 : -1;
+        case ZIP_SOURCE_TELL_WRITE:
+            return at;
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return 0;
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+        case ZIP_SOURCE_REMOVE:
+            bytes.clear();
+            at = 0;
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error, data, length);
+        case ZIP_SOURCE_FREE:
+            return 0; // the sink belongs to its caller
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SUPPORTS,
+                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
+                ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
+        default:
+            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+};
+
+// A new package of the parts read, in their order, with the changed parts
+// replaced and the new ones added: libzip copies every other part from the
+// file read as it is stored, without unpacking it, and the sheet read as a
+// stream goes in as a stream.
 QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* failure) {
     zip_error_t error;
     zip_error_init(&error);
@@ -1741,94 +1844,82 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
         zip_error_fini(&error);
         return QByteArray();
     };
-    // Writing replaces the buffer's data, which libzip then frees as its own:
-    // it gets a copy of the file's bytes.
-    void* copy = std::malloc(static_cast<std::size_t>(std::max<qsizetype>(fileBytes.size(), 1)));
-    if (!copy) {
-        throw std::bad_alloc();
-    }
-    std::memcpy(copy, fileBytes.constData(), static_cast<std::size_t>(fileBytes.size()));
-    zip_source_t* buffer =
-        zip_source_buffer_create(copy, static_cast<zip_uint64_t>(fileBytes.size()), 1, &error);
-    if (!buffer) {
-        std::free(copy);
-    }
-    zip_t* archive = buffer ? zip_open_from_source(buffer, 0, &error) : nullptr;
+    PackageSink sink;
+    zip_error_init(&sink.error);
+    zip_source_t* target = zip_source_function_create(&PackageSink::callback, &sink, &error);
+    zip_t* archive = target ? zip_open_from_source(target, ZIP_TRUNCATE, &error) : nullptr;
     if (!archive) {
-        if (buffer) {
-            zip_source_free(buffer);
+        if (target) {
+            zip_source_free(target);
         }
+        zip_error_fini(&sink.error);
         return zipFailure(QStringLiteral("open"));
     }
-    zip_source_keep(buffer);
     const auto archiveFailure = [&](const QString& what) {
         zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
         zip_discard(archive);
-        zip_source_free(buffer);
+        zip_error_fini(&sink.error);
         return zipFailure(what);
     };
     for (const Entry& e : entries) {
-        if (!e.changed || (!e.name.empty() && e.name.back() == '/')) {
+        const bool folder = !e.name.empty() && e.name.back() == '/';
+        if (folder) {
+            if (zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+                return archiveFailure(QStringLiteral("add"));
+            }
             continue;
         }
-        zip_source_t* part =
-            zip_source_buffer(archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+        const bool streamedSheet = streamed && e.sourceIndex == sheetIndex && e.sourceIndex >= 0;
+        zip_source_t* part = nullptr;
+        SheetStream* state = nullptr;
+        bool asStored = false;
+        if (streamedSheet) {
+            // The sheet goes from the stored part into the new package as a
+            // stream, with its changes spliced in: it is never held whole.
+            state = new SheetStream(source, sheetIndex, sheetSplices());
+            part = zip_source_function(archive, &SheetStream::callback, state);
+            if (!part) {
+                delete state;
+            }
+        } else if (e.changed || e.sourceIndex < 0) {
+            part =
+                zip_source_buffer(archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
+        } else {
+            // Still compressed: libzip writes the stored bytes as they are.
+            part = zip_source_zip(archive, source, static_cast<zip_uint64_t>(e.sourceIndex),
+                                  ZIP_FL_COMPRESSED, 0, -1);
+            asStored = true;
+        }
         if (!part) {
             return archiveFailure(QStringLiteral("add"));
         }
-        // A replaced part would keep the stored part's compression settings
-        // (the slowest level): it goes, and comes back as a new part.
-        if (e.sourceIndex >= 0 && zip_delete(archive, static_cast<zip_uint64_t>(e.sourceIndex)) != 0) {
-            zip_source_free(part);
-            return archiveFailure(QStringLiteral("replace"));
-        }
-        const zip_int64_t index =
-            zip_file_add(archive, e.name.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        const zip_int64_t index = zip_file_add(archive, e.name.c_str(), part, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(part);
             return archiveFailure(QStringLiteral("add"));
         }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-    }
-    if (streamed) {
-        // The sheet goes from the stored part into the new package as a
-        // stream, with its changes spliced in: it is never held whole.
-        auto* state = new SheetStream(source, sheetIndex, sheetSplices());
-        zip_source_t* part = zip_source_function(archive, &SheetStream::callback, state);
-        if (!part) {
-            delete state;
+        zip_int32_t method = ZIP_CM_DEFLATE;
+        zip_uint32_t level = 1;
+        if (asStored) {
+            // Keep the part's own method, so that nothing is packed again.
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(source, static_cast<zip_uint64_t>(e.sourceIndex), 0, &st) == 0 &&
+                (st.valid & ZIP_STAT_COMP_METHOD)) {
+                method = st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFAULT;
+            }
+            level = 0;
+        }
+        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), method, level) != 0) {
             return archiveFailure(QStringLiteral("add"));
         }
-        if (zip_delete(archive, static_cast<zip_uint64_t>(sheetIndex)) != 0) {
-            zip_source_free(part);
-            return archiveFailure(QStringLiteral("replace"));
-        }
-        const zip_int64_t index =
-            zip_file_add(archive, sheetPart.c_str(), part, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(part);
-            return archiveFailure(QStringLiteral("add"));
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
     }
     if (zip_close(archive) != 0) {
         return archiveFailure(QStringLiteral("write"));
     }
-    QByteArray bytes;
-    if (zip_source_open(buffer) == 0) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(buffer);
-        zip_source_seek(buffer, 0, SEEK_SET);
-        bytes.resize(static_cast<qsizetype>(std::max<zip_int64_t>(size, 0)));
-        const zip_int64_t read =
-            zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(bytes.size()));
-        zip_source_close(buffer);
-        if (read != size) {
-            bytes.clear();
-        }
-    }
-    zip_source_free(buffer);
+    zip_error_fini(&sink.error);
     zip_error_fini(&error);
+    QByteArray bytes = std::move(sink.bytes);
     if (bytes.isEmpty()) {
         *failure = Failure(WorkbookError::DeviceError, QStringLiteral("The workbook could not be packed"));
     }
