@@ -1,8 +1,8 @@
 // Appending one session's row to a results workbook of 10,000 rows, as the
 // export does (open, find the first empty row, write the row, save), against
 // Python's openpyxl loading, appending and saving the same workbook in the
-// same run. The built-in engine is to be at least 30 times faster: compare
-// the two times, or read the openpyxl_ms and ratio counters. The parts the
+// same run. The built-in engine is to be at least 30 times faster: read the
+// ratio counter, the ratio of the two medians (openpyxl_ms, builtin_ms). The parts the
 // append does not change are copied as they are stored, and a sheet without
 // formulas is read and written as a stream (BM_ToolExport100k shows the
 // memory this takes).
@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 #include <zip.h>
 
 using namespace quillet;
@@ -124,33 +125,42 @@ void BM_AppendRow_BuiltIn(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendRow_BuiltIn)->Unit(benchmark::kMillisecond);
 
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : (n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
+}
+
+// Our append of a fresh copy, in seconds, or < 0 when it failed.
+double BuiltInSeconds(const QString& copy, const QList<CellValue>& row) {
+    FreshCopy(copy);
+    const auto start = std::chrono::steady_clock::now();
+    OoxmlWorkbookEngine engine;
+    RememberedFailure failure;
+    failure.remember(engine.open(copy));
+    const int r = FirstEmptyExportRow(engine);
+    WriteExportRow(engine, r, row, failure);
+    failure.remember(engine.save());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return failure.remembered() || r != 4 + ResultRows ? -1 : seconds;
+}
+
+// The ratio is that of medians: each openpyxl run is followed by a few runs
+// of ours on the same file, on the same machine at the same moment, so that
+// a busy machine slows both alike and one slow run moves neither figure.
 void BM_AppendRow_Openpyxl(benchmark::State& state) {
     const QString python = PythonWithOpenpyxl();
     if (python.isEmpty()) {
         state.SkipWithError("Python's openpyxl is not installed (python3-openpyxl)");
         return;
     }
-    const QString copy = QFileInfo(ResultsWorkbook()).dir().filePath(QStringLiteral("theirs.xlsx"));
-    // Our own time, measured here as well, so that the ratio comes from one run.
-    double ours = 0;
-    {
-        const QString mine = QFileInfo(ResultsWorkbook()).dir().filePath(QStringLiteral("ours-ratio.xlsx"));
-        const QList<CellValue> row = ResultRow(ResultRows);
-        constexpr int Rounds = 5;
-        for (int i = 0; i < Rounds; ++i) {
-            FreshCopy(mine);
-            const auto start = std::chrono::steady_clock::now();
-            OoxmlWorkbookEngine engine;
-            RememberedFailure failure;
-            failure.remember(engine.open(mine));
-            WriteExportRow(engine, FirstEmptyExportRow(engine), row, failure);
-            failure.remember(engine.save());
-            ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        ours /= Rounds;
-    }
-    double total = 0;
-    int runs = 0;
+    const QString dir = QFileInfo(ResultsWorkbook()).dir().path();
+    const QString copy = QDir(dir).filePath(QStringLiteral("theirs.xlsx"));
+    const QString mine = QDir(dir).filePath(QStringLiteral("ours-ratio.xlsx"));
+    const QList<CellValue> row = ResultRow(ResultRows);
+    constexpr int OursPerRun = 3;
+    std::vector<double> theirs;
+    std::vector<double> ours;
     for (auto _ : state) {
         FreshCopy(copy);
         const double seconds = OpenpyxlSeconds(python, copy);
@@ -159,16 +169,23 @@ void BM_AppendRow_Openpyxl(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
-        ++runs;
+        theirs.push_back(seconds);
+        for (int i = 0; i < OursPerRun; ++i) {
+            const double s = BuiltInSeconds(mine, row);
+            if (s < 0) {
+                state.SkipWithError("the append failed");
+                return;
+            }
+            ours.push_back(s);
+        }
     }
-    if (runs > 0) {
-        state.counters["openpyxl_ms"] = 1000 * total / runs;
-        state.counters["builtin_ms"] = 1000 * ours;
-        state.counters["ratio"] = (total / runs) / ours;
+    if (!theirs.empty()) {
+        state.counters["openpyxl_ms"] = 1000 * Median(theirs);
+        state.counters["builtin_ms"] = 1000 * Median(ours);
+        state.counters["ratio"] = Median(theirs) / Median(ours);
     }
 }
-BENCHMARK(BM_AppendRow_Openpyxl)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendRow_Openpyxl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // A workbook of `rows` result rows, made once per size.
 QString WorkbookOfRows(int rows) {
