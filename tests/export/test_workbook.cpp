@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <zip.h>
 
 using namespace quillet;
 using namespace quillet::testing;
@@ -16,6 +17,31 @@ using namespace quillet::testing;
 Q_DECLARE_METATYPE(quillet::CellValue)
 
 namespace {
+
+// How each part is stored, in the package's order: name, method, packed
+// size and checksum.
+QStringList StoredParts(const QString& path) {
+    QStringList parts;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        return parts;
+    }
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) == 0) {
+            parts.append(QStringLiteral("%1 %2 %3 %4")
+                             .arg(QString::fromUtf8(st.name))
+                             .arg(st.comp_method)
+                             .arg(st.comp_size)
+                             .arg(st.crc, 8, 16, QLatin1Char('0')));
+        }
+    }
+    zip_discard(archive);
+    return parts;
+}
 
 QByteArray ReadBytes(const QString& path) {
     QFile f(path);
@@ -167,6 +193,8 @@ void TestWorkbook::openedWorkbookKeepsEverythingElse() {
     QVERIFY(QFile::copy(Fixture("libreoffice-results.xlsx"), path));
     const QMap<QString, QByteArray> before = ZipEntries(path);
     QVERIFY(!before.isEmpty());
+    const QStringList storedBefore = StoredParts(path);
+    QCOMPARE(storedBefore.size(), before.size());
 
     OoxmlWorkbookEngine engine;
     QCOMPARE(engine.open(path).number, 0);
@@ -194,6 +222,17 @@ void TestWorkbook::openedWorkbookKeepsEverythingElse() {
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (!changed.contains(it.key())) {
             QVERIFY2(after.value(it.key()) == it.value(), qPrintable(it.key()));
+        }
+    }
+    // The parts keep their order, and those that do not change are copied
+    // as LibreOffice packed them, byte for byte.
+    const QStringList storedAfter = StoredParts(path);
+    QCOMPARE(storedAfter.size(), storedBefore.size());
+    for (int i = 0; i < storedBefore.size(); ++i) {
+        const QString name = storedBefore[i].section(u' ', 0, 0);
+        QCOMPARE(storedAfter[i].section(u' ', 0, 0), name);
+        if (!changed.contains(name)) {
+            QCOMPARE(storedAfter[i], storedBefore[i]);
         }
     }
     QVERIFY(before.value("xl/worksheets/sheet2.xml").contains(R"(<f aca="false">1+2</f><v>3</v>)"));
