@@ -1846,6 +1846,15 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
     };
     PackageSink sink;
     zip_error_init(&sink.error);
+    // The new package is about the size of the old one: room for it at
+    // once, so that growing never holds two large buffers at the same time.
+    qint64 expected = fileBytes.size() + (1 << 16);
+    for (const Entry& e : entries) {
+        if (e.changed) {
+            expected += e.data.size();
+        }
+    }
+    sink.bytes.reserve(expected);
     zip_source_t* target = zip_source_function_create(&PackageSink::callback, &sink, &error);
     zip_t* archive = target ? zip_open_from_source(target, ZIP_TRUNCATE, &error) : nullptr;
     if (!archive) {
