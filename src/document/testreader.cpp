@@ -48,8 +48,23 @@ public:
         if (from < 0 || from > limit) {
             return -1;
         }
-        const qsizetype at = QStringView(upper_).left(limit).indexOf(needle, from);
-        return at;
+        // Every needle is short: find its first character (a vectorised
+        // search), then compare the rest in place.
+        const QStringView hay = QStringView(upper_).left(limit);
+        const qsizetype n = needle.size();
+        if (n == 0) {
+            return from;
+        }
+        const QChar first = needle.front();
+        const QStringView rest = needle.mid(1);
+        const qsizetype lastStart = limit - n;
+        for (qsizetype at = hay.indexOf(first, from); at >= 0 && at <= lastStart;
+             at = hay.indexOf(first, at + 1)) {
+            if (hay.mid(at + 1, n - 1) == rest) {
+                return at;
+            }
+        }
+        return -1;
     }
 
     // The first block `upperName` whose start tag lies in [from, limit).
