@@ -561,7 +561,17 @@ QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) 
     char16_t* out = reinterpret_cast<char16_t*>(joined.data());
     qsizetype length = 0;
     bool anyMark = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    if (!origins) {
+        // Without origins to keep: every character is written, and the
+        // length only moves past the ones that are not line ends.
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = in[i];
+            out[length] = c;
+            length += (c != u'\r' && c != u'\n') ? 1 : 0;
+            anyMark |= c == u'<';
+        }
+    }
+    for (qsizetype i = origins ? 0 : n; i < n; ++i) {
         const char16_t c = in[i];
         if (c == u'\r' || c == u'\n') {
             continue;
