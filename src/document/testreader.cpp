@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -70,23 +71,42 @@ public:
     // The first block `upperName` whose start tag lies in [from, limit).
     // Throws FileFormatError when its end tag is missing before limit.
     std::optional<Block> find(QStringView upperName, qsizetype from, qsizetype limit) const {
-        QString startTag = QStringLiteral("[");
-        startTag += upperName;
-        startTag += u']';
-        const qsizetype tagStart = indexOf(startTag, from, limit);
+        // "[/NAME]" in one buffer on the stack: "[NAME]" is its first
+        // character and the rest without the slash.
+        QVarLengthArray<char16_t, 32> tags;
+        tags.append(u'[');
+        tags.append(u'/');
+        tags.append(upperName.utf16(), upperName.size());
+        tags.append(u']');
+        const QStringView endTag(tags.constData(), tags.size());
+        const qsizetype tagStart = startTagAt(endTag, from, limit);
         if (tagStart < 0) {
             return std::nullopt;
         }
-        QString endTag = QStringLiteral("[/");
-        endTag += upperName;
-        endTag += u']';
-        const qsizetype begin = tagStart + startTag.size();
+        const qsizetype begin = tagStart + endTag.size() - 1;
         const qsizetype end = indexOf(endTag, begin, limit);
         if (end < 0) {
-            throw FileFormatError(QStringLiteral("I can't find the ") + endTag + QStringLiteral("tag"),
-                                  tagStart);
+            throw FileFormatError(
+                QStringLiteral("I can't find the ") + endTag.toString() + QStringLiteral("tag"), tagStart);
         }
         return Block{tagStart, begin, end, end + endTag.size()};
+    }
+
+    // Index of the start tag "[NAME]" that belongs to `endTag` "[/NAME]".
+    qsizetype startTagAt(QStringView endTag, qsizetype from, qsizetype limit) const {
+        const QStringView name = endTag.mid(2); // "NAME]"
+        const qsizetype length = name.size() + 1;
+        if (from < 0 || from > limit) {
+            return -1;
+        }
+        const QStringView hay = QStringView(upper_).left(limit);
+        for (qsizetype at = hay.indexOf(u'[', from); at >= 0 && at <= limit - length;
+             at = hay.indexOf(u'[', at + 1)) {
+            if (hay.mid(at + 1, length - 1) == name) {
+                return at;
+            }
+        }
+        return -1;
     }
 
     QString mid(qsizetype begin, qsizetype end) const { return text_.mid(begin, end - begin); }
