@@ -48,33 +48,65 @@ public:
     // The next element of the open array.
     void element() { next(); }
 
+    // UTF-8 is written as the text is read, with no copy of each text: a
+    // character below 0x800 or outside the surrogates by hand, a run of
+    // surrogates (a pair, or one alone) by Qt's converter as before.
     void text(const QString& value) {
-        const QByteArray utf8 = value.toUtf8();
+        const auto* const data = reinterpret_cast<const char16_t*>(value.constData());
+        const qsizetype size = value.size();
         out += '"';
-        const char* const data = utf8.constData();
-        const qsizetype size = utf8.size();
-        qsizetype plain = 0; // the start of the run of bytes that need no escape
+        qsizetype plain = 0; // the start of the run of ASCII that needs no escape
+        auto flush = [&](qsizetype i) {
+            if (i == plain) {
+                return;
+            }
+            const qsizetype at = out.size();
+            out.resize(at + (i - plain));
+            char* to = out.data() + at;
+            for (qsizetype k = plain; k < i; ++k) {
+                *to++ = static_cast<char>(data[k]);
+            }
+        };
         for (qsizetype i = 0; i < size; ++i) {
-            const auto c = static_cast<unsigned char>(data[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') {
+            const char16_t c = data[i];
+            if (c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\') {
                 continue;
             }
-            out.append(data + plain, i - plain);
+            flush(i);
             plain = i + 1;
+            if (c >= 0x80) {
+                if (QChar::isSurrogate(c)) {
+                    qsizetype j = i + 1;
+                    while (j < size && QChar::isSurrogate(data[j])) {
+                        ++j;
+                    }
+                    out += QStringView(data + i, j - i).toUtf8();
+                    i = j - 1;
+                    plain = j;
+                } else if (c < 0x800) {
+                    const char bytes[] = {char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+                    out.append(bytes, 2);
+                } else {
+                    const char bytes[] = {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)),
+                                          char(0x80 | (c & 0x3F))};
+                    out.append(bytes, 3);
+                }
+                continue;
+            }
             switch (c) {
-            case '"':
+            case u'"':
                 out += "\\\"";
                 break;
-            case '\\':
+            case u'\\':
                 out += "\\\\";
                 break;
-            case '\n':
+            case u'\n':
                 out += "\\n";
                 break;
-            case '\r':
+            case u'\r':
                 out += "\\r";
                 break;
-            case '\t':
+            case u'\t':
                 out += "\\t";
                 break;
             default: {
@@ -84,7 +116,7 @@ public:
             }
             }
         }
-        out.append(data + plain, size - plain);
+        flush(size);
         out += '"';
     }
     void number(int value) { out += QByteArray::number(value); }

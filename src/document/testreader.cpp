@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -48,30 +49,64 @@ public:
         if (from < 0 || from > limit) {
             return -1;
         }
-        const qsizetype at = QStringView(upper_).left(limit).indexOf(needle, from);
-        return at;
+        // Every needle is short: find its first character (a vectorised
+        // search), then compare the rest in place.
+        const QStringView hay = QStringView(upper_).left(limit);
+        const qsizetype n = needle.size();
+        if (n == 0) {
+            return from;
+        }
+        const QChar first = needle.front();
+        const QStringView rest = needle.mid(1);
+        const qsizetype lastStart = limit - n;
+        for (qsizetype at = hay.indexOf(first, from); at >= 0 && at <= lastStart;
+             at = hay.indexOf(first, at + 1)) {
+            if (hay.mid(at + 1, n - 1) == rest) {
+                return at;
+            }
+        }
+        return -1;
     }
 
     // The first block `upperName` whose start tag lies in [from, limit).
     // Throws FileFormatError when its end tag is missing before limit.
     std::optional<Block> find(QStringView upperName, qsizetype from, qsizetype limit) const {
-        QString startTag = QStringLiteral("[");
-        startTag += upperName;
-        startTag += u']';
-        const qsizetype tagStart = indexOf(startTag, from, limit);
+        // "[/NAME]" in one buffer on the stack: "[NAME]" is its first
+        // character and the rest without the slash.
+        QVarLengthArray<char16_t, 32> tags;
+        tags.append(u'[');
+        tags.append(u'/');
+        tags.append(upperName.utf16(), upperName.size());
+        tags.append(u']');
+        const QStringView endTag(tags.constData(), tags.size());
+        const qsizetype tagStart = startTagAt(endTag, from, limit);
         if (tagStart < 0) {
             return std::nullopt;
         }
-        QString endTag = QStringLiteral("[/");
-        endTag += upperName;
-        endTag += u']';
-        const qsizetype begin = tagStart + startTag.size();
+        const qsizetype begin = tagStart + endTag.size() - 1;
         const qsizetype end = indexOf(endTag, begin, limit);
         if (end < 0) {
-            throw FileFormatError(QStringLiteral("I can't find the ") + endTag + QStringLiteral("tag"),
-                                  tagStart);
+            throw FileFormatError(
+                QStringLiteral("I can't find the ") + endTag.toString() + QStringLiteral("tag"), tagStart);
         }
         return Block{tagStart, begin, end, end + endTag.size()};
+    }
+
+    // Index of the start tag "[NAME]" that belongs to `endTag` "[/NAME]".
+    qsizetype startTagAt(QStringView endTag, qsizetype from, qsizetype limit) const {
+        const QStringView name = endTag.mid(2); // "NAME]"
+        const qsizetype length = name.size() + 1;
+        if (from < 0 || from > limit) {
+            return -1;
+        }
+        const QStringView hay = QStringView(upper_).left(limit);
+        for (qsizetype at = hay.indexOf(u'[', from); at >= 0 && at <= limit - length;
+             at = hay.indexOf(u'[', at + 1)) {
+            if (hay.mid(at + 1, length - 1) == name) {
+                return at;
+            }
+        }
+        return -1;
     }
 
     QString mid(qsizetype begin, qsizetype end) const { return text_.mid(begin, end - begin); }
@@ -546,7 +581,17 @@ QString JoinTestFileLines(QStringView decoded, std::vector<qsizetype>* origins) 
     char16_t* out = reinterpret_cast<char16_t*>(joined.data());
     qsizetype length = 0;
     bool anyMark = false;
-    for (qsizetype i = 0; i < n; ++i) {
+    if (!origins) {
+        // Without origins to keep: every character is written, and the
+        // length only moves past the ones that are not line ends.
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = in[i];
+            out[length] = c;
+            length += (c != u'\r' && c != u'\n') ? 1 : 0;
+            anyMark |= c == u'<';
+        }
+    }
+    for (qsizetype i = origins ? 0 : n; i < n; ++i) {
         const char16_t c = in[i];
         if (c == u'\r' || c == u'\n') {
             continue;
