@@ -25,9 +25,10 @@ struct ProcessRun {
 
 // Runs program with args in folder (the test's own folder when empty) and
 // waits for it to end.
-inline ProcessRun RunProcess(const QString& program, const QStringList& args, const QString& folder = QString(),
-                             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
-                             int timeoutMs = 60000) {
+inline ProcessRun
+RunProcess(const QString& program, const QStringList& args, const QString& folder = QString(),
+           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+           int timeoutMs = 60000) {
     QProcess process;
     if (!folder.isEmpty()) {
         process.setWorkingDirectory(folder);

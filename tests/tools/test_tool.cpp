@@ -61,6 +61,7 @@ private Q_SLOTS:
     void usage();
     void jsonOfTheWorkedExample();
     void jsonEscapesTexts();
+    void jsonKeepsEveryCharacter();
     void jsonFatalAndUnreadable();
     void checkReportsPositionsInTheFileAsWritten();
     void checkCleanFile();
@@ -144,6 +145,24 @@ void TestTool::jsonEscapesTexts() {
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(object.value("TestTitle").toString(), QString::fromUtf8("Say \"hi\" \\ back\ttab \x01 café"));
     QCOMPARE(object.value("Questions").toArray().size(), 0);
+}
+
+// Characters at every width of UTF-8, and one outside the basic plane (a
+// surrogate pair in memory), come out as the text they were.
+void TestTool::jsonKeepsEveryCharacter() {
+    const QString title = QStringLiteral("del\u007f \u0080 \u07ff \u0800 \ufffd \uffee ") +
+                          QString::fromUcs4(U"\U0001F600 \U0010FFFD end");
+    QTemporaryDir dir;
+    writeFile(dir.filePath("wide.qvr"), QByteArray("[TITLE]") + title.toUtf8() + QByteArray("[/TITLE][Q]") +
+                                            title.toUtf8() + QByteArray("[/Q]"));
+    const Run run = tool({"json", "wide.qvr"}, dir.path());
+    QCOMPARE(run.status, 0);
+    QVERIFY(QString::fromUtf8(run.out).toUtf8() == run.out); // valid UTF-8 throughout
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(object.value("TestTitle").toString(), title);
+    QCOMPARE(object.value("Questions").toArray().first().toObject().value("Text").toString(), title);
 }
 
 void TestTool::jsonFatalAndUnreadable() {
