@@ -287,13 +287,16 @@ const char* const NewStyles =
 constexpr unsigned ParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 
+// Collects what pugixml writes.
+struct ByteWriter : pugi::xml_writer {
+    QByteArray bytes;
+    void write(const void* data, size_t size) override {
+        bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    }
+};
+
 QByteArray XmlBytes(const pugi::xml_document& doc) {
-    struct Writer : pugi::xml_writer {
-        QByteArray bytes;
-        void write(const void* data, size_t size) override {
-            bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-        }
-    } writer;
+    ByteWriter writer;
     // The declaration that was read is a node of the document and is written
     // back as it was; a document without one gets the default.
     doc.save(writer, "", pugi::format_raw, pugi::encoding_utf8);
@@ -301,12 +304,7 @@ QByteArray XmlBytes(const pugi::xml_document& doc) {
 }
 
 QByteArray NodeBytes(pugi::xml_node node) {
-    struct Writer : pugi::xml_writer {
-        QByteArray bytes;
-        void write(const void* data, size_t size) override {
-            bytes.append(static_cast<const char*>(data), static_cast<qsizetype>(size));
-        }
-    } writer;
+    ByteWriter writer;
     node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     return writer.bytes;
 }
