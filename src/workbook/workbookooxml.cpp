@@ -1048,11 +1048,16 @@ void OoxmlWorkbookEngine::Workbook::indexRows() {
         if (r <= 0) {
             // Rows without a number follow the previous one; numbering them
             // changes nothing and lets new rows be placed among them.
+            if (previous >= MaxRows) {
+                continue; // past the worksheet's last row: no cell can be there
+            }
             r = previous + 1;
             row.append_attribute("r") = r;
         }
         previous = r;
-        rows[r] = row;
+        if (r <= MaxRows) {
+            rows[r] = row;
+        }
     }
 }
 

@@ -386,6 +386,12 @@ void TestWorkbookRules::sheetsReadAsAStream_data() {
         << QByteArray(
                R"(<sheetData><row r="4" s="2" customFormat="1"><c r="A4" t="inlineStr"><is><t>Smith</t>)"
                R"(</is></c><c r="B4" s="2"/><c r="C4"><v>7</v></c></row></sheetData>)");
+    QTest::newRow("rows numbered past the worksheet's last row are no rows of it")
+        << head + R"(<sheetData><row r="3"><c r="A3"><f>1+1</f><v>2</v></c></row><row r="2147483647"/><row/>)"
+                  R"(</sheetData></worksheet>)"
+        << 4
+        << QByteArray(
+               R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Smith</t></is></c><c r="C4"><v>7</v></c></row>)");
     QTest::newRow("a prefixed sheet")
         << QByteArray(R"(<x:worksheet xmlns:x=")" + Main +
                       R"("><x:sheetData><x:row r="3"><x:c r="A3"><x:v>1</x:v>)"
