@@ -50,7 +50,7 @@ SaveResult ReadOnlyFailure() {
 
 // Writes into an existing file that is not a regular file (a FIFO, a device):
 // it cannot be replaced, so the content goes to it as to any stream.
-SaveResult WriteInPlace(const QString& path, const QByteArray& data) {
+SaveResult WriteInPlace(const QString& path, const FileWriter& write) {
     const int fd = ::open(Native(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return Failure(errno);
@@ -60,10 +60,9 @@ SaveResult WriteInPlace(const QString& path, const QByteArray& data) {
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
-    int error = 0;
-    if (!WriteAll(fd, data, &error)) {
+    if (SaveResult written = write(fd); !written) {
         ::close(fd);
-        return Failure(error);
+        return written;
     }
     if (::close(fd) != 0) {
         return Failure(errno);
@@ -96,6 +95,13 @@ QString ResolveSaveTarget(const QString& path) {
 }
 
 SaveResult SaveFileAtomically(const QString& path, const QByteArray& data) {
+    return SaveFileAtomically(path, [&data](int fd) {
+        int error = 0;
+        return WriteAll(fd, data, &error) ? SaveResult() : Failure(error);
+    });
+}
+
+SaveResult SaveFileAtomically(const QString& path, const FileWriter& write) {
     const QString target = ResolveSaveTarget(path);
     const QByteArray nativeTarget = Native(target);
     struct stat existing {};
@@ -107,7 +113,7 @@ SaveResult SaveFileAtomically(const QString& path, const QByteArray& data) {
         return Failure(EISDIR);
     }
     if (exists && !S_ISREG(existing.st_mode)) {
-        return WriteInPlace(target, data);
+        return WriteInPlace(target, write);
     }
     if (exists && ((existing.st_mode & S_IWUSR) == 0 || ::access(nativeTarget.constData(), W_OK) != 0)) {
         return ReadOnlyFailure();
@@ -116,7 +122,7 @@ SaveResult SaveFileAtomically(const QString& path, const QByteArray& data) {
     const QFileInfo info(target);
     QByteArray pattern =
         Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // open for reading and writing
     if (fd < 0) {
         return Failure(errno);
     }
@@ -135,9 +141,13 @@ SaveResult SaveFileAtomically(const QString& path, const QByteArray& data) {
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    int error = 0;
-    if (!WriteAll(fd, data, &error) || ::fsync(fd) != 0) {
-        return fail(error != 0 ? error : errno);
+    if (SaveResult written = write(fd); !written) {
+        ::close(fd);
+        ::unlink(pattern.constData());
+        return written;
+    }
+    if (::fsync(fd) != 0) {
+        return fail(errno);
     }
     if (exists && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid())) {
         // Only root may give a file away; others keep their own group.

@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace quillet {
 
@@ -36,6 +37,16 @@ struct SaveResult {
 
 // Replaces path's content with data.
 SaveResult SaveFileAtomically(const QString& path, const QByteArray& data);
+
+// Writes the new content of a file: into the descriptor given, which is the
+// temporary file (empty, open for reading and writing, free to seek in), or
+// the target itself when that is not a regular file. A failure comes back as
+// a SaveResult with its errno and words.
+using FileWriter = std::function<SaveResult(int fd)>;
+
+// Replaces path's content with what `write` writes, as the form above does
+// with bytes in memory: for content too large to be held whole.
+SaveResult SaveFileAtomically(const QString& path, const FileWriter& write);
 
 // Appends data to path (a new file when there is none) by writing the whole
 // new content through SaveFileAtomically: a failure never leaves a partial

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void saves_data();
     void saves();
     void fifoIsWrittenInPlace();
+    void streamedContentSeeksAndFailsCleanly();
     void appendKeepsTheOldContentWhole();
     void staleSaveFilesGo();
     void folderLockIsExclusiveAndBounded();
@@ -162,6 +163,39 @@ void TestSaveFile::fifoIsWrittenInPlace() {
     QVERIFY(!unread.ok);
     QCOMPARE(unread.error, ENXIO);
     QCOMPARE(Listing(dir.path()), QStringList{"out.fifo|fifo"});
+}
+
+void TestSaveFile::streamedContentSeeksAndFailsCleanly() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath("book.exl");
+    Write(target, "old");
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    // A writer that goes back to fill in a header after the body, as a
+    // package writer does, and reads its own bytes back.
+    const SaveResult written = SaveFileAtomically(target, [](int fd) {
+        if (::write(fd, "HHHH-body", 9) != 9 || ::pwrite(fd, "head", 4, 0) != 4) {
+            return SaveResult::failure(errno, QStringLiteral("write"));
+        }
+        char back[4] = {};
+        if (::pread(fd, back, 4, 0) != 4 || QByteArray(back, 4) != "head") {
+            return SaveResult::failure(EIO, QStringLiteral("read back"));
+        }
+        return SaveResult();
+    });
+    QVERIFY2(written.ok, qPrintable(written.reason));
+    QCOMPARE(Listing(dir.path()), QStringList{"book.exl=head-body"});
+    QCOMPARE(Mode(target), mode_t(0640));
+
+    // A writer that fails half way: its failure comes back as it was given,
+    // and the file and folder are as they were.
+    const SaveResult failed = SaveFileAtomically(target, [](int fd) {
+        (void)!::write(fd, "partial", 7);
+        return SaveResult::failure(ENOSPC, QStringLiteral("No space left on device"));
+    });
+    QVERIFY(!failed.ok);
+    QCOMPARE(failed.error, ENOSPC);
+    QCOMPARE(failed.reason, QStringLiteral("No space left on device"));
+    QCOMPARE(Listing(dir.path()), QStringList{"book.exl=head-body"});
 }
 
 void TestSaveFile::appendKeepsTheOldContentWhole() {
