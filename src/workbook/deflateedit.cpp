@@ -290,7 +290,7 @@ private:
     bool ended = false;
     bool exhausted = false; // every compressed byte was read
     qint64 position = 0;    // in the inflated data
-    qint64 at = 0;       // the next compressed byte to read
+    qint64 at = 0;          // the next compressed byte to read
     std::vector<char> input = std::vector<char>(Chunk);
 };
 
@@ -349,8 +349,8 @@ qint64 CopySize(qint64 fromBit, qint64 toBit) {
 
 } // namespace
 
-bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& splices, const StreamReader& old,
-                     int level, DeflatePlan* plan, QString* why) {
+bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& splices,
+                     const StreamReader& old, int level, DeflatePlan* plan, QString* why) {
     *plan = DeflatePlan();
     const auto fail = [&](const QString& reason) {
         *why = reason;
@@ -378,8 +378,9 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
         const qint64 from = index.blocks[i].out - Window;
         const qint64 to = blockEnd(i);
         // The first change that ends after `from` (the ends rise with the places).
-        const auto first = std::upper_bound(splices.begin(), splices.end(), from,
-                                            [](qint64 x, const ByteSplice& s) { return x < s.at + s.length; });
+        const auto first =
+            std::upper_bound(splices.begin(), splices.end(), from,
+                             [](qint64 x, const ByteSplice& s) { return x < s.at + s.length; });
         reuse[i] = first == splices.end() || first->at >= to;
     }
 
@@ -488,7 +489,8 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
 // ---------------------------------------------------------------------------
 // Writing the planned stream
 
-DeflatePlanWriter::DeflatePlanWriter(const DeflatePlan& plan, StreamReader old) : plan(plan), old(std::move(old)) {}
+DeflatePlanWriter::DeflatePlanWriter(const DeflatePlan& plan, StreamReader old)
+    : plan(plan), old(std::move(old)) {}
 
 bool DeflatePlanWriter::fill() {
     const DeflatePiece& p = plan.pieces[piece];

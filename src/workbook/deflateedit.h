@@ -102,6 +102,9 @@ struct DeflatePlan {
     qint64 packedAgain = 0;    // inflated bytes that were deflated anew
 };
 
+// zlib's usual level, for the parts packed again.
+constexpr int DeflateLevel = 6;
+
 // Plans the stream that inflates to the indexed stream's data with the
 // splices made (sorted by place, not overlapping, inside the data). The old
 // stream is read through `old` where parts of it have to be packed again.
@@ -123,11 +126,11 @@ private:
     const DeflatePlan& plan;
     StreamReader old;
     std::size_t piece = 0;
-    qint64 inPiece = 0;   // bytes of the current piece already given
-    qint64 oldByte = -1;  // the next old byte a copy reads
-    QByteArray staged;    // shifted bytes of a copy, not yet given
+    qint64 inPiece = 0;  // bytes of the current piece already given
+    qint64 oldByte = -1; // the next old byte a copy reads
+    QByteArray staged;   // shifted bytes of a copy, not yet given
     qsizetype stagedAt = 0;
-    QByteArray oldBytes;  // old bytes read and not yet shifted
+    QByteArray oldBytes; // old bytes read and not yet shifted
     bool failed = false;
 };
 

@@ -1,6 +1,7 @@
 #include "workbook/workbookooxml.h"
 
 #include "platform/savefile.h"
+#include "workbook/deflateedit.h"
 
 #include <QDir>
 #include <QFile>
@@ -309,8 +310,7 @@ QByteArray NodeBytes(pugi::xml_node node) {
     return writer.bytes;
 }
 
-WorkbookFailure WriteFileAtomically(const QString& path, const QByteArray& data) {
-    const SaveResult saved = SaveFileAtomically(path, data);
+WorkbookFailure SaveFailure(const QString& path, const SaveResult& saved) {
     if (saved) {
         return {};
     }
@@ -474,11 +474,7 @@ struct RowSpan {
 };
 
 // A change of a streamed sheet: text put in place of length bytes at `at`.
-struct SheetSplice {
-    qint64 at;
-    qint64 length;
-    QByteArray text;
-};
+using SheetSplice = ByteSplice;
 
 struct SheetLayout {
     std::string prefix;
@@ -777,10 +773,13 @@ struct OoxmlWorkbookEngine::Workbook {
     std::vector<Entry> entries;
     bool dirty = false;
 
-    // The file as read, and its package, from which parts are unpacked when
-    // they are needed and copied as they are stored when they do not change.
-    QByteArray fileBytes;
+    // The package of the file read, from which parts are unpacked when they
+    // are needed and copied as they are stored when they do not change. It is
+    // read from the file as it goes, never held whole; the file's descriptor
+    // tells at the save whether another program wrote into it since.
     zip_t* source = nullptr;
+    int sourceFile = -1;
+    struct stat sourceStat {};
 
     Workbook() = default;
     Workbook(const Workbook&) = delete;
@@ -789,7 +788,11 @@ struct OoxmlWorkbookEngine::Workbook {
         if (source) {
             zip_discard(source);
         }
+        if (sourceFile >= 0) {
+            ::close(sourceFile);
+        }
     }
+    bool sourceChanged() const;
     // The unpacked part; null when it cannot be unpacked (a damaged part).
     const QByteArray* content(Entry& entry) const;
     bool parse(pugi::xml_document& doc, const std::string& name);
@@ -811,8 +814,13 @@ struct OoxmlWorkbookEngine::Workbook {
     mutable std::vector<std::unique_ptr<pugi::xml_document>> rowDocuments;
     std::set<int> writtenRows;
     mutable bool streamDamaged = false;
+    // The streamed sheet's deflate stream, indexed while it was scanned, so
+    // that a save packs only the blocks around the changes again.
+    bool sheetIndexed = false;
+    DeflateIndex sheetDeflate;
 
     bool scanSheet();
+    bool indexSheet(SheetScanner& scanner, const zip_stat_t& stored);
     bool streamSheet(const std::function<bool(const char*, qint64)>& sink) const;
     const RowSpan* spanOf(int row) const;
     pugi::xml_node loadRow(int row) const;
@@ -870,8 +878,9 @@ struct OoxmlWorkbookEngine::Workbook {
     void readSharedStrings() const;
     WorkbookFailure readStyles();
     int ensureDateStyle();
-    QByteArray packageBytes(WorkbookFailure* failure);
-    QByteArray updatedPackageBytes(WorkbookFailure* failure);
+    WorkbookFailure prepareParts();
+    WorkbookFailure writePackage(int fd, int* writeError);
+    WorkbookFailure savePackage(const QString& path);
 };
 
 namespace {
@@ -897,6 +906,56 @@ bool ReadPart(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray&
     }
     return ok;
 }
+
+// A part's stored (still compressed) bytes, read from any place: reads that
+// go on from where the last one ended cost nothing more than the bytes.
+class StoredPartReader {
+public:
+    StoredPartReader(zip_t* archive, zip_int64_t index) : archive(archive), index(index) {}
+    ~StoredPartReader() { close(); }
+    StoredPartReader(const StoredPartReader&) = delete;
+    StoredPartReader& operator=(const StoredPartReader&) = delete;
+
+    qint64 read(qint64 at, char* data, qint64 size) {
+        if (!file || at < position) {
+            close();
+            file = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), ZIP_FL_COMPRESSED);
+            position = 0;
+            if (!file) {
+                return -1;
+            }
+        }
+        char skip[1 << 14];
+        while (position < at) {
+            const zip_int64_t n = zip_fread(
+                file, skip, static_cast<zip_uint64_t>(std::min<qint64>(at - position, sizeof skip)));
+            if (n <= 0) {
+                return n < 0 ? -1 : 0;
+            }
+            position += n;
+        }
+        const zip_int64_t n = zip_fread(file, data, static_cast<zip_uint64_t>(size));
+        if (n > 0) {
+            position += n;
+        }
+        return n;
+    }
+    StreamReader reader() {
+        return [this](qint64 at, char* data, qint64 size) { return read(at, data, size); };
+    }
+
+private:
+    void close() {
+        if (file) {
+            zip_fclose(file);
+            file = nullptr;
+        }
+    }
+    zip_t* archive;
+    zip_int64_t index;
+    zip_file_t* file = nullptr;
+    qint64 position = 0;
+};
 
 // The target of the first relationship of type ending in typeSuffix.
 std::string RelationshipTarget(const pugi::xml_document& rels, const std::string& typeSuffix,
@@ -1085,6 +1144,27 @@ bool OoxmlWorkbookEngine::Workbook::streamSheet(const std::function<bool(const c
 }
 
 bool OoxmlWorkbookEngine::Workbook::scanSheet() {
+    const Entry* entry = find(sheetPart);
+    zip_stat_t stored;
+    zip_stat_init(&stored);
+    if (entry && zip_stat_index(source, static_cast<zip_uint64_t>(entry->sourceIndex), 0, &stored) == 0 &&
+        (stored.valid & ZIP_STAT_COMP_METHOD) && stored.comp_method == ZIP_CM_DEFLATE &&
+        (stored.valid & ZIP_STAT_ENCRYPTION_METHOD) && stored.encryption_method == ZIP_EM_NONE &&
+        (stored.valid & ZIP_STAT_CRC) && (stored.valid & ZIP_STAT_SIZE)) {
+        layout = SheetLayout();
+        SheetScanner scanner(layout);
+        if (indexSheet(scanner, stored)) {
+            sheetIndexed = true;
+            return true;
+        }
+        if (sheetDeflate.blocks.empty()) {
+            layout = SheetLayout();
+            return false; // the sheet is one to read whole
+        }
+        sheetIndexed = false;
+        sheetDeflate = DeflateIndex();
+    }
+    // A sheet stored otherwise is unpacked by libzip, and packed anew at the save.
     layout = SheetLayout();
     SheetScanner scanner(layout);
     const bool read = streamSheet([&](const char* data, qint64 size) { return scanner.feed(data, size); });
@@ -1093,6 +1173,46 @@ bool OoxmlWorkbookEngine::Workbook::scanSheet() {
     }
     layout = SheetLayout();
     return false;
+}
+
+// Inflates the stored sheet itself, indexing its deflate stream on the way.
+// True when the sheet was scanned and indexed; false with an empty index
+// when the scanner would have the sheet read whole, false with blocks in the
+// index when the stream could not be indexed (the caller then lets libzip
+// unpack it).
+bool OoxmlWorkbookEngine::Workbook::indexSheet(SheetScanner& scanner, const zip_stat_t& stored) {
+    const Entry* entry = find(sheetPart);
+    const qint64 spacing = std::max<qint64>(qint64(1) << 20, static_cast<qint64>(stored.size) / 16);
+    DeflateIndexer indexer([&](const char* data, qint64 size) { return scanner.feed(data, size); }, spacing);
+    StoredPartReader reader(source, entry->sourceIndex);
+    std::vector<char> buffer(1 << 16);
+    bool fed = true;
+    for (qint64 at = 0;;) {
+        const qint64 n = reader.read(at, buffer.data(), static_cast<qint64>(buffer.size()));
+        if (n <= 0) {
+            fed = n == 0;
+            break;
+        }
+        at += n;
+        if (!indexer.feed(buffer.data(), n)) {
+            fed = false;
+            break;
+        }
+    }
+    if (indexer.stopped()) {
+        sheetDeflate = DeflateIndex();
+        return false;
+    }
+    sheetDeflate = indexer.index();
+    if (sheetDeflate.blocks.empty()) {
+        sheetDeflate.blocks.push_back({}); // not indexed: marks the failure apart from the scanner's
+    }
+    // The checksum and size libzip would have checked.
+    return fed && indexer.finished() && sheetDeflate.crc == stored.crc &&
+           sheetDeflate.size == static_cast<qint64>(stored.size) &&
+           (!(stored.valid & ZIP_STAT_COMP_SIZE) ||
+            sheetDeflate.compressedSize == static_cast<qint64>(stored.comp_size)) &&
+           scanner.finish();
 }
 
 const RowSpan* OoxmlWorkbookEngine::Workbook::spanOf(int row) const {
@@ -1495,13 +1615,12 @@ std::vector<SheetSplice> OoxmlWorkbookEngine::Workbook::sheetSplices() const {
     return splices;
 }
 
-QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure) {
+WorkbookFailure OoxmlWorkbookEngine::Workbook::prepareParts() {
     // Bring the changed parts up to date: the sheet's dimension covers
     // what was there and what was written.
     if (streamed && streamDamaged) {
-        *failure = Failure(WorkbookError::DamagedWorkbook,
-                           QStringLiteral("The workbook's sheet has a row that cannot be read"));
-        return {};
+        return Failure(WorkbookError::DamagedWorkbook,
+                       QStringLiteral("The workbook's sheet has a row that cannot be read"));
     }
     if (pugi::xml_node dimension = Child(sheet.document_element(), "dimension");
         !streamed && dimension && lastWrittenRow > 0) {
@@ -1543,83 +1662,7 @@ QByteArray OoxmlWorkbookEngine::Workbook::packageBytes(WorkbookFailure* failure)
         }
         replace(workbookRelsPart, XmlBytes(workbookRels));
     }
-    if (source) {
-        return updatedPackageBytes(failure);
-    }
-
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = buffer ? zip_open_from_source(buffer, ZIP_TRUNCATE, &error) : nullptr;
-    const auto zipFailure = [&](const char* what) {
-        *failure =
-            Failure(WorkbookError::DeviceError,
-                    QStringLiteral("The workbook could not be packed (%1: %2)")
-                        .arg(QString::fromLatin1(what), QString::fromLocal8Bit(zip_error_strerror(&error))));
-        return QByteArray();
-    };
-    if (!archive) {
-        if (buffer) {
-            zip_source_free(buffer);
-        }
-        const QByteArray none = zipFailure("create");
-        zip_error_fini(&error);
-        return none;
-    }
-    zip_source_keep(buffer);
-    for (const Entry& e : entries) {
-        zip_int64_t index;
-        if (!e.name.empty() && e.name.back() == '/') {
-            index = zip_dir_add(archive, e.name.c_str(), ZIP_FL_ENC_UTF_8);
-        } else {
-            zip_source_t* source =
-                zip_source_buffer(archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
-            index = source
-                        ? zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE)
-                        : -1;
-            if (index < 0 && source) {
-                zip_source_free(source);
-            }
-            if (index >= 0) {
-                zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1);
-            }
-        }
-        if (index < 0) {
-            zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-            zip_discard(archive);
-            zip_source_free(buffer);
-            const QByteArray none = zipFailure("add");
-            zip_error_fini(&error);
-            return none;
-        }
-    }
-    if (zip_close(archive) != 0) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
-        zip_discard(archive);
-        zip_source_free(buffer);
-        const QByteArray none = zipFailure("write");
-        zip_error_fini(&error);
-        return none;
-    }
-    QByteArray bytes;
-    if (zip_source_open(buffer) == 0) {
-        zip_source_seek(buffer, 0, SEEK_END);
-        const zip_int64_t size = zip_source_tell(buffer);
-        zip_source_seek(buffer, 0, SEEK_SET);
-        bytes.resize(static_cast<qsizetype>(std::max<zip_int64_t>(size, 0)));
-        const zip_int64_t read =
-            zip_source_read(buffer, bytes.data(), static_cast<zip_uint64_t>(bytes.size()));
-        zip_source_close(buffer);
-        if (read != size) {
-            bytes.clear();
-        }
-    }
-    zip_source_free(buffer);
-    zip_error_fini(&error);
-    if (bytes.isEmpty()) {
-        *failure = Failure(WorkbookError::DeviceError, QStringLiteral("The workbook could not be packed"));
-    }
-    return bytes;
+    return {};
 }
 
 // A stored sheet read as libzip asks for it, the splices put in on the way.
@@ -1732,28 +1775,76 @@ struct SheetStream {
     }
 };
 
-// A libzip source that an archive is written into: the new package grows in
-// one QByteArray, so that it is never copied out of libzip's own buffers.
-struct PackageSink {
-    QByteArray bytes;    // the package written so far (after the commit, the package)
-    qint64 at = 0;       // where the next write goes
-    qint64 readAt = 0;   // where the next read starts
-    zip_error_t error{}; // the last failure
+// A planned sheet: its new deflate stream, made of the blocks packed again
+// and the stored blocks copied as they are, handed to libzip as stored data
+// with its checksum and sizes known before it is written.
+struct PlannedSheet {
+    PlannedSheet(zip_t* archive, zip_int64_t index, DeflatePlan plan)
+        : plan(std::move(plan)), reader(archive, index) {}
+    DeflatePlan plan;
+    StoredPartReader reader;
+    std::unique_ptr<DeflatePlanWriter> writer;
+    zip_error_t error{};
 
     static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        auto* self = static_cast<PackageSink*>(state);
-        try {
-            return self->handle(data, length, command);
-        } catch (const std::bad_alloc&) {
-            zip_error_set(&self->error, ZIP_ER_MEMORY, 0);
+        auto* self = static_cast<PlannedSheet*>(state);
+        switch (command) {
+        case ZIP_SOURCE_OPEN:
+            self->writer = std::make_unique<DeflatePlanWriter>(self->plan, self->reader.reader());
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const qint64 n =
+                self->writer ? self->writer->read(static_cast<char*>(data), static_cast<qint64>(length)) : -1;
+            if (n < 0) {
+                zip_error_set(&self->error, ZIP_ER_READ, 0);
+            }
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            self->writer.reset();
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = static_cast<zip_uint64_t>(self->plan.size);
+            st->comp_size = static_cast<zip_uint64_t>(self->plan.compressedSize);
+            st->crc = self->plan.crc;
+            st->comp_method = ZIP_CM_DEFLATE;
+            st->encryption_method = ZIP_EM_NONE;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                         ZIP_STAT_ENCRYPTION_METHOD;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_FREE:
+            delete self;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
+};
+
+// A libzip source that an archive is written into: the file the safe writer
+// gives, written in place as libzip goes (it goes back to finish headers).
+struct FileSink {
+    explicit FileSink(int fd) : fd(fd) {}
+    int fd;
+    qint64 at = 0;       // where the next write goes
+    qint64 end = 0;      // the bytes written
+    qint64 readAt = 0;   // where the next read starts
+    int systemError = 0; // errno of a failed write
+    zip_error_t error{};
 
     // Moves `offset` as libzip's seek arguments say; false when outside.
     bool seek(void* data, zip_uint64_t length, qint64& offset) {
         const zip_int64_t target = zip_source_seek_compute_offset(
-            static_cast<zip_uint64_t>(offset), static_cast<zip_uint64_t>(bytes.size()), data, length, &error);
+            static_cast<zip_uint64_t>(offset), static_cast<zip_uint64_t>(end), data, length, &error);
         if (target < 0) {
             return false;
         }
@@ -1761,63 +1852,76 @@ struct PackageSink {
         return true;
     }
 
-    zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    bool truncate() {
+        at = end = readAt = 0;
+        if (::ftruncate(fd, 0) != 0 && errno != EINVAL) {
+            systemError = errno;
+            zip_error_set(&error, ZIP_ER_WRITE, errno);
+            return false;
+        }
+        return true;
+    }
+
+    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+        auto* self = static_cast<FileSink*>(state);
         switch (command) {
         case ZIP_SOURCE_OPEN:
-            readAt = 0;
+            self->readAt = 0;
             return 0;
         case ZIP_SOURCE_READ: {
-            const qint64 n = std::min<qint64>(static_cast<qint64>(length), bytes.size() - readAt);
-            if (n > 0) {
-                std::memcpy(data, bytes.constData() + readAt, static_cast<std::size_t>(n));
-                readAt += n;
+            const ssize_t n = ::pread(self->fd, data, static_cast<size_t>(length), self->readAt);
+            if (n < 0) {
+                zip_error_set(&self->error, ZIP_ER_READ, errno);
+                return -1;
             }
-            return std::max<qint64>(n, 0);
+            self->readAt += n;
+            return n;
         }
         case ZIP_SOURCE_CLOSE:
             return 0;
         case ZIP_SOURCE_SEEK:
-            return seek(data, length, readAt) ? 0 : -1;
+            return self->seek(data, length, self->readAt) ? 0 : -1;
         case ZIP_SOURCE_TELL:
-            return readAt;
+            return self->readAt;
         case ZIP_SOURCE_STAT: {
             auto* st = static_cast<zip_stat_t*>(data);
             zip_stat_init(st);
-            st->size = static_cast<zip_uint64_t>(bytes.size());
+            st->size = static_cast<zip_uint64_t>(self->end);
             st->valid |= ZIP_STAT_SIZE;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_BEGIN_WRITE:
-            bytes.clear();
-            at = 0;
-            return 0;
+            return self->truncate() ? 0 : -1;
         case ZIP_SOURCE_WRITE: {
-            const qint64 end = at + static_cast<qint64>(length);
-            if (end > bytes.size()) {
-                if (end > bytes.capacity()) {
-                    // Grow by half again, so that a large package is not
-                    // reallocated for every part.
-                    bytes.reserve(std::max<qint64>(end, bytes.capacity() + bytes.capacity() / 2));
+            const char* p = static_cast<const char*>(data);
+            for (zip_uint64_t done = 0; done < length;) {
+                const ssize_t n = ::pwrite(self->fd, p + done, static_cast<size_t>(length - done),
+                                           static_cast<off_t>(self->at + static_cast<qint64>(done)));
+                if (n < 0 && errno == EINTR) {
+                    continue;
                 }
-                bytes.resize(end);
+                if (n <= 0) {
+                    self->systemError = n < 0 ? errno : EIO;
+                    zip_error_set(&self->error, ZIP_ER_WRITE, self->systemError);
+                    return -1;
+                }
+                done += static_cast<zip_uint64_t>(n);
             }
-            std::memcpy(bytes.data() + at, data, static_cast<std::size_t>(length));
-            at = end;
+            self->at += static_cast<qint64>(length);
+            self->end = std::max(self->end, self->at);
             return static_cast<zip_int64_t>(length);
         }
         case ZIP_SOURCE_SEEK_WRITE:
-            return seek(data, length, at) ? 0 : -1;
+            return self->seek(data, length, self->at) ? 0 : -1;
         case ZIP_SOURCE_TELL_WRITE:
-            return at;
+            return self->at;
         case ZIP_SOURCE_COMMIT_WRITE:
-            return 0;
+            return 0; // the safe writer flushes and renames the file
         case ZIP_SOURCE_ROLLBACK_WRITE:
         case ZIP_SOURCE_REMOVE:
-            bytes.clear();
-            at = 0;
-            return 0;
+            return self->truncate() ? 0 : -1;
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error, data, length);
+            return zip_error_to_data(&self->error, data, length);
         case ZIP_SOURCE_FREE:
             return 0; // the sink belongs to its caller
         case ZIP_SOURCE_SUPPORTS:
@@ -1827,38 +1931,29 @@ struct PackageSink {
                 ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE,
                 ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_REMOVE, -1);
         default:
-            zip_error_set(&error, ZIP_ER_OPNOTSUPP, 0);
+            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
 };
 
-// A new package of the parts read, in their order, with the changed parts
-// replaced and the new ones added: libzip copies every other part from the
-// file read as it is stored, without unpacking it, and the sheet read as a
-// stream goes in as a stream.
-QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* failure) {
+// Writes the package into fd: the parts read, in their order, with the
+// changed parts replaced and the new ones added. libzip copies every other
+// part from the file read as it is stored, without unpacking it; the sheet
+// read as a stream keeps its stored blocks where the changes leave them alone.
+WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeError) {
     zip_error_t error;
     zip_error_init(&error);
     const auto zipFailure = [&](const QString& what) {
-        *failure = Failure(WorkbookError::DeviceError,
-                           QStringLiteral("The workbook could not be packed (%1: %2)")
-                               .arg(what, QString::fromLocal8Bit(zip_error_strerror(&error))));
+        const WorkbookFailure f = Failure(WorkbookError::DeviceError,
+                                          QStringLiteral("The workbook could not be packed (%1: %2)")
+                                              .arg(what, QString::fromLocal8Bit(zip_error_strerror(&error))));
         zip_error_fini(&error);
-        return QByteArray();
+        return f;
     };
-    PackageSink sink;
+    FileSink sink(fd);
     zip_error_init(&sink.error);
-    // The new package is about the size of the old one: room for it at
-    // once, so that growing never holds two large buffers at the same time.
-    qint64 expected = fileBytes.size() + (1 << 16);
-    for (const Entry& e : entries) {
-        if (e.changed) {
-            expected += e.data.size();
-        }
-    }
-    sink.bytes.reserve(expected);
-    zip_source_t* target = zip_source_function_create(&PackageSink::callback, &sink, &error);
+    zip_source_t* target = zip_source_function_create(&FileSink::callback, &sink, &error);
     zip_t* archive = target ? zip_open_from_source(target, ZIP_TRUNCATE, &error) : nullptr;
     if (!archive) {
         if (target) {
@@ -1868,8 +1963,10 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
         return zipFailure(QStringLiteral("open"));
     }
     const auto archiveFailure = [&](const QString& what) {
-        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)), 0);
+        zip_error_set(&error, zip_error_code_zip(zip_get_error(archive)),
+                      zip_error_code_system(zip_get_error(archive)));
         zip_discard(archive);
+        *writeError = sink.systemError;
         zip_error_fini(&sink.error);
         return zipFailure(what);
     };
@@ -1881,19 +1978,34 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
             }
             continue;
         }
-        const bool streamedSheet = streamed && e.sourceIndex == sheetIndex && e.sourceIndex >= 0;
+        const bool streamedSheet = source && streamed && e.sourceIndex == sheetIndex && e.sourceIndex >= 0;
         zip_source_t* part = nullptr;
-        SheetStream* state = nullptr;
         bool asStored = false;
-        if (streamedSheet) {
+        if (streamedSheet && sheetIndexed) {
+            // The stored blocks that the changes leave alone go in as they are.
+            DeflatePlan plan;
+            QString why;
+            StoredPartReader reader(source, sheetIndex);
+            if (PlanDeflateEdit(sheetDeflate, sheetSplices(), reader.reader(), DeflateLevel, &plan, &why)) {
+                auto* state = new PlannedSheet(source, sheetIndex, std::move(plan));
+                part = zip_source_function(archive, &PlannedSheet::callback, state);
+                if (!part) {
+                    delete state;
+                }
+                asStored = part != nullptr;
+            }
+        }
+        if (part) {
+            // planned above
+        } else if (streamedSheet) {
             // The sheet goes from the stored part into the new package as a
             // stream, with its changes spliced in: it is never held whole.
-            state = new SheetStream(source, sheetIndex, sheetSplices());
+            auto* state = new SheetStream(source, sheetIndex, sheetSplices());
             part = zip_source_function(archive, &SheetStream::callback, state);
             if (!part) {
                 delete state;
             }
-        } else if (e.changed || e.sourceIndex < 0) {
+        } else if (e.changed || e.sourceIndex < 0 || !source) {
             part =
                 zip_source_buffer(archive, e.data.constData(), static_cast<zip_uint64_t>(e.data.size()), 0);
         } else {
@@ -1916,8 +2028,7 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
             // Keep the part's own method, so that nothing is packed again.
             zip_stat_t st;
             zip_stat_init(&st);
-            if (zip_stat_index(source, static_cast<zip_uint64_t>(e.sourceIndex), 0, &st) == 0 &&
-                (st.valid & ZIP_STAT_COMP_METHOD)) {
+            if (zip_source_stat(part, &st) == 0 && (st.valid & ZIP_STAT_COMP_METHOD)) {
                 method = st.comp_method == ZIP_CM_STORE ? ZIP_CM_STORE : ZIP_CM_DEFAULT;
             }
             level = 0;
@@ -1931,11 +2042,43 @@ QByteArray OoxmlWorkbookEngine::Workbook::updatedPackageBytes(WorkbookFailure* f
     }
     zip_error_fini(&sink.error);
     zip_error_fini(&error);
-    QByteArray bytes = std::move(sink.bytes);
-    if (bytes.isEmpty()) {
-        *failure = Failure(WorkbookError::DeviceError, QStringLiteral("The workbook could not be packed"));
+    return {};
+}
+
+bool OoxmlWorkbookEngine::Workbook::sourceChanged() const {
+    struct stat now {};
+    return sourceFile >= 0 && (::fstat(sourceFile, &now) != 0 || now.st_size != sourceStat.st_size ||
+                               now.st_mtim.tv_sec != sourceStat.st_mtim.tv_sec ||
+                               now.st_mtim.tv_nsec != sourceStat.st_mtim.tv_nsec);
+}
+
+// Brings the parts up to date and writes the package to path through the
+// safe writer, straight into its temporary file.
+WorkbookFailure OoxmlWorkbookEngine::Workbook::savePackage(const QString& path) {
+    if (WorkbookFailure f = prepareParts(); f.failed()) {
+        return f;
     }
-    return bytes;
+    if (sourceChanged()) {
+        // Its parts would be copied from a file that is no longer the one read.
+        return Failure(WorkbookError::DeviceError,
+                       QStringLiteral("The workbook '%1' was changed by another program while it was open; "
+                                      "nothing was written")
+                           .arg(this->path));
+    }
+    WorkbookFailure packing;
+    const SaveResult saved = SaveFileAtomically(path, [&](int fd) {
+        int writeError = 0;
+        packing = writePackage(fd, &writeError);
+        if (!packing.failed()) {
+            return SaveResult();
+        }
+        if (writeError != 0) {
+            packing = {}; // a failure of the file system: said as the save's own
+            return SaveResult::failure(writeError, ErrorText(writeError));
+        }
+        return SaveResult::failure(EIO, packing.description);
+    });
+    return packing.failed() ? packing : SaveFailure(path, saved);
 }
 
 OoxmlWorkbookEngine::OoxmlWorkbookEngine()
@@ -1995,24 +2138,26 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
         return Failure(WorkbookError::PathAccess,
                        QStringLiteral("Path/File access error: '%1' is not a regular file").arg(path));
     }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Failure(WorkbookError::DeviceError, QStringLiteral("Cannot read the workbook '%1'").arg(path));
-    }
     auto workbook = std::make_unique<Workbook>();
-    workbook->fileBytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return Failure(WorkbookError::DeviceError,
-                       QStringLiteral("Cannot read the workbook '%1' (%2)").arg(path, file.errorString()));
+    workbook->sourceFile = fd;
+    workbook->sourceStat = st;
+    // The package is read from the file as its parts are needed; libzip
+    // reads through a descriptor of its own.
+    const int readFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    FILE* stream = readFd >= 0 ? ::fdopen(readFd, "rb") : nullptr;
+    if (!stream) {
+        const int error = errno;
+        if (readFd >= 0) {
+            ::close(readFd);
+        }
+        return SystemFailure(error, QStringLiteral("read the workbook"), path);
     }
-    file.close();
-
-    const QByteArray& bytes = workbook->fileBytes;
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source =
-        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_source_t* source = zip_source_filep_create(stream, 0, -1, &error);
+    if (!source) {
+        ::fclose(stream);
+    }
     zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         const QString why = QString::fromLocal8Bit(zip_error_strerror(&error));
@@ -2233,13 +2378,8 @@ WorkbookFailure OoxmlWorkbookEngine::save() {
         return Failure(WorkbookError::PathAccess, QStringLiteral("The new workbook has no file name yet"));
     }
     try {
-        WorkbookFailure failure;
-        const QByteArray bytes = active->packageBytes(&failure);
-        if (failure.failed()) {
-            return failure;
-        }
         removeStaleSaves(active->path);
-        failure = WriteFileAtomically(active->path, bytes);
+        const WorkbookFailure failure = active->savePackage(active->path);
         if (!failure.failed()) {
             active->dirty = false;
         }
@@ -2276,13 +2416,8 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
                 .arg(path));
     }
     try {
-        WorkbookFailure failure;
-        const QByteArray bytes = active->packageBytes(&failure);
-        if (failure.failed()) {
-            return failure;
-        }
         removeStaleSaves(absolute);
-        failure = WriteFileAtomically(absolute, bytes);
+        const WorkbookFailure failure = active->savePackage(absolute);
         if (!failure.failed()) {
             active->path = absolute;
             active->dirty = false;
@@ -2322,10 +2457,7 @@ QString OoxmlWorkbookEngine::fileForUser(WorkbookFailure* failure) {
             }
         }
         if (!f.failed()) {
-            const QByteArray bytes = active->packageBytes(&f);
-            if (!f.failed()) {
-                f = WriteFileAtomically(copy, bytes);
-            }
+            f = active->savePackage(copy);
         }
     } catch (const std::bad_alloc&) {
         f = OutOfMemory(active->path);
