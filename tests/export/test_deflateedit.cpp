@@ -59,7 +59,10 @@ QByteArray Deflate(const QByteArray& data, Making making) {
     for (qsizetype at = 0; at < data.size() || at == 0; at += step) {
         const qsizetype n = std::min(step, data.size() - at);
         const bool last = at + n >= data.size();
-        const int flush = last ? Z_FINISH : ((at / step) % 3 == 0 ? Z_SYNC_FLUSH : (at / step) % 3 == 1 ? Z_FULL_FLUSH : Z_BLOCK);
+        const int flush = last ? Z_FINISH
+                               : ((at / step) % 3 == 0   ? Z_SYNC_FLUSH
+                                  : (at / step) % 3 == 1 ? Z_FULL_FLUSH
+                                                         : Z_BLOCK);
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + at));
         z.avail_in = static_cast<uInt>(n);
         int ret;
@@ -208,9 +211,9 @@ void TestDeflateEdit::editedStreamInflatesToTheEditedData_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("edits"); // 0: none, 1: the export's two, 2: many scattered
     QTest::addColumn<qint64>("feedSize");
-    const QList<QPair<const char*, Making>> makings{{"default", Making::Default}, {"fast", Making::Fast},
-                                                    {"stored", Making::Stored},   {"fixed", Making::Fixed},
-                                                    {"flushes", Making::Flushes}, {"huffman", Making::Huffman}};
+    const QList<QPair<const char*, Making>> makings{
+        {"default", Making::Default}, {"fast", Making::Fast},       {"stored", Making::Stored},
+        {"fixed", Making::Fixed},     {"flushes", Making::Flushes}, {"huffman", Making::Huffman}};
     for (const auto& [name, making] : makings) {
         for (const int edits : {0, 1, 2}) {
             for (const qint64 feed : {qint64(1) << 16, qint64(1)}) {
@@ -236,7 +239,8 @@ void TestDeflateEdit::editedStreamInflatesToTheEditedData() {
     if (edits == 1 && rows > 0) {
         const qint64 dimension = data.indexOf("A1:O9");
         splices.push_back({dimension, 5, "A1:O" + QByteArray::number(rows + 1)});
-        splices.push_back({data.indexOf("</sheetData>"), 0, "<row r=\"99999\"><c r=\"A99999\"><v>1</v></c></row>"});
+        splices.push_back(
+            {data.indexOf("</sheetData>"), 0, "<row r=\"99999\"><c r=\"A99999\"><v>1</v></c></row>"});
     } else if (edits == 1) {
         splices.push_back({0, 0, "<new/>"});
     } else if (edits == 2) {
@@ -274,8 +278,10 @@ void TestDeflateEdit::anExportsEditsReuseAlmostEveryBlock() {
     const Edited edited = Edit(packed, data, splices, 1 << 16, 1 << 20);
     QVERIFY(!edited.packed.isEmpty());
     QVERIFY2(edited.blocks > 20, "the test needs a stream of many blocks");
-    QVERIFY2(edited.plan.packedAgain < data.size() / 10,
-             qPrintable(QStringLiteral("%1 of %2 bytes packed again").arg(edited.plan.packedAgain).arg(data.size())));
+    QVERIFY2(
+        edited.plan.packedAgain < data.size() / 10,
+        qPrintable(
+            QStringLiteral("%1 of %2 bytes packed again").arg(edited.plan.packedAgain).arg(data.size())));
     QVERIFY(edited.packed.size() < packed.size() + packed.size() / 50);
     bool ok = false;
     QCOMPARE(Inflate(edited.packed, &ok), Applied(data, splices));
@@ -297,8 +303,8 @@ void TestDeflateEdit::streamsEditedAgainAndAgainStayExact() {
             const qint64 at = data.indexOf("<row", data.size() / 2);
             splices.push_back({at, 4, "<row"});
         }
-        splices.push_back({data.indexOf("</sheetData>"), 0,
-                           "<row r=\"" + QByteArray::number(5000 + round) + "\"/>"});
+        splices.push_back(
+            {data.indexOf("</sheetData>"), 0, "<row r=\"" + QByteArray::number(5000 + round) + "\"/>"});
         const Edited edited = Edit(packed, data, splices, 1 << 16, 100000);
         QVERIFY2(!edited.packed.isEmpty(), qPrintable(QStringLiteral("round %1").arg(round)));
         data = Applied(data, splices);
@@ -306,7 +312,8 @@ void TestDeflateEdit::streamsEditedAgainAndAgainStayExact() {
         QCOMPARE(Inflate(edited.packed, &ok), data);
         QVERIFY(ok);
         QCOMPARE(edited.plan.crc, CrcOf(data));
-        QVERIFY2(edited.plan.packedAgain < data.size() / 2, qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY2(edited.plan.packedAgain < data.size() / 2,
+                 qPrintable(QStringLiteral("round %1").arg(round)));
         packed = edited.packed;
     }
 }
