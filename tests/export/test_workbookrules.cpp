@@ -14,6 +14,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zip.h>
 
 using namespace quillet;
 using namespace quillet::testing;
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void rescueCopiesKeepTheirOwnNames();
     void sheetsReadAsAStream_data();
     void sheetsReadAsAStream();
+    void appendsKeepTheSheetsStoredBlocks();
+    void workbookChangedWhileOpenIsNotOverwritten();
 };
 
 void TestWorkbookRules::freeRow_data() {
@@ -428,6 +431,121 @@ void TestWorkbookRules::sheetsReadAsAStream() {
     QCOMPARE(reader.cell(row, 1), CellValue::Text("Smith"));
     QCOMPARE(reader.cell(row, 3), CellValue::Number(7));
     QCOMPARE(reader.firstEmptyRow(row), row + 1);
+}
+
+namespace {
+
+// The stored (compressed) size of a part, or -1.
+qint64 StoredSize(const QString& path, const char* part) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive) {
+        return -1;
+    }
+    zip_stat_t st;
+    const qint64 size = zip_stat(archive, part, 0, &st) == 0 ? static_cast<qint64>(st.comp_size) : -1;
+    zip_discard(archive);
+    return size;
+}
+
+} // namespace
+
+// Export after export into a large workbook: each append packs again only
+// the blocks of the sheet around its changes, so the sheet's stored size
+// grows by about the new row, and what it unpacks to is exactly the old
+// sheet with the new row and the wider dimension.
+void TestWorkbookRules::appendsKeepTheSheetsStoredBlocks() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    {
+        OoxmlWorkbookEngine engine;
+        QCOMPARE(engine.add().number, 0);
+        for (int r = 4; r < 4 + 8000; ++r) {
+            QCOMPARE(engine.setCell(r, 1, CellValue::Text(QStringLiteral("Client %1").arg(r))).number, 0);
+            for (int c = 2; c <= 15; ++c) {
+                QCOMPARE(engine.setCell(r, c, CellValue::Number((r * c) % 97)).number, 0);
+            }
+        }
+        QCOMPARE(engine.saveAs(path).number, 0);
+    }
+    // Packed as another writer packs it (libzip's own level): packing the
+    // whole sheet again, at our level, would change its size by far more
+    // than a row.
+    QVERIFY(WriteZip(path, ZipEntries(path)));
+    const char* const sheet = "xl/worksheets/sheet1.xml";
+    for (int round = 0; round < 5; ++round) {
+        const QByteArray before = ZipEntries(path).value(sheet);
+        const qint64 storedBefore = StoredSize(path, sheet);
+        OoxmlWorkbookEngine engine;
+        QCOMPARE(engine.open(path).number, 0);
+        const int row = engine.firstEmptyRow(4);
+        QCOMPARE(row, 8004 + round);
+        QCOMPARE(engine.setCell(row, 1, CellValue::Text("Smith")).number, 0);
+        QCOMPARE(engine.setCell(row, 2, CellValue::Number(round)).number, 0);
+        QCOMPARE(engine.save().number, 0);
+
+        // libzip checks every part's checksum as it unpacks it.
+        const QByteArray after = ZipEntries(path).value(sheet);
+        QByteArray expected = before;
+        expected.replace("<dimension ref=\"A4:O" + QByteArray::number(row - 1) + "\"/>",
+                         "<dimension ref=\"A4:O" + QByteArray::number(row) + "\"/>");
+        expected.replace("</sheetData>", "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" +
+                                             QByteArray::number(row) +
+                                             "\" t=\"inlineStr\"><is><t>Smith</t></is></c><c r=\"B" +
+                                             QByteArray::number(row) + "\"><v>" + QByteArray::number(round) +
+                                             "</v></c></row></sheetData>");
+        QCOMPARE(after.size(), expected.size());
+        QVERIFY(after == expected);
+        const qint64 storedAfter = StoredSize(path, sheet);
+        QVERIFY2(
+            storedAfter < storedBefore + 2000,
+            qPrintable(
+                QStringLiteral("round %1: %2 -> %3 bytes").arg(round).arg(storedBefore).arg(storedAfter)));
+    }
+    if (const QString python = PythonWithOpenpyxl(); !python.isEmpty()) {
+        // openpyxl goes by the name's extension.
+        const QString xlsx = dir.filePath("results.xlsx");
+        QVERIFY(QFile::copy(path, xlsx));
+        QString error;
+        const QString out =
+            RunPython("import sys, openpyxl\n"
+                      "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "print(ws.max_row, ws.cell(ws.max_row, 1).value, ws.cell(ws.max_row, 2).value,\n"
+                      "      ws.cell(5000, 1).value)\n",
+                      xlsx, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(out.trimmed(), QStringLiteral("8008 Smith 4 Client 5000"));
+    }
+}
+
+// The package's unchanged parts are copied from the file at the save: a file
+// another program wrote into since it was read is left as that program left it.
+void TestWorkbookRules::workbookChangedWhileOpenIsNotOverwritten() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    {
+        OoxmlWorkbookEngine engine;
+        QCOMPARE(engine.add().number, 0);
+        QCOMPARE(engine.setCell(4, 1, CellValue::Text("Jones")).number, 0);
+        QCOMPARE(engine.saveAs(path).number, 0);
+    }
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.setCell(5, 1, CellValue::Text("Smith")).number, 0);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("written by another program");
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray changed = file.readAll();
+    file.close();
+    const WorkbookFailure failure = engine.save();
+    QCOMPARE(failure.number, WorkbookError::DeviceError);
+    QVERIFY2(failure.description.contains("was changed by another program"), qPrintable(failure.description));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), changed);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookRules)
