@@ -3,8 +3,9 @@
 // Python's openpyxl loading, appending and saving the same workbook in the
 // same run. The built-in engine is to be at least 30 times faster: read the
 // ratio counter, the ratio of the two medians (openpyxl_ms, builtin_ms). The parts the
-// append does not change are copied as they are stored, and a sheet without
-// formulas is read and written as a stream (BM_ToolExport100k shows the
+// append does not change are copied as they are stored, a sheet without
+// formulas is read and written as a stream, and only the deflate blocks of
+// the sheet near its changes are packed again (BM_ToolExport100k shows the
 // memory this takes).
 #include "core/exportplan.h"
 #include "workbook/workbookooxml.h"
@@ -206,39 +207,52 @@ QString WorkbookOfRows(int rows) {
     return p;
 }
 
+// Peak memory of a quillet-tool export into `workbook`, in MB, as
+// /usr/bin/time reports it (a child started from this large process would
+// count this process's memory as its own); < 0 when the export failed.
+double ToolExportPeakMb(const QString& workbook) {
+    const QString test = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Study Skills Inventory.qvr");
+    const bool timed = QFileInfo::exists(QStringLiteral("/usr/bin/time"));
+    QProcess p;
+    QStringList args{QStringLiteral(QUILLET_TOOL), QStringLiteral("export"), test, QStringLiteral("--workbook"),
+                     workbook};
+    if (timed) {
+        args = QStringList{QStringLiteral("-f"), QStringLiteral("peak %M")} + args;
+    }
+    p.start(timed ? QStringLiteral("/usr/bin/time") : QStringLiteral(QUILLET_TOOL), timed ? args : args.mid(1));
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        return -1;
+    }
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    const qsizetype at = err.lastIndexOf(QStringLiteral("peak "));
+    return at >= 0 ? err.mid(at + 5).trimmed().toDouble() / 1024 : 0;
+}
+
 // quillet-tool export appending to a workbook of 100,000 rows, as a process
-// of its own: its time and its peak memory (peak_rss_MB, as /usr/bin/time
-// reports it: a child started from this large process would count this
-// process's memory as its own) beside the sheet's unpacked size (sheet_MB).
+// of its own: its time and its peak memory (peak_rss_MB) beside the sheet's
+// unpacked size (sheet_MB), and beside the same export into a workbook of
+// one row (baseline_rss_MB: the program and its libraries). The difference
+// is what the large sheet costs.
 void BM_ToolExport100k(benchmark::State& state) {
     const QString source = WorkbookOfRows(100000);
     const QString copy = QFileInfo(source).dir().filePath(QStringLiteral("tool-100k.xlsx"));
-    const QString test = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Study Skills Inventory.qvr");
-    const bool timed = QFileInfo::exists(QStringLiteral("/usr/bin/time"));
     double peakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
         QFile::copy(source, copy);
         state.ResumeTiming();
-        QProcess p;
-        QStringList args{QStringLiteral(QUILLET_TOOL), QStringLiteral("export"), test,
-                         QStringLiteral("--workbook"), copy};
-        if (timed) {
-            args = QStringList{QStringLiteral("-f"), QStringLiteral("peak %M")} + args;
-        }
-        p.start(timed ? QStringLiteral("/usr/bin/time") : QStringLiteral(QUILLET_TOOL),
-                timed ? args : args.mid(1));
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        const double mb = ToolExportPeakMb(copy);
+        if (mb < 0) {
             state.SkipWithError("the export failed");
             break;
         }
-        const QString err = QString::fromUtf8(p.readAllStandardError());
-        const qsizetype at = err.lastIndexOf(QStringLiteral("peak "));
-        if (at >= 0) {
-            peakMb = std::max(peakMb, err.mid(at + 5).trimmed().toDouble() / 1024);
-        }
+        peakMb = std::max(peakMb, mb);
     }
+    const QString small = QFileInfo(source).dir().filePath(QStringLiteral("tool-1.xlsx"));
+    QFile::remove(small);
+    QFile::copy(WorkbookOfRows(1), small);
+    state.counters["baseline_rss_MB"] = ToolExportPeakMb(small);
     state.counters["peak_rss_MB"] = peakMb;
     state.counters["sheet_MB"] = 0;
     int error = 0;
