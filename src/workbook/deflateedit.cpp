@@ -74,10 +74,12 @@ struct DeflateIndexer::State {
         }
     }
 
-    void closeBlock() {
-        if (!index.blocks.empty()) {
-            index.blocks.back().crc = blockCrc;
-        }
+    // The block ends at `end` of the inflated data; the stream's checksum
+    // is made of its blocks' own.
+    void closeBlock(qint64 end) {
+        DeflateBlock& block = index.blocks.back();
+        block.crc = blockCrc;
+        index.crc = CrcCombine(index.crc, blockCrc, end - block.out);
         blockCrc = 0;
     }
 };
@@ -144,14 +146,13 @@ bool DeflateIndexer::feed(const char* data, qint64 size) {
             const auto produced = static_cast<qint64>(s.out.size() - s.z.avail_out);
             if (produced > 0) {
                 s.blockCrc = Crc(s.blockCrc, s.out.data(), produced);
-                s.index.crc = Crc(s.index.crc, s.out.data(), produced);
                 if (!s.sink(s.out.data(), produced)) {
                     s.halted = true;
                     return false;
                 }
             }
             if (ret == Z_STREAM_END) {
-                s.closeBlock();
+                s.closeBlock(static_cast<qint64>(s.z.total_out));
                 s.index.blocks.back().reusable = false;
                 s.index.size = static_cast<qint64>(s.z.total_out);
                 s.index.compressedSize = static_cast<qint64>(s.z.total_in);
@@ -174,7 +175,7 @@ bool DeflateIndexer::feed(const char* data, qint64 size) {
             }
             if (s.z.data_type & 128) {
                 // A block ended and the next one's header comes next.
-                s.closeBlock();
+                s.closeBlock(static_cast<qint64>(s.z.total_out));
                 const auto bits = static_cast<unsigned>(s.z.data_type & 7);
                 DeflateBlock block;
                 block.bit = static_cast<qint64>(s.z.total_in) * 8 - bits;
