@@ -342,6 +342,17 @@ private:
     bool ready = false;
 };
 
+// The checkpoint nearest before the inflated offset `at`.
+const DeflateCheckpoint& CheckpointBefore(const DeflateIndex& index, qint64 at) {
+    const DeflateCheckpoint* checkpoint = &index.checkpoints.front();
+    for (const DeflateCheckpoint& c : index.checkpoints) {
+        if (index.blocks[c.block].out <= at) {
+            checkpoint = &c;
+        }
+    }
+    return *checkpoint;
+}
+
 // The bytes of a copy of old bits [from, to) with the empty stored block
 // that closes it.
 qint64 CopySize(qint64 fromBit, qint64 toBit) {
@@ -417,13 +428,7 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
         const bool last = i == count;
         const qint64 b = last ? index.size : index.blocks[i].out;
         // Inflate from the nearest checkpoint before the piece.
-        const DeflateCheckpoint* checkpoint = &index.checkpoints.front();
-        for (const DeflateCheckpoint& c : index.checkpoints) {
-            if (c.block <= first) {
-                checkpoint = &c;
-            }
-        }
-        Restart restart(index, *checkpoint, old);
+        Restart restart(index, CheckpointBefore(index, a), old);
         if (!restart.ok()) {
             return fail(QStringLiteral("the stored data cannot be read again"));
         }
@@ -483,6 +488,29 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
     }
     if (nextSplice != splices.end()) {
         return fail(QStringLiteral("a change lies outside the data"));
+    }
+    return true;
+}
+
+bool InflateRange(const DeflateIndex& index, const StreamReader& old, qint64 from, qint64 to,
+                  const std::function<bool(const char* data, qint64 size)>& sink) {
+    if (index.blocks.empty() || index.checkpoints.empty() || from < 0 || to > index.size || from > to) {
+        return false;
+    }
+    Restart restart(index, CheckpointBefore(index, from), old);
+    if (!restart.ok()) {
+        return false;
+    }
+    std::vector<char> buffer(Chunk);
+    while (restart.at_() < to) {
+        const bool wanted = restart.at_() >= from;
+        const qint64 n = restart.read(buffer.data(), static_cast<qint64>(buffer.size()), wanted ? to : from);
+        if (n <= 0) {
+            return false;
+        }
+        if (wanted && !sink(buffer.data(), n)) {
+            return true;
+        }
     }
     return true;
 }

@@ -86,6 +86,12 @@ private:
 // in order, from where the last one ended.
 using StreamReader = std::function<qint64(qint64 at, char* data, qint64 size)>;
 
+// Hands the indexed stream's inflated bytes [from, to) to the sink, inflating
+// from the nearest checkpoint before them rather than from the start. False
+// when the stream cannot be read so (or the range lies outside it).
+bool InflateRange(const DeflateIndex& index, const StreamReader& old, qint64 from, qint64 to,
+                  const std::function<bool(const char* data, qint64 size)>& sink);
+
 // One piece of an edited stream: new compressed bytes, or old blocks copied.
 struct DeflatePiece {
     bool copy = false;

@@ -1238,16 +1238,28 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::loadRow(int row) const {
         ++last;
     }
     QByteArray bytes;
-    qint64 at = 0;
-    streamSheet([&](const char* data, qint64 size) {
-        const qint64 from = std::max(span->begin, at);
-        const qint64 to = std::min(last->end, at + size);
-        if (from < to) {
-            bytes.append(data + (from - at), to - from);
+    if (sheetIndexed) {
+        // From the nearest checkpoint of the sheet's stream, not from its start.
+        StoredPartReader reader(source, sheetIndex);
+        if (!InflateRange(sheetDeflate, reader.reader(), span->begin, last->end,
+                          [&](const char* data, qint64 size) {
+                              bytes.append(data, size);
+                              return true;
+                          })) {
+            bytes.clear();
         }
-        at += size;
-        return at < last->end;
-    });
+    } else {
+        qint64 at = 0;
+        streamSheet([&](const char* data, qint64 size) {
+            const qint64 from = std::max(span->begin, at);
+            const qint64 to = std::min(last->end, at + size);
+            if (from < to) {
+                bytes.append(data + (from - at), to - from);
+            }
+            at += size;
+            return at < last->end;
+        });
+    }
     auto& self = const_cast<Workbook&>(*this);
     if (last > span && bytes.size() == last->end - span->begin) {
         auto doc = std::make_unique<pugi::xml_document>();

@@ -201,6 +201,7 @@ private Q_SLOTS:
     void editedStreamInflatesToTheEditedData();
     void anExportsEditsReuseAlmostEveryBlock();
     void streamsEditedAgainAndAgainStayExact();
+    void rangesInflateFromTheNearestCheckpoint();
     void damagedStreamsAreRefused_data();
     void damagedStreamsAreRefused();
     void editsOutsideTheDataAreRefused();
@@ -315,6 +316,34 @@ void TestDeflateEdit::streamsEditedAgainAndAgainStayExact() {
         QVERIFY2(edited.plan.packedAgain < data.size() / 2,
                  qPrintable(QStringLiteral("round %1").arg(round)));
         packed = edited.packed;
+    }
+}
+
+void TestDeflateEdit::rangesInflateFromTheNearestCheckpoint() {
+    const QByteArray data = SheetLike(6000, 9);
+    for (const Making making : {Making::Default, Making::Flushes}) {
+        const QByteArray packed = Deflate(data, making);
+        DeflateIndexer indexer([](const char*, qint64) { return true; }, 40000);
+        QVERIFY(indexer.feed(packed.constData(), packed.size()));
+        QVERIFY(indexer.finished());
+        QVERIFY2(indexer.index().checkpoints.size() > 10, "the test needs checkpoints to start from");
+        QRandomGenerator random(23);
+        for (int i = 0; i < 40; ++i) {
+            const qint64 from = random.bounded(static_cast<int>(data.size()));
+            const qint64 to =
+                i == 0 ? data.size() : std::min<qint64>(data.size(), from + random.bounded(200000));
+            QByteArray range;
+            QVERIFY(
+                InflateRange(indexer.index(), ReaderOf(packed), from, to, [&](const char* bytes, qint64 n) {
+                    range.append(bytes, n);
+                    return true;
+                }));
+            QVERIFY2(range == data.mid(from, to - from),
+                     qPrintable(QStringLiteral("[%1, %2)").arg(from).arg(to)));
+        }
+        const auto none = [](const char*, qint64) { return true; };
+        QVERIFY(!InflateRange(indexer.index(), ReaderOf(packed), 10, data.size() + 1, none));
+        QVERIFY(!InflateRange(indexer.index(), ReaderOf(packed), 10, 5, none));
     }
 }
 
