@@ -8,6 +8,7 @@
 // zlib packs, repeated, at a level, strategy and flush pattern the next
 // bytes choose.
 // The edits come from the input's own bytes.
+#include "support/rawdeflate.h"
 #include "workbook/deflateedit.h"
 
 #include <zlib.h>
@@ -20,63 +21,11 @@
 #include <vector>
 
 using namespace quillet;
+using namespace quillet::testing;
 
 namespace {
 
 constexpr qint64 MaxInflated = 1 << 20;
-
-QByteArray Pack(const uint8_t* data, std::size_t size, int level, int strategy, std::size_t flushEvery) {
-    z_stream z{};
-    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy) != Z_OK) {
-        std::abort();
-    }
-    QByteArray out;
-    std::size_t at = 0;
-    int round = 0;
-    for (;;) {
-        const std::size_t n = std::min(flushEvery, size - at);
-        const bool last = at + n >= size;
-        const int flushes[] = {Z_NO_FLUSH, Z_SYNC_FLUSH, Z_FULL_FLUSH, Z_BLOCK, Z_PARTIAL_FLUSH};
-        const int flush = last ? Z_FINISH : flushes[round++ % 5];
-        z.next_in = const_cast<Bytef*>(data + at);
-        z.avail_in = static_cast<uInt>(n);
-        int ret;
-        do {
-            char buffer[4096];
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            ret = deflate(&z, flush);
-            out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
-        } while (last ? ret != Z_STREAM_END : z.avail_out == 0);
-        at += n;
-        if (last) {
-            break;
-        }
-    }
-    deflateEnd(&z);
-    return out;
-}
-
-QByteArray Inflate(const QByteArray& packed) {
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    z.avail_in = static_cast<uInt>(packed.size());
-    QByteArray out;
-    int ret;
-    do {
-        char buffer[65536];
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        ret = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
-    } while (ret == Z_OK && out.size() <= 2 * MaxInflated);
-    if (ret != Z_STREAM_END || z.avail_in != 0) {
-        std::abort(); // the edited stream is no complete deflate stream
-    }
-    inflateEnd(&z);
-    return out;
-}
 
 // A small generator drawn from the input, for the edits.
 struct Draw {
@@ -109,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             plain.insert(plain.end(), data + 4, data + size);
             plain[plain.size() - 1 - (c % (size - 4))] ^= static_cast<uint8_t>(c);
         }
-        packed = Pack(plain.data(), plain.size(), level, strategies[data[1] / 10 % 5], flushEvery);
+        packed = RawDeflate(reinterpret_cast<const char*>(plain.data()), static_cast<qsizetype>(plain.size()),
+                            level, strategies[data[1] / 10 % 5], static_cast<qsizetype>(flushEvery));
     }
     uint64_t seed = 1469598103934665603ULL;
     for (std::size_t i = 0; i < size; ++i) {
@@ -136,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const DeflateIndex& index = indexer.index();
     if (index.size != inflated.size() || index.compressedSize != packed.size() ||
         index.crc != static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(inflated.constData()),
-                                                 static_cast<uInt>(inflated.size())))) {
+                                                static_cast<uInt>(inflated.size())))) {
         std::abort();
     }
 
@@ -186,9 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         from = s.at + s.length;
     }
     expected += inflated.mid(from);
-    if (edited.size() != plan.compressedSize || Inflate(edited) != expected || plan.size != expected.size() ||
+    bool complete = false;
+    const QByteArray inflatedAgain = RawInflate(edited, &complete, 2 * MaxInflated);
+    if (!complete || edited.size() != plan.compressedSize || inflatedAgain != expected ||
+        plan.size != expected.size() ||
         plan.crc != static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(expected.constData()),
-                                                static_cast<uInt>(expected.size())))) {
+                                               static_cast<uInt>(expected.size())))) {
         std::abort();
     }
     return 0;

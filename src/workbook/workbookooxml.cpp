@@ -1677,6 +1677,40 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::prepareParts() {
     return {};
 }
 
+// The libzip source of a part made as it is read: T opens, reads, closes,
+// says what it knows of the part before it is read, and keeps its error.
+// libzip frees it with the source.
+template <typename T>
+zip_int64_t PartSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<T*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        return self->open() ? 0 : -1;
+    case ZIP_SOURCE_READ:
+        return self->read(static_cast<char*>(data), length);
+    case ZIP_SOURCE_CLOSE:
+        self->close();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = static_cast<zip_stat_t*>(data);
+        zip_stat_init(st);
+        self->stat(st);
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&self->error, data, length);
+    case ZIP_SOURCE_FREE:
+        delete self;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 // A stored sheet read as libzip asks for it, the splices put in on the way.
 struct SheetStream {
     SheetStream(zip_t* archive, zip_int64_t index, std::vector<SheetSplice> splices)
@@ -1742,49 +1776,26 @@ struct SheetStream {
         return static_cast<zip_int64_t>(given);
     }
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        auto* self = static_cast<SheetStream*>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            self->in = zip_fopen_index(self->archive, static_cast<zip_uint64_t>(self->index), 0);
-            self->next = 0;
-            self->position = 0;
-            self->out.clear();
-            self->outAt = 0;
-            if (!self->in) {
-                zip_error_set(&self->error, ZIP_ER_OPEN, 0);
-                return -1;
-            }
-            return 0;
-        case ZIP_SOURCE_READ:
-            return self->read(static_cast<char*>(data), length);
-        case ZIP_SOURCE_CLOSE:
-            if (self->in) {
-                zip_fclose(self->in);
-                self->in = nullptr;
-            }
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            return sizeof(zip_stat_t);
+    bool open() {
+        in = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+        next = 0;
+        position = 0;
+        out.clear();
+        outAt = 0;
+        if (!in) {
+            zip_error_set(&error, ZIP_ER_OPEN, 0);
+            return false;
         }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, length);
-        case ZIP_SOURCE_FREE:
-            if (self->in) {
-                zip_fclose(self->in);
-            }
-            delete self;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+        return true;
+    }
+    void close() {
+        if (in) {
+            zip_fclose(in);
+            in = nullptr;
         }
     }
+    void stat(zip_stat_t*) const {} // nothing known before it is read
+    ~SheetStream() { close(); }
 };
 
 // A planned sheet: its new deflate stream, made of the blocks packed again
@@ -1798,47 +1809,26 @@ struct PlannedSheet {
     std::unique_ptr<DeflatePlanWriter> writer;
     zip_error_t error{};
 
-    static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-        auto* self = static_cast<PlannedSheet*>(state);
-        switch (command) {
-        case ZIP_SOURCE_OPEN:
-            self->writer = std::make_unique<DeflatePlanWriter>(self->plan, self->reader.reader());
-            return 0;
-        case ZIP_SOURCE_READ: {
-            const qint64 n =
-                self->writer ? self->writer->read(static_cast<char*>(data), static_cast<qint64>(length)) : -1;
-            if (n < 0) {
-                zip_error_set(&self->error, ZIP_ER_READ, 0);
-            }
-            return n;
+    bool open() {
+        writer = std::make_unique<DeflatePlanWriter>(plan, reader.reader());
+        return true;
+    }
+    zip_int64_t read(char* data, zip_uint64_t length) {
+        const qint64 n = writer ? writer->read(data, static_cast<qint64>(length)) : -1;
+        if (n < 0) {
+            zip_error_set(&error, ZIP_ER_READ, 0);
         }
-        case ZIP_SOURCE_CLOSE:
-            self->writer.reset();
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
-            st->size = static_cast<zip_uint64_t>(self->plan.size);
-            st->comp_size = static_cast<zip_uint64_t>(self->plan.compressedSize);
-            st->crc = self->plan.crc;
-            st->comp_method = ZIP_CM_DEFLATE;
-            st->encryption_method = ZIP_EM_NONE;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
-                         ZIP_STAT_ENCRYPTION_METHOD;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, length);
-        case ZIP_SOURCE_FREE:
-            delete self;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-        }
+        return n;
+    }
+    void close() { writer.reset(); }
+    void stat(zip_stat_t* st) const {
+        st->size = static_cast<zip_uint64_t>(plan.size);
+        st->comp_size = static_cast<zip_uint64_t>(plan.compressedSize);
+        st->crc = plan.crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_NONE;
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                     ZIP_STAT_ENCRYPTION_METHOD;
     }
 };
 
@@ -2000,7 +1990,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeEr
             StoredPartReader reader(source, sheetIndex);
             if (PlanDeflateEdit(sheetDeflate, sheetSplices(), reader.reader(), DeflateLevel, &plan, &why)) {
                 auto* state = new PlannedSheet(source, sheetIndex, std::move(plan));
-                part = zip_source_function(archive, &PlannedSheet::callback, state);
+                part = zip_source_function(archive, &PartSource<PlannedSheet>, state);
                 if (!part) {
                     delete state;
                 }
@@ -2013,7 +2003,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeEr
             // The sheet goes from the stored part into the new package as a
             // stream, with its changes spliced in: it is never held whole.
             auto* state = new SheetStream(source, sheetIndex, sheetSplices());
-            part = zip_source_function(archive, &SheetStream::callback, state);
+            part = zip_source_function(archive, &PartSource<SheetStream>, state);
             if (!part) {
                 delete state;
             }

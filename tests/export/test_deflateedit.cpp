@@ -3,6 +3,7 @@
 // CRC-32 and sizes, whatever the old stream's blocks look like (stored blocks,
 // flushes, fixed codes, a stream already edited before), and it must really
 // reuse blocks where edits are few.
+#include "support/rawdeflate.h"
 #include "workbook/deflateedit.h"
 
 #include <QRandomGenerator>
@@ -11,6 +12,7 @@
 #include <zlib.h>
 
 using namespace quillet;
+using namespace quillet::testing;
 
 namespace {
 
@@ -51,54 +53,13 @@ QByteArray Deflate(const QByteArray& data, Making making) {
     default:
         break;
     }
-    z_stream z{};
-    deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
-    QByteArray out;
     // Flushes of every kind between pieces of odd sizes.
-    const qsizetype step = making == Making::Flushes ? 7777 : data.size();
-    for (qsizetype at = 0; at < data.size() || at == 0; at += step) {
-        const qsizetype n = std::min(step, data.size() - at);
-        const bool last = at + n >= data.size();
-        const int flush = last ? Z_FINISH
-                               : ((at / step) % 3 == 0   ? Z_SYNC_FLUSH
-                                  : (at / step) % 3 == 1 ? Z_FULL_FLUSH
-                                                         : Z_BLOCK);
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData() + at));
-        z.avail_in = static_cast<uInt>(n);
-        int ret;
-        do {
-            char buffer[65536];
-            z.next_out = reinterpret_cast<Bytef*>(buffer);
-            z.avail_out = sizeof buffer;
-            ret = deflate(&z, flush);
-            out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
-        } while (last ? ret != Z_STREAM_END : z.avail_out == 0);
-        if (last) {
-            break;
-        }
-    }
-    deflateEnd(&z);
-    return out;
+    const qsizetype step = making == Making::Flushes ? 7777 : std::max<qsizetype>(data.size(), 1);
+    return RawDeflate(data.constData(), data.size(), level, strategy, step);
 }
 
-// Inflates a raw stream whole; empty with ok false when it is not one.
 QByteArray Inflate(const QByteArray& packed, bool* ok) {
-    z_stream z{};
-    inflateInit2(&z, -MAX_WBITS);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.constData()));
-    z.avail_in = static_cast<uInt>(packed.size());
-    QByteArray out;
-    int ret;
-    do {
-        char buffer[65536];
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        ret = inflate(&z, Z_NO_FLUSH);
-        out.append(buffer, static_cast<qsizetype>(sizeof buffer - z.avail_out));
-    } while (ret == Z_OK);
-    *ok = ret == Z_STREAM_END && z.avail_in == 0;
-    inflateEnd(&z);
-    return out;
+    return RawInflate(packed, ok);
 }
 
 StreamReader ReaderOf(const QByteArray& bytes) {
