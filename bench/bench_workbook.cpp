@@ -214,12 +214,13 @@ double ToolExportPeakMb(const QString& workbook) {
     const QString test = QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Study Skills Inventory.qvr");
     const bool timed = QFileInfo::exists(QStringLiteral("/usr/bin/time"));
     QProcess p;
-    QStringList args{QStringLiteral(QUILLET_TOOL), QStringLiteral("export"), test, QStringLiteral("--workbook"),
-                     workbook};
+    QStringList args{QStringLiteral(QUILLET_TOOL), QStringLiteral("export"), test,
+                     QStringLiteral("--workbook"), workbook};
     if (timed) {
         args = QStringList{QStringLiteral("-f"), QStringLiteral("peak %M")} + args;
     }
-    p.start(timed ? QStringLiteral("/usr/bin/time") : QStringLiteral(QUILLET_TOOL), timed ? args : args.mid(1));
+    p.start(timed ? QStringLiteral("/usr/bin/time") : QStringLiteral(QUILLET_TOOL),
+            timed ? args : args.mid(1));
     if (!p.waitForFinished(120000) || p.exitCode() != 0) {
         return -1;
     }
