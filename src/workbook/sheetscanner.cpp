@@ -19,6 +19,7 @@ enum : std::uint8_t {
     CSpace = 8,     // white space as isspace() has it in the C locale
     ValueStop = 16, // ends or spoils an attribute's value: quotes, '<', '&', NUL
     TextStop = 32,  // spoils a text: '&', NUL
+    TextEnd = 64,   // '<'
 };
 
 constexpr std::array<std::uint8_t, 256> Classes = [] {
@@ -42,6 +43,9 @@ constexpr std::array<std::uint8_t, 256> Classes = [] {
         }
         if (c == '&' || c == 0) {
             k |= TextStop;
+        }
+        if (c == '<') {
+            k |= TextEnd;
         }
         table[static_cast<std::size_t>(c)] = k;
     }
@@ -170,7 +174,7 @@ bool SheetScanner::feed(const char* data, qint64 size) {
             // Text ends where the next tag begins.
             pending.append(data, static_cast<std::size_t>(stop - data));
             if (depth > 0) {
-                text(pending.data(), pending.data() + pending.size(), false);
+                text(pending.data(), pending.data() + pending.size(), false, false);
             }
             offset += static_cast<qint64>(pending.size());
             pending.clear();
@@ -215,8 +219,16 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
     const char* p = data;
     while (p < end && !failed) {
         if (*p != '<') {
-            const char* lt = p + 1;
-            while (lt < end && *lt != '<') {
+            const char* lt = p;
+            bool clean = true; // no reference, no NUL
+            for (;;) {
+                while (lt < end && !Is(*lt, TextEnd | TextStop)) {
+                    ++lt;
+                }
+                if (lt == end || *lt == '<') {
+                    break;
+                }
+                clean = false;
                 ++lt;
             }
             if (lt == end) {
@@ -226,7 +238,7 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
                 break;
             }
             if (depth > 0) {
-                text(p, lt, false);
+                text(p, lt, false, clean);
             }
             p = lt;
             continue;
@@ -247,12 +259,9 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
         return nullptr;
     }
     Tag tag;
-    tag.r = tag.t = tag.ref = nullptr;
+    tag.r = tag.t = tag.ref = nullptr; // the rest is set as it is read
     tag.rSize = tag.tSize = tag.refSize = 0;
-    tag.name = nullptr;
-    tag.nameSize = 0;
-    tag.closing = tag.selfClosing = false;
-    tag.after = 0;
+    tag.matched = false;
     tag.at = base + (p - data);
     const char second = p[1];
     const char* after = nullptr;
@@ -268,7 +277,7 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
         if (BeginsWith(p, end, "<![CDATA[", more)) {
             const char* close = Find(p + 9, end, "]]>");
             if (close) {
-                text(p + 9, close, true);
+                text(p + 9, close, true, false);
             }
             return close ? close + 3 : nullptr;
         }
@@ -435,6 +444,25 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
 
 [[gnu::always_inline]] inline const char* SheetScanner::endTag(const char* p, const char* end, Tag& tag) {
     const char* s = p + 2;
+    tag.closing = true;
+    tag.selfClosing = false;
+    if (depth > 0) {
+        // Mostly the name of the element open, and '>'.
+        const std::size_t n = topSize;
+        const char* open = openNames.data() + openNamesSize - n;
+        if (static_cast<std::size_t>(end - s) > n && s[n] == '>') {
+            std::size_t i = 0;
+            while (i < n && s[i] == open[i]) {
+                ++i;
+            }
+            if (i == n) {
+                tag.name = s;
+                tag.nameSize = n;
+                tag.matched = true;
+                return s + n + 1;
+            }
+        }
+    }
     if (s == end) {
         return nullptr;
     }
@@ -457,14 +485,12 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
         failed = true;
         return nullptr;
     }
-    tag.closing = true;
-    tag.selfClosing = false;
     return s + 1;
 }
 
 // Text inside an element; raw for a CDATA section's.
-[[gnu::always_inline]] inline void SheetScanner::text(const char* p, const char* end, bool raw) {
-    if (inRow) {
+[[gnu::always_inline]] inline void SheetScanner::text(const char* p, const char* end, bool raw, bool clean) {
+    if (inRow && !clean) {
         const char* q = p;
         while (q < end && !Is(*q, TextStop)) {
             ++q;
@@ -499,20 +525,22 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
 [[gnu::always_inline]] inline void SheetScanner::close(const Tag& tag) {
     // Every end tag closes the element last opened: a sheet that is no
     // well-formed document is read whole, which refuses it.
-    if (openSizes.empty() || openSizes.back() != tag.nameSize) {
-        failed = true;
-        return;
-    }
-    const char* open = openNames.data() + openNamesSize - tag.nameSize;
-    for (std::size_t i = 0; i < tag.nameSize; ++i) {
-        if (open[i] != tag.name[i]) {
+    if (!tag.matched) {
+        if (depth == 0 || openSizes[static_cast<std::size_t>(depth - 1)] != tag.nameSize) {
             failed = true;
             return;
         }
+        const char* open = openNames.data() + openNamesSize - tag.nameSize;
+        for (std::size_t i = 0; i < tag.nameSize; ++i) {
+            if (open[i] != tag.name[i]) {
+                failed = true;
+                return;
+            }
+        }
     }
     openNamesSize -= tag.nameSize;
-    openSizes.pop_back();
     --depth;
+    topSize = depth > 0 ? openSizes[static_cast<std::size_t>(depth - 1)] : 0;
     if (!inRow) {
         if (depth == 1 && inSheetData && Equals(Local(tag.name, tag.nameSize), "sheetData")) {
             inSheetData = false;
@@ -623,7 +651,11 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             open[i] = tag.name[i];
         }
         openNamesSize += tag.nameSize;
-        openSizes.push_back(static_cast<std::uint32_t>(tag.nameSize));
+        if (static_cast<std::size_t>(depth) == openSizes.size()) {
+            openSizes.resize(openSizes.size() * 2 + 16);
+        }
+        openSizes[static_cast<std::size_t>(depth)] = static_cast<std::uint32_t>(tag.nameSize);
+        topSize = tag.nameSize;
         ++depth;
     }
 }

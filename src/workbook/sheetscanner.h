@@ -77,6 +77,7 @@ private:
         std::size_t nameSize;
         bool closing;
         bool selfClosing;
+        bool matched;  // an end tag already found to close the element open
         const char* r; // the values of the attributes read, null when absent
         std::size_t rSize;
         const char* t;
@@ -91,7 +92,7 @@ private:
     const char* token(const char* p, const char* end, qint64 base, const char* data);
     const char* startTag(const char* p, const char* end, Tag& tag);
     const char* endTag(const char* p, const char* end, Tag& tag);
-    void text(const char* p, const char* end, bool raw);
+    void text(const char* p, const char* end, bool raw, bool clean);
     void element(const Tag& tag);
     void rowElement(const Tag& tag, std::string_view local);
     void close(const Tag& tag);
@@ -104,7 +105,8 @@ private:
     int depth = 0;
     std::vector<char> openNames; // the names of the elements open, outermost first
     std::size_t openNamesSize = 0;
-    std::vector<std::uint32_t> openSizes;
+    std::size_t topSize = 0;              // of the innermost name
+    std::vector<std::uint32_t> openSizes; // the first depth of them
     bool rootSeen = false;
     bool inSheetData = false;
     bool inRow = false;
