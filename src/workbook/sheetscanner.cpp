@@ -340,6 +340,9 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
     }
     tag.nameSize = static_cast<std::size_t>(s - tag.name);
     tag.closing = false;
+    // Values are checked in rows and the tags that may begin one; the rest of
+    // the sheet is copied as it is.
+    const bool strict = inRow || (inSheetData && depth == 2);
     for (;;) {
         if (*s == '>') {
             tag.selfClosing = false;
@@ -415,13 +418,13 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             }
             if (*close == '&') {
                 references = true;
-            } else if (*close != '"' && *close != '\'') {
+            } else if (*close != '"' && *close != '\'' && strict) {
                 failed = true; // '<' or NUL
                 return nullptr;
             }
         }
         const std::size_t valueSize = static_cast<std::size_t>(close - value);
-        if (references && !ReferencesKnown(value, close)) {
+        if (references && strict && !ReferencesKnown(value, close)) {
             failed = true;
             return nullptr;
         }

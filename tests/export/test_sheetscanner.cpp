@@ -120,6 +120,9 @@ void TestSheetScanner::sheets_data() {
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData/></worksheet>)",
         true, "");
     add("5,000 rows", Sheet(ManyRows(5000, 0)), true, "");
+    add("outside the rows, values are not judged",
+        R"(<worksheet xmlns="a<b"><sheetData><row r="1"/></sheetData><headerFooter x="&nbsp;"/></worksheet>)",
+        true, "1");
 
     add("unknown reference", Sheet(R"(<row r="1"><c r="A1" t="str"><v>&foo;</v></c></row>)"), false);
     add("unknown reference in row 5,000", Sheet(ManyRows(5000, 5000)), false);
