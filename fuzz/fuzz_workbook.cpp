@@ -8,13 +8,21 @@
 // workbook relationships part, by its root element) put into a workbook our
 // engine wrote: changed zip bytes mostly fail their checksum, and this way
 // the parts' reading is reached too.
+//
+// Those other bytes also go to the sheet scanner as they are, whole and in
+// pieces: when it places the sheet, each row's bytes read with pugixml as one
+// element of the sheet's row name with the row's number, and the rows pugixml
+// finds in the whole sheet (when it reads it) are exactly the rows placed.
+#include "workbook/sheetscanner.h"
 #include "workbook/workbookooxml.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -120,6 +128,80 @@ void ReadCells(const quillet::WorkbookEngine& engine) {
     (void)engine.cell(quillet::OoxmlWorkbookEngine::MaxRows, quillet::OoxmlWorkbookEngine::MaxColumns);
 }
 
+bool Place(const std::string& xml, std::size_t chunk, quillet::SheetLayout& layout) {
+    quillet::SheetScanner scanner(layout);
+    for (std::size_t at = 0; at < xml.size(); at += chunk) {
+        if (!scanner.feed(xml.data() + at, static_cast<qint64>(std::min(chunk, xml.size() - at)))) {
+            return false;
+        }
+    }
+    return scanner.finish();
+}
+
+void CheckScanner(const std::string& xml) {
+    constexpr unsigned Options = pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
+    quillet::SheetLayout layout;
+    const bool placed = Place(xml, xml.size() + 1, layout);
+    quillet::SheetLayout cut;
+    const std::size_t chunk = xml.empty() ? 1 : 1 + static_cast<unsigned char>(xml[xml.size() / 2]) % 13;
+    if (Place(xml, chunk, cut) != placed) {
+        std::abort();
+    }
+    if (!placed) {
+        return;
+    }
+    if (cut.rows.size() != layout.rows.size() || cut.prefix != layout.prefix ||
+        cut.dimensionBegin != layout.dimensionBegin || cut.sheetDataClose != layout.sheetDataClose) {
+        std::abort();
+    }
+    const std::string rowName = layout.prefix + "row";
+    std::string batch = "<batch>";
+    for (std::size_t i = 0; i < layout.rows.size(); ++i) {
+        const quillet::RowSpan& span = layout.rows[i];
+        if (cut.rows[i].begin != span.begin || cut.rows[i].end != span.end || cut.rows[i].r != span.r ||
+            cut.rows[i].value != span.value ||
+            !std::equal(span.shared.begin(), span.shared.end(), cut.rows[i].shared.begin(),
+                        cut.rows[i].shared.end())) {
+            std::abort();
+        }
+        if (span.begin < 0 || span.end > static_cast<qint64>(xml.size()) || span.begin >= span.end) {
+            std::abort();
+        }
+        const std::string bytes =
+            xml.substr(static_cast<std::size_t>(span.begin), static_cast<std::size_t>(span.end - span.begin));
+        pugi::xml_document doc;
+        if (!doc.load_buffer(bytes.data(), bytes.size(), Options)) {
+            std::abort();
+        }
+        const pugi::xml_node element = doc.document_element();
+        if (rowName != element.name() || element.attribute("r").as_int() != span.r ||
+            element.next_sibling()) {
+            std::abort();
+        }
+        batch += bytes;
+    }
+    batch += "</batch>";
+    pugi::xml_document rows;
+    if (!rows.load_buffer(batch.data(), batch.size(), Options)) {
+        std::abort();
+    }
+    pugi::xml_document sheet;
+    if (!sheet.load_buffer(xml.data(), xml.size(), Options)) {
+        return; // the scanner does not judge what lies outside the rows
+    }
+    const std::string sheetData = layout.prefix + "sheetData";
+    std::size_t i = 0;
+    for (pugi::xml_node n = sheet.document_element().child(sheetData.c_str()).child(rowName.c_str()); n;
+         n = n.next_sibling(rowName.c_str()), ++i) {
+        if (i >= layout.rows.size() || n.attribute("r").as_int() != layout.rows[i].r) {
+            std::abort();
+        }
+    }
+    if (i != layout.rows.size()) {
+        std::abort();
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -131,6 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QFile::remove(output);
     const char* bytes = reinterpret_cast<const char*>(data);
     const bool zipped = size >= 2 && bytes[0] == 'P' && bytes[1] == 'K';
+    if (!zipped) {
+        CheckScanner(std::string(bytes, size));
+    }
     if (zipped ? !WriteBytes(input, bytes, size) : !WritePackage(input, std::string(bytes, size))) {
         std::abort();
     }
