@@ -12,7 +12,8 @@ namespace quillet::testing {
 
 // Packs data at a level and strategy, flushing every `flushEvery` bytes with
 // the flushes of every kind in turn (none, sync, full, block, partial).
-inline QByteArray RawDeflate(const char* data, qsizetype size, int level, int strategy, qsizetype flushEvery) {
+inline QByteArray RawDeflate(const char* data, qsizetype size, int level, int strategy,
+                             qsizetype flushEvery) {
     z_stream z{};
     deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, 8, strategy);
     QByteArray out;
