@@ -239,7 +239,7 @@ public:
     Restart& operator=(const Restart&) = delete;
 
     bool ok() const { return ready; }
-    qint64 at_() const { return position; }
+    qint64 inflated() const { return position; }
 
     // Up to `size` inflated bytes into data, stopping at `limit`. The count,
     // 0 at the stream's end, < 0 on a failure.
@@ -432,7 +432,7 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
         if (!restart.ok()) {
             return fail(QStringLiteral("the stored data cannot be read again"));
         }
-        while (restart.at_() < a) {
+        while (restart.inflated() < a) {
             const qint64 n = restart.read(buffer.data(), static_cast<qint64>(buffer.size()), a);
             if (n <= 0) {
                 return fail(QStringLiteral("the stored data cannot be read again"));
@@ -442,8 +442,8 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
         if (!packer.ok()) {
             return fail(QStringLiteral("the data cannot be packed"));
         }
-        while (restart.at_() < b || (nextSplice != splices.end() && nextSplice->at <= b)) {
-            if (nextSplice != splices.end() && nextSplice->at == restart.at_() &&
+        while (restart.inflated() < b || (nextSplice != splices.end() && nextSplice->at <= b)) {
+            if (nextSplice != splices.end() && nextSplice->at == restart.inflated() &&
                 (nextSplice->at < b || last)) {
                 // The change in place of the old bytes it replaces.
                 if (!packer.add(nextSplice->text.constData(), nextSplice->text.size())) {
@@ -459,7 +459,7 @@ bool PlanDeflateEdit(const DeflateIndex& index, const std::vector<ByteSplice>& s
                 ++nextSplice;
                 continue;
             }
-            if (restart.at_() >= b) {
+            if (restart.inflated() >= b) {
                 break;
             }
             qint64 limit = b;
@@ -502,8 +502,8 @@ bool InflateRange(const DeflateIndex& index, const StreamReader& old, qint64 fro
         return false;
     }
     std::vector<char> buffer(Chunk);
-    while (restart.at_() < to) {
-        const bool wanted = restart.at_() >= from;
+    while (restart.inflated() < to) {
+        const bool wanted = restart.inflated() >= from;
         const qint64 n = restart.read(buffer.data(), static_cast<qint64>(buffer.size()), wanted ? to : from);
         if (n <= 0) {
             return false;

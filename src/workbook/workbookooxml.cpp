@@ -520,12 +520,15 @@ struct OoxmlWorkbookEngine::Workbook {
     std::set<int> writtenRows;
     mutable bool streamDamaged = false;
     // The streamed sheet's deflate stream, indexed while it was scanned, so
-    // that a save packs only the blocks around the changes again.
-    bool sheetIndexed = false;
+    // that a save packs only the blocks around the changes again; no blocks
+    // when it was not indexed.
     DeflateIndex sheetDeflate;
+    bool sheetIndexed() const { return !sheetDeflate.blocks.empty(); }
 
+    // How reading the stored sheet with its deflate index went.
+    enum class SheetIndexing { Indexed, ReadWhole, NotIndexable };
     bool scanSheet();
-    bool indexSheet(SheetScanner& scanner, const zip_stat_t& stored);
+    SheetIndexing indexSheet(SheetScanner& scanner, const zip_stat_t& stored);
     bool streamSheet(const std::function<bool(const char*, qint64)>& sink) const;
     const RowSpan* spanOf(int row) const;
     pugi::xml_node loadRow(int row) const;
@@ -585,6 +588,7 @@ struct OoxmlWorkbookEngine::Workbook {
     int ensureDateStyle();
     WorkbookFailure prepareParts();
     WorkbookFailure writePackage(int fd, int* writeError);
+    zip_source_t* plannedSheet(zip_t* archive);
     WorkbookFailure savePackage(const QString& path);
 };
 
@@ -858,16 +862,14 @@ bool OoxmlWorkbookEngine::Workbook::scanSheet() {
         (stored.valid & ZIP_STAT_CRC) && (stored.valid & ZIP_STAT_SIZE)) {
         layout = SheetLayout();
         SheetScanner scanner(layout);
-        if (indexSheet(scanner, stored)) {
-            sheetIndexed = true;
+        const SheetIndexing indexing = indexSheet(scanner, stored);
+        if (indexing == SheetIndexing::Indexed) {
             return true;
         }
-        if (sheetDeflate.blocks.empty()) {
+        if (indexing == SheetIndexing::ReadWhole) {
             layout = SheetLayout();
-            return false; // the sheet is one to read whole
+            return false;
         }
-        sheetIndexed = false;
-        sheetDeflate = DeflateIndex();
     }
     // A sheet stored otherwise is unpacked by libzip, and packed anew at the save.
     layout = SheetLayout();
@@ -881,11 +883,10 @@ bool OoxmlWorkbookEngine::Workbook::scanSheet() {
 }
 
 // Inflates the stored sheet itself, indexing its deflate stream on the way.
-// True when the sheet was scanned and indexed; false with an empty index
-// when the scanner would have the sheet read whole, false with blocks in the
-// index when the stream could not be indexed (the caller then lets libzip
-// unpack it).
-bool OoxmlWorkbookEngine::Workbook::indexSheet(SheetScanner& scanner, const zip_stat_t& stored) {
+// The index is kept only when the sheet was scanned and indexed; a stream
+// that could not be indexed is left to libzip to unpack.
+OoxmlWorkbookEngine::Workbook::SheetIndexing
+OoxmlWorkbookEngine::Workbook::indexSheet(SheetScanner& scanner, const zip_stat_t& stored) {
     const Entry* entry = find(sheetPart);
     const qint64 spacing = std::max<qint64>(qint64(1) << 20, static_cast<qint64>(stored.size) / 16);
     DeflateIndexer indexer([&](const char* data, qint64 size) { return scanner.feed(data, size); }, spacing);
@@ -904,20 +905,21 @@ bool OoxmlWorkbookEngine::Workbook::indexSheet(SheetScanner& scanner, const zip_
             break;
         }
     }
+    sheetDeflate = DeflateIndex();
     if (indexer.stopped()) {
-        sheetDeflate = DeflateIndex();
-        return false;
+        return SheetIndexing::ReadWhole;
     }
-    sheetDeflate = indexer.index();
-    if (sheetDeflate.blocks.empty()) {
-        sheetDeflate.blocks.push_back({}); // not indexed: marks the failure apart from the scanner's
-    }
+    const DeflateIndex& index = indexer.index();
     // The checksum and size libzip would have checked.
-    return fed && indexer.finished() && sheetDeflate.crc == stored.crc &&
-           sheetDeflate.size == static_cast<qint64>(stored.size) &&
-           (!(stored.valid & ZIP_STAT_COMP_SIZE) ||
-            sheetDeflate.compressedSize == static_cast<qint64>(stored.comp_size)) &&
-           scanner.finish();
+    if (!fed || !indexer.finished() || index.crc != stored.crc ||
+        index.size != static_cast<qint64>(stored.size) ||
+        ((stored.valid & ZIP_STAT_COMP_SIZE) &&
+         index.compressedSize != static_cast<qint64>(stored.comp_size)) ||
+        !scanner.finish()) {
+        return SheetIndexing::NotIndexable;
+    }
+    sheetDeflate = index;
+    return SheetIndexing::Indexed;
 }
 
 const RowSpan* OoxmlWorkbookEngine::Workbook::spanOf(int row) const {
@@ -943,7 +945,7 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::loadRow(int row) const {
         ++last;
     }
     QByteArray bytes;
-    if (sheetIndexed) {
+    if (sheetIndexed()) {
         // From the nearest checkpoint of the sheet's stream, not from its start.
         StoredPartReader reader(source, sheetIndex);
         if (!InflateRange(sheetDeflate, reader.reader(), span->begin, last->end,
@@ -1386,8 +1388,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::prepareParts() {
 // says what it knows of the part before it is read, and keeps its error.
 // libzip frees it with the source.
 template <typename T>
-zip_int64_t PartSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    auto* self = static_cast<T*>(state);
+zip_int64_t PartSourceCommand(T* self, void* data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
     case ZIP_SOURCE_OPEN:
         return self->open() ? 0 : -1;
@@ -1412,6 +1413,18 @@ zip_int64_t PartSource(void* state, void* data, zip_uint64_t length, zip_source_
                                               ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
     default:
         zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// No exception may cross libzip: running out of memory is its error.
+template <typename T>
+zip_int64_t PartSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* self = static_cast<T*>(state);
+    try {
+        return PartSourceCommand(self, data, length, command);
+    } catch (const std::bad_alloc&) {
+        zip_error_set(&self->error, ZIP_ER_MEMORY, 0);
         return -1;
     }
 }
@@ -1644,6 +1657,23 @@ struct FileSink {
     }
 };
 
+// The indexed sheet as a libzip source of its planned stream; null when the
+// plan cannot be made (the sheet is then packed anew as a stream).
+zip_source_t* OoxmlWorkbookEngine::Workbook::plannedSheet(zip_t* archive) {
+    DeflatePlan plan;
+    QString why;
+    StoredPartReader reader(source, sheetIndex);
+    if (!PlanDeflateEdit(sheetDeflate, sheetSplices(), reader.reader(), DeflateLevel, &plan, &why)) {
+        return nullptr;
+    }
+    auto* state = new PlannedSheet(source, sheetIndex, std::move(plan));
+    zip_source_t* part = zip_source_function(archive, &PartSource<PlannedSheet>, state);
+    if (!part) {
+        delete state;
+    }
+    return part;
+}
+
 // Writes the package into fd: the parts read, in their order, with the
 // changed parts replaced and the new ones added. libzip copies every other
 // part from the file read as it is stored, without unpacking it; the sheet
@@ -1688,29 +1718,18 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeEr
         const bool streamedSheet = source && streamed && e.sourceIndex == sheetIndex && e.sourceIndex >= 0;
         zip_source_t* part = nullptr;
         bool asStored = false;
-        if (streamedSheet && sheetIndexed) {
+        if (streamedSheet) {
             // The stored blocks that the changes leave alone go in as they are.
-            DeflatePlan plan;
-            QString why;
-            StoredPartReader reader(source, sheetIndex);
-            if (PlanDeflateEdit(sheetDeflate, sheetSplices(), reader.reader(), DeflateLevel, &plan, &why)) {
-                auto* state = new PlannedSheet(source, sheetIndex, std::move(plan));
-                part = zip_source_function(archive, &PartSource<PlannedSheet>, state);
+            part = sheetIndexed() ? plannedSheet(archive) : nullptr;
+            asStored = part != nullptr;
+            if (!part) {
+                // The sheet goes from the stored part into the new package as a
+                // stream, with its changes spliced in: it is never held whole.
+                auto* state = new SheetStream(source, sheetIndex, sheetSplices());
+                part = zip_source_function(archive, &PartSource<SheetStream>, state);
                 if (!part) {
                     delete state;
                 }
-                asStored = part != nullptr;
-            }
-        }
-        if (part) {
-            // planned above
-        } else if (streamedSheet) {
-            // The sheet goes from the stored part into the new package as a
-            // stream, with its changes spliced in: it is never held whole.
-            auto* state = new SheetStream(source, sheetIndex, sheetSplices());
-            part = zip_source_function(archive, &PartSource<SheetStream>, state);
-            if (!part) {
-                delete state;
             }
         } else if (e.changed || e.sourceIndex < 0 || !source) {
             part =
