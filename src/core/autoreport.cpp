@@ -4,80 +4,68 @@
 #include "platform/platform.h"
 #include "platform/savefile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace quillet {
 
-QString SafePathComponent(const QString& name) {
-    QString safe;
-    safe.reserve(name.size());
-    bool leading = true;
-    for (const QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || (leading && c == u'.')) {
-            safe += u'_';
-            continue;
-        }
-        leading = false;
-        safe += c;
-    }
-    return safe;
-}
-
 namespace {
 
-// The folder when it exists or could be made with all its missing levels;
+// The folder when it is there or could be made with all its missing levels;
 // otherwise the message and "".
-QString ensureFolder(const QString& folder, Platform& platform) {
-    if (QFileInfo(folder).isDir() || QDir().mkpath(folder)) {
+QString usableFolder(const QString& folder, const std::function<void(const QString&)>& say) {
+    if (StandingOf(folder, EveryLevel) != FolderStanding::CannotBeMade) {
         return folder;
     }
-    platform.message(QStringLiteral("Can't make directory: ") + folder);
+    say(QStringLiteral("Can't make directory: ") + folder);
     return QString();
 }
 
 } // namespace
 
 QString ResolveReportPath(const QString& path, const QString& workingFolder) {
-    if (path.isEmpty()) {
-        return path;
-    }
-    return QDir::cleanPath(QDir(workingFolder).absoluteFilePath(path));
+    return ResolveAgainstWorkingFolder(path, workingFolder);
 }
 
-QString ProposeAutoReportPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
-                              Platform& platform) {
+PlannedFile ProposeAutoReportPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                                  Platform& platform) {
+    return ProposeAutoReportPath(doc, clientName, workingFolder,
+                                 [&](const QString& text) { platform.message(text); });
+}
+
+PlannedFile ProposeAutoReportPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                                  const std::function<void(const QString&)>& say) {
     const QString client = SafePathComponent(clientName);
     QString dir;
     if (!doc.ReportDirectory.isEmpty()) {
-        dir = ensureFolder(ResolveReportPath(doc.ReportDirectory, workingFolder), platform);
+        dir = usableFolder(TestFolderPath(doc.ReportDirectory, workingFolder), say);
     }
     if (doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient) && !client.isEmpty()) {
-        dir = ensureFolder(ResolveReportPath(dir.isEmpty() ? client : dir + u'/' + client, workingFolder),
-                           platform);
+        dir = usableFolder(
+            dir.isEmpty() ? ResolveAgainstWorkingFolder(client, workingFolder) : dir + u'/' + client, say);
     }
     if (dir.isEmpty()) {
-        dir = QDir::cleanPath(QDir(workingFolder).absolutePath());
+        dir = ResolveAgainstWorkingFolder(QStringLiteral("."), workingFolder);
     }
+    const QString folder = dir;
     if (!dir.endsWith(u'/')) {
         dir += u'/';
     }
     if (!doc.AutosaveFileName.isEmpty() && doc.AutosaveFileName.contains(u'.')) {
         doc.AutosaveFileName = doc.AutosaveFileName.left(doc.AutosaveFileName.indexOf(u'.'));
     }
-    QString name = dir + (doc.AutosaveFileName.isEmpty() ? doc.TestBaseName : doc.AutosaveFileName);
+    QString name = dir + WithoutControlCharacters(doc.AutosaveFileName.isEmpty() ? doc.TestBaseName
+                                                                                 : doc.AutosaveFileName);
     if (doc.ReportOptions(ReportOption::AutosaveReportAsClient)) {
         name += u' ' + client;
     }
-    if (doc.ReportOptions(ReportOption::AppendToReportFile)) {
-        return name + QStringLiteral(".txt");
-    }
     QString candidate = name + QStringLiteral(".txt");
-    for (qint64 k = 1; QFileInfo::exists(candidate); ++k) {
-        candidate = name + u'(' + QString::number(k) + QStringLiteral(").txt");
+    if (!doc.ReportOptions(ReportOption::AppendToReportFile)) {
+        for (qint64 k = 1; QFileInfo::exists(candidate); ++k) {
+            candidate = name + u'(' + QString::number(k) + QStringLiteral(").txt");
+        }
     }
-    return candidate;
+    return PlanFile(folder, candidate, workingFolder);
 }
 
 bool WriteReportText(const QString& path, ReportFileMode mode, const QString& text, QString* error) {

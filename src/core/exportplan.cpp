@@ -1,18 +1,14 @@
 #include "core/exportplan.h"
 
-#include "core/autoreport.h"
 #include "core/registryandoffice.h"
 #include "core/scoring.h"
 #include "core/sessionanswers.h"
 #include "core/settings.h"
+#include "core/testpaths.h"
 #include "document/testdocument.h"
 #include "platform/platform.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-
-#include <sys/stat.h>
 
 namespace quillet {
 
@@ -83,21 +79,11 @@ QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestD
 
 namespace {
 
-// A name relative to the working folder, joined as plain text: QDir and
-// QFileInfo would take a name beginning with ":" for one of Qt's resources.
-QString Within(const QString& folder, const QString& name) {
-    return name.startsWith(u'/') ? QDir::cleanPath(name) : QDir::cleanPath(folder + u'/' + name);
-}
-
-bool IsFolder(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The folder, made when missing; "" after the message when it is neither
-// there nor can be made.
-QString EnsureExportFolder(const QString& folder, const std::function<void(const QString&)>& say) {
-    if (!IsFolder(folder) && TryMakeDirectory(folder) != 0) {
+// The folder when it is there or could be made as one level, or two where
+// its parent is planned as well; "" after the message otherwise.
+QString UsableExportFolder(const QString& folder, int levels,
+                           const std::function<void(const QString&)>& say) {
+    if (StandingOf(folder, levels) == FolderStanding::CannotBeMade) {
         say(QStringLiteral("Can't make directory: ") + folder);
         return {};
     }
@@ -106,46 +92,51 @@ QString EnsureExportFolder(const QString& folder, const std::function<void(const
 
 } // namespace
 
-QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
-                           Platform& platform) {
+PlannedFile ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                               Platform& platform) {
     return ExportWorkbookPath(doc, clientName, workingFolder,
                               [&](const QString& text) { platform.message(text); });
 }
 
-QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
-                           const std::function<void(const QString&)>& say) {
+PlannedFile ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                               const std::function<void(const QString&)>& say) {
     const QString client = SafePathComponent(clientName);
     // Relative folders are the working folder's, whatever folder the process
     // happens to be in.
-    QString folder = doc.ExcelDirectory;
-    folder.replace(u'\\', u'/');
-    if (!folder.isEmpty()) {
-        folder = EnsureExportFolder(Within(workingFolder, folder), say);
+    QString folder;
+    int levels = 1;
+    if (!doc.ExcelDirectory.isEmpty()) {
+        folder = UsableExportFolder(TestFolderPath(doc.ExcelDirectory, workingFolder), levels, say);
+        if (!folder.isEmpty() && StandingOf(folder, levels) == FolderStanding::CanBeMade) {
+            ++levels; // the client's folder goes into a folder still to be made
+        }
     }
     if (doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient)) {
         if (folder.isEmpty()) {
             // The client's name alone names a folder of the working folder.
-            folder = client.isEmpty() ? QString() : Within(workingFolder, client);
+            folder = client.isEmpty() ? QString() : ResolveAgainstWorkingFolder(client, workingFolder);
+            levels = 1;
         } else {
             folder += u'/' + client;
         }
-        folder = EnsureExportFolder(folder, say);
+        if (folder.isEmpty()) {
+            say(QStringLiteral("Can't make directory: "));
+        } else {
+            folder = UsableExportFolder(folder, levels, say);
+        }
     }
     if (folder.isEmpty()) {
-        folder = workingFolder;
+        folder = ResolveAgainstWorkingFolder(QStringLiteral("."), workingFolder);
     }
-    if (!folder.isEmpty() && !folder.endsWith(u'/')) {
-        folder += u'/';
-    }
-    QString path;
+    QString path = folder.endsWith(u'/') ? folder : folder + u'/';
     if (!doc.ExcelFileName.isEmpty()) {
         const qsizetype dot = doc.ExcelFileName.indexOf(u'.');
         if (dot >= 0) {
             doc.ExcelFileName.truncate(dot);
         }
-        path = folder + doc.ExcelFileName;
+        path += WithoutControlCharacters(doc.ExcelFileName);
     } else {
-        path = folder + doc.TestBaseName;
+        path += WithoutControlCharacters(doc.TestBaseName);
     }
     if (doc.ReportOptions(ReportOption::AutosaveExcelReportAsClient)) {
         path += u' ' + client;
@@ -155,7 +146,7 @@ QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const Q
     if (!QFileInfo(path).fileName().endsWith(QStringLiteral(".exl"))) {
         path += QStringLiteral(".exl");
     }
-    return path;
+    return PlanFile(folder, path, workingFolder);
 }
 
 OpenStatus OpenWorkbookForExport(WorkbookEngine& engine, const QString& path, RememberedFailure& failure) {

@@ -4,6 +4,7 @@
 // steps with its dialogs between them; the command line runs them alone.
 #pragma once
 
+#include "core/testpaths.h"
 #include "platform/workbook.h"
 
 #include <QDate>
@@ -44,16 +45,18 @@ QList<CellValue> ExportRowValues(const QList<ExportColumn>& columns, const TestD
 // The workbook's path, from the test's folder and file name, the client's
 // name (flags 20 and 21, made safe as a name first) and the default folder.
 // A relative export folder is taken from workingFolder (the program's
-// DefaultDirectory); the folder is made when missing, and one that can be
-// neither found nor made is reported with "Can't make directory: " and left
-// out. Cuts ExcelFileName at its first "." in the document itself. The
-// workbook's own name always ends in ".exl".
-QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
-                           Platform& platform);
+// DefaultDirectory). Nothing is made: a missing folder is made when the
+// workbook is written (MakeFolderForWriting), and one that is neither there
+// nor could be made is reported with "Can't make directory: " and left out.
+// Cuts ExcelFileName at its first "." in the document itself; control
+// characters of the names become "_". The workbook's own name always ends in
+// ".exl"; the plan says whether it lies outside the working folder.
+PlannedFile ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                               Platform& platform);
 // The same, telling the folder that cannot be made to `say` instead of a
 // message box (for callers without windows).
-QString ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
-                           const std::function<void(const QString&)>& say);
+PlannedFile ExportWorkbookPath(TestDocument& doc, const QString& clientName, const QString& workingFolder,
+                               const std::function<void(const QString&)>& say);
 
 // The most recent failure of the export's steps: a failing step is passed
 // over, and the failure is tested at fixed points.

@@ -1,6 +1,7 @@
 #include "export/dialogexport.h"
 
 #include "core/appstate.h"
+#include "core/testpaths.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
 
@@ -92,6 +93,16 @@ DialogExport::DialogExport(AppState& app, QWidget* parent) : QDialog(parent), ap
     Label2->setStyleSheet(QStringLiteral("color: red;"));
     Label2->setVisible(app.AlreadyExported);
 
+    // Why the dialog may appear although the test says not to prompt.
+    auto* outside = new QLabel(QStringLiteral("N.B. This file lies outside the working folder"), this);
+    outside->setObjectName(QStringLiteral("LabelOutside"));
+    connect(Text1, &QLineEdit::textChanged, outside, [this, outside](const QString& text) {
+        const QString path = ResolveAgainstWorkingFolder(text, this->app.settings.DefaultDirectory);
+        outside->setVisible(!path.isEmpty() &&
+                            !InsideWorkingFolder(path, this->app.settings.DefaultDirectory));
+    });
+    outside->hide();
+
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OKButton"));
     ok->setDefault(true);
@@ -114,6 +125,7 @@ DialogExport::DialogExport(AppState& app, QWidget* parent) : QDialog(parent), ap
     layout->addLayout(pathRow);
     layout->addWidget(frame);
     layout->addWidget(Label2);
+    layout->addWidget(outside);
     layout->addLayout(buttons);
 
     // Any way out but OK leaves chosenPath() empty and cancels the export.

@@ -3,6 +3,7 @@
 #include "core/appstate.h"
 #include "core/exportplan.h"
 #include "core/registryandoffice.h"
+#include "core/testpaths.h"
 #include "export/dialogexcel.h"
 #include "export/dialogexport.h"
 #include "platform/platform.h"
@@ -81,8 +82,13 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
         app.ClientName.isEmpty()) {
         app.navigator->runClientDialog(parent);
     }
-    QString path = ExportWorkbookPath(doc, app.ClientName, app.settings.DefaultDirectory, platform);
-    if (!(doc.ReportOptions(ReportOption::UpdateWithoutPrompting) && !app.AlreadyExported)) {
+    const PlannedFile planned =
+        ExportWorkbookPath(doc, app.ClientName, app.settings.DefaultDirectory, platform);
+    QString path = planned.path;
+    // A folder outside the working folder is shown even when the test says
+    // not to prompt.
+    if (!WritesWithoutAsking(doc.ReportOptions(ReportOption::UpdateWithoutPrompting), app.AlreadyExported,
+                             planned)) {
         app.ExportFilePath = path;
         std::optional<QString> chosen;
         {
@@ -93,7 +99,14 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
         if (!chosen || chosen->isEmpty()) {
             return;
         }
-        path = *chosen;
+        path = ResolveAgainstWorkingFolder(*chosen, app.settings.DefaultDirectory);
+    }
+    // The proposed folder is made only now, after the user has accepted it.
+    if (const QString failure = MakeFolderForWriting(planned, path); !failure.isEmpty()) {
+        Say(platform,
+            QStringLiteral("The results were not exported to '") + path + QStringLiteral("': ") + failure,
+            parent);
+        return;
     }
 
     DialogExcel progress(parent);

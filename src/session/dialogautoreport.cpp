@@ -70,6 +70,9 @@ DialogAutoReport::DialogAutoReport(AppState& app, const QString& proposedPath, Q
     command1->setObjectName(QStringLiteral("Command1"));
     auto* label2 = new QLabel(QStringLiteral("N.B. A report has already been created for this test"), this);
     label2->setObjectName(QStringLiteral("Label2"));
+    // Why the dialog may appear although the test says not to prompt.
+    auto* outside = new QLabel(QStringLiteral("N.B. This file lies outside the working folder"), this);
+    outside->setObjectName(QStringLiteral("LabelOutside"));
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("CMDOK"));
     ok->setDefault(true);
@@ -93,6 +96,7 @@ DialogAutoReport::DialogAutoReport(AppState& app, const QString& proposedPath, Q
     layout->addWidget(boxes[OpenReportWhenCompleted]);
     layout->addWidget(label1);
     layout->addLayout(file);
+    layout->addWidget(outside);
     layout->addLayout(buttons);
 
     connect(command1, &QPushButton::clicked, this, &DialogAutoReport::Command1_Click);
@@ -101,6 +105,12 @@ DialogAutoReport::DialogAutoReport(AppState& app, const QString& proposedPath, Q
 
     adjustSize();
     CentreOnScreen(*this);
+    connect(Text1, &QLineEdit::textChanged, outside, [this, outside](const QString& text) {
+        const QString path = ResolveReportPath(text, this->app.settings.DefaultDirectory);
+        outside->setVisible(!path.isEmpty() &&
+                            !InsideWorkingFolder(path, this->app.settings.DefaultDirectory));
+    });
+    outside->hide();
     Text1->setText(proposedPath);
     label2->setVisible(app.AlreadyReported);
     EnableReportOptionBoxes(doc, boxes, scoring);

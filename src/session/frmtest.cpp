@@ -719,11 +719,14 @@ void FrmTest::auto_Click() {
 AutoReportOutcome FrmTest::autosavetextreport() {
     TestDocument& doc = app.document;
     AutoReportOutcome outcome;
-    const QString proposed =
+    const PlannedFile proposed =
         ProposeAutoReportPath(doc, app.ClientName, app.settings.DefaultDirectory, app.platform);
-    std::optional<QString> path = proposed;
-    if (!(doc.ReportOptions(ReportOption::UpdateWithoutPrompting) && !app.AlreadyReported)) {
-        DialogAutoReport dialog(app, proposed, this);
+    std::optional<QString> path = proposed.path;
+    // A folder outside the working folder is shown even when the test says
+    // not to prompt.
+    if (!WritesWithoutAsking(doc.ReportOptions(ReportOption::UpdateWithoutPrompting), app.AlreadyReported,
+                             proposed)) {
+        DialogAutoReport dialog(app, proposed.path, this);
         app.platform.runModal(dialog);
         path = dialog.chosenPath();
         outcome.askedUser = true;
@@ -738,18 +741,21 @@ AutoReportOutcome FrmTest::autosavetextreport() {
     const AutoReportOutcome written =
         WriteReportFile(ResolveReportPath(*path, app.settings.DefaultDirectory),
                         doc.ReportOptions(ReportOption::AppendToReportFile) ? ReportFileMode::Append
-                                                                            : ReportFileMode::Replace);
+                                                                            : ReportFileMode::Replace,
+                        proposed);
     outcome.result = written.result;
     outcome.path = written.path;
     outcome.reason = written.reason;
     return outcome;
 }
 
-AutoReportOutcome FrmTest::WriteReportFile(const QString& path, ReportFileMode mode) {
+AutoReportOutcome FrmTest::WriteReportFile(const QString& path, ReportFileMode mode,
+                                           const PlannedFile& planned) {
     AutoReportOutcome outcome;
     outcome.path = path;
-    QString error;
-    if (!WriteReportText(path, mode, reportText, &error)) {
+    // The proposed folder is made only now, after the user has accepted it.
+    QString error = MakeFolderForWriting(planned, path);
+    if (!error.isEmpty() || !WriteReportText(path, mode, reportText, &error)) {
         outcome.result = AutoReportOutcome::Result::Failed;
         outcome.reason = error;
         app.platform.message(MessageRequest{QStringLiteral("The report was not saved to ") + path +

@@ -154,9 +154,10 @@ private:
     void applyButtons(const CommandButtonChanges& changes);
     void answered();
     void buildReport();
-    // Writes ReportText to path, appended or replacing the file, and opens it
-    // in the editor with option 24.
-    AutoReportOutcome WriteReportFile(const QString& path, ReportFileMode mode);
+    // Writes ReportText to path, appended or replacing the file (the planned
+    // folder made first when path goes into it), and opens it in the editor
+    // with option 24.
+    AutoReportOutcome WriteReportFile(const QString& path, ReportFileMode mode, const PlannedFile& planned);
     // False when the user chose to stay in a session whose results would be
     // lost.
     bool mayLeave();

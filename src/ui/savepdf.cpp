@@ -1,8 +1,8 @@
 #include "ui/savepdf.h"
 
 #include "core/appstate.h"
-#include "core/autoreport.h"
 #include "core/pdfreport.h"
+#include "core/testpaths.h"
 #include "platform/platform.h"
 
 namespace quillet {

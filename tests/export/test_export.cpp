@@ -265,10 +265,16 @@ void TestExport::workbookPath() {
     SetFlags(doc, flags);
     // Relative folders are the working folder's, not the process's.
     QVERIFY(QDir::setCurrent(QDir::rootPath()));
-    const QString got = ExportWorkbookPath(doc, client, dir->path(), *platform);
+    const QStringList before = QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const PlannedFile planned = ExportWorkbookPath(doc, client, dir->path(), *platform);
+    const QString got = planned.path;
     QCOMPARE(got, path(expected));
     QCOMPARE(doc.ExcelFileName, fileNameAfter);
     QCOMPARE(platform->messageTexts(), QStringList());
+    QVERIFY(!planned.outside);
+    // Nothing is made until the workbook is written.
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QCOMPARE(MakeFolderForWriting(planned, got), QString());
     QVERIFY(QFileInfo(QFileInfo(got).path()).isDir());
     // No process-wide current folder is moved.
     QCOMPARE(QDir::currentPath(), QDir::rootPath());
@@ -286,7 +292,7 @@ void TestExport::folderThatCannotBeMade() {
     QVERIFY(QDir().mkpath(defaultFolder));
 
     doc.ExcelDirectory = path("blocked/exports");
-    QCOMPARE(ExportWorkbookPath(doc, "Smith", defaultFolder, *platform), defaultFolder + "/anxiety.exl");
+    QCOMPARE(ExportWorkbookPath(doc, "Smith", defaultFolder, *platform).path, defaultFolder + "/anxiety.exl");
     QCOMPARE(platform->messageTexts(), QStringList{"Can't make directory: " + path("blocked/exports")});
 
     // The client's folder fails: the workbook goes to the default folder, not
@@ -294,14 +300,15 @@ void TestExport::folderThatCannotBeMade() {
     platform->messages.clear();
     doc.ExcelDirectory = path("exports");
     SetFlags(doc, {20});
-    QCOMPARE(ExportWorkbookPath(doc, "Smith", defaultFolder, *platform), defaultFolder + "/anxiety.exl");
+    QCOMPARE(ExportWorkbookPath(doc, "Smith", defaultFolder, *platform).path, defaultFolder + "/anxiety.exl");
     QCOMPARE(platform->messageTexts(), QStringList{"Can't make directory: " + path("exports/Smith")});
 
     // The export folder failed: the client's name alone is a folder of the
     // working folder.
     platform->messages.clear();
     doc.ExcelDirectory = path("blocked/exports");
-    QCOMPARE(ExportWorkbookPath(doc, "Jones", defaultFolder, *platform), path("default/Jones/anxiety.exl"));
+    QCOMPARE(ExportWorkbookPath(doc, "Jones", defaultFolder, *platform).path,
+             path("default/Jones/anxiety.exl"));
     QCOMPARE(platform->messageTexts(), QStringList{"Can't make directory: " + path("blocked/exports")});
 }
 

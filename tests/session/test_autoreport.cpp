@@ -79,7 +79,7 @@ void TestAutoReport::names() {
         QFile existing(reportDir + u'/' + file);
         QVERIFY(existing.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(ProposeAutoReportPath(doc, client, dir.path(), platform), reportDir + u'/' + file);
+    QCOMPARE(ProposeAutoReportPath(doc, client, dir.path(), platform).path, reportDir + u'/' + file);
     QCOMPARE(doc.AutosaveFileName, autosaveAfter);
     QCOMPARE(platform.messages.size(), 0);
 }
@@ -91,7 +91,7 @@ void TestAutoReport::freeNameSearch() {
     doc.ReportDirectory = reportDir + u'/'; // a trailing separator is not doubled
     QStringList proposed;
     for (int i = 0; i < 3; ++i) {
-        const QString path = ProposeAutoReportPath(doc, QString(), dir.path(), platform);
+        const QString path = ProposeAutoReportPath(doc, QString(), dir.path(), platform).path;
         proposed.append(QFileInfo(path).fileName());
         QCOMPARE(QFileInfo(path).path(), reportDir);
         QVERIFY(WriteReportText(path, ReportFileMode::Replace, QStringLiteral("r")));
@@ -99,9 +99,11 @@ void TestAutoReport::freeNameSearch() {
     QCOMPARE(proposed, QStringList({"Stress.txt", "Stress(1).txt", "Stress(2).txt"}));
 }
 
-// Report folders: made with every missing level, the client's sub-folder with
-// option 19, relative folders taken from the working folder (never from the
-// process's current folder), and the message when a folder cannot be made.
+// Report folders: the client's sub-folder with option 19, relative folders
+// taken from the working folder (never from the process's current folder),
+// and the message when a folder could not be made. Nothing is made while the
+// path is proposed; a missing folder is made, with every missing level, when
+// the report is written.
 void TestAutoReport::folders_data() {
     QTest::addColumn<QString>("reportDirectory"); // "@" stands for the working folder
     QTest::addColumn<bool>("clientFolder");
@@ -145,10 +147,15 @@ void TestAutoReport::folders() {
     doc.TestBaseName = QStringLiteral("Stress");
     doc.ReportDirectory = QString(reportDirectory).replace(u'@', reportDir);
     doc.ReportOptions(ReportOption::AutosaveReportDirectoryAsClient) = clientFolder;
-    const QString path = ProposeAutoReportPath(doc, client, reportDir, platform);
+    const QStringList before = QDir(reportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const PlannedFile planned = ProposeAutoReportPath(doc, client, reportDir, platform);
+    const QString path = planned.path;
     QCOMPARE(path, QString(expected).replace(u'@', reportDir));
     QCOMPARE(platform.messageTexts(), messages.replaceInStrings(QStringLiteral("@"), reportDir));
-    QVERIFY(QFileInfo(QFileInfo(path).path()).isDir());
+    QCOMPARE(QDir(reportDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(!planned.outside);
+    QCOMPARE(MakeFolderForWriting(planned, path), QString());
+    QVERIFY(WriteReportText(path, ReportFileMode::Replace, QStringLiteral("r")));
 }
 
 void TestAutoReport::resolvedPaths_data() {
@@ -162,6 +169,8 @@ void TestAutoReport::resolvedPaths_data() {
                             << "@/../r.txt";
     QTest::newRow("empty stays empty") << ""
                                        << "";
+    QTest::newRow("a name beginning with a colon is a file, not a resource") << ":r.txt"
+                                                                             << "@/:r.txt";
 }
 
 void TestAutoReport::resolvedPaths() {
@@ -184,6 +193,7 @@ void TestAutoReport::safeNames_data() {
                                        << "__x.y";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("control characters") << QStringLiteral("A\an\x1b[2Jn\x7f\u0085") << "A_n_[2Jn__";
 }
 
 void TestAutoReport::safeNames() {

@@ -790,7 +790,8 @@ void TestSession::autoReports() {
     QTemporaryDir dir;
     Session s(Base + QStringLiteral("[REPORT TITLE][PROMPT CLIENT NAME][AUTOSAVE REPORT AS CLIENT]"
                                     "[UPDATE FILES WITHOUT PROMPTING][REPORT DIR]%1[/REPORT DIR]")
-                         .arg(dir.path()));
+                         .arg(dir.path()),
+              dir.path());
     s.app.ClientName = QStringLiteral("Ann");
     s.open();
     s.run(QStringLiteral("o1 s:x o2"));
@@ -842,7 +843,8 @@ void TestSession::appendThenReplaceAndEditor() {
     Session s(Base + QStringLiteral("[REPORT TITLE][APPEND TO REPORT FILE][OPEN REPORT WHEN COMPLETED]"
                                     "[UPDATE FILES WITHOUT PROMPTING][REPORT DIR]%1[/REPORT DIR]"
                                     "[AUTOSAVE FILENAME]week.report[/AUTOSAVE FILENAME]")
-                         .arg(dir.path()));
+                         .arg(dir.path()),
+              dir.path());
     s.app.settings.DefaultEditor = QStringLiteral("kate -n");
     const QString path = dir.path() + QStringLiteral("/week.txt");
     QVERIFY(QFile(path).open(QIODevice::WriteOnly)); // an existing, empty file
