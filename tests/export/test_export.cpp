@@ -246,6 +246,10 @@ void TestExport::workbookPath_data() {
                                                                                  << "" << QList<int>{} << ""
                                                                                  << ":results/anxiety.exl"
                                                                                  << "";
+    QTest::newRow("control characters of the names become _")
+        << QStringLiteral("ex\x1bports") << QStringLiteral("res\aults") << QList<int>{20, 21}
+        << QStringLiteral("Sm\x7fith") << "ex_ports/Sm_ith/res_ults Sm_ith.exl"
+        << QStringLiteral("res\aults");
     QTest::newRow("upper-case extension is not ours") << ""
                                                       << "" << QList<int>{21} << "A.EXL"
                                                       << "anxiety A.EXL.exl"

@@ -59,6 +59,12 @@ void TestAutoReport::names_data() {
     QTest::newRow("autosave name cut at its first dot") << "week.report.v2" << false << false << "Ann"
                                                         << "week.txt"
                                                         << "week";
+    QTest::newRow("control characters of the names become _")
+        << QStringLiteral("we\x1b"
+                          "ek\a")
+        << true << true << QStringLiteral("A\x1bnn") << "we_ek_ A_nn.txt"
+        << QStringLiteral("we\x1b"
+                          "ek\a");
 }
 
 void TestAutoReport::names() {

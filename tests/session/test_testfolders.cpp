@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/testpaths.h"
 #include "document/testreader.h"
+#include "export/exportresults.h"
 #include "session/frmtest.h"
 #include "support/scriptedplatform.h"
 #include "windownavigator.h"
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void folderNamesFromTests();
     void madeOnlyWhenWritten();
     void dialogNotesAnOutsideFile();
+    void folderBlockedWhileTheDialogIsOpen();
 };
 
 // "@" stands for the temporary root, "W" for the working folder @/a/work.
@@ -326,6 +328,52 @@ void TestTestFolders::dialogNotesAnOutsideFile() {
     window.autosavetextreport();
     QCOMPARE(notes, QList<bool>({true, false, true}));
     QCOMPARE(Tree(root.path()), QStringList{"work"});
+}
+
+// The folder could be made when it was proposed, but no longer when the
+// user accepts: nothing is written, and the message names the file, the
+// folder and the reason.
+void TestTestFolders::folderBlockedWhileTheDialogIsOpen() {
+    QTemporaryDir root;
+    const QString work = root.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(work));
+    ScriptedPlatform platform;
+    platform.classesRoot.insert(QStringLiteral("Excel.Sheet\\CurVer"), QStringLiteral("Quillet.Workbook"));
+    AppState app(platform);
+    WindowNavigator navigator(app);
+    QWidget mainMenu;
+    SetDefaultSettings(app.settings, work);
+    app.mainMenu = &mainMenu;
+    app.document.TestFileName = work + QStringLiteral("/mood.qvr");
+    app.document.TestFileText =
+        Mood + QStringLiteral("[REPORT DIR]reports[/REPORT DIR][EXCEL DIR]exports[/EXCEL DIR]");
+    ParseTest(app.document);
+    app.ClientName = QStringLiteral("Smith");
+    const auto blockAndAccept = [](const QString& blocker, const char* button) {
+        return [blocker, button](QDialog& dialog) {
+            QFile file(blocker);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(button)), Qt::LeftButton);
+        };
+    };
+    platform.modalSteps.append(blockAndAccept(work + QStringLiteral("/reports"), "CMDOK"));
+    platform.modalSteps.append(blockAndAccept(work + QStringLiteral("/exports"), "OKButton"));
+    FrmTest window(app);
+    window.show();
+    const AutoReportOutcome report = window.autosavetextreport();
+    QCOMPARE(report.result, AutoReportOutcome::Result::Failed);
+    ExportSessionResults(app, window.answers(), &window);
+    QCOMPARE(platform.modalDialogs, QStringList({"DialogAutoReport", "DialogExport"}));
+    QCOMPARE(
+        platform.messageTexts(),
+        QStringList({"The report was not saved to " + work + "/reports/mood Smith.txt: the folder '" + work +
+                         "/reports' could not be made: Not a directory",
+                     "The results were not exported to '" + work + "/exports/mood Smith.exl': the folder '" +
+                         work + "/exports' could not be made: Not a directory"}));
+    QVERIFY(!app.AlreadyExported);
+    QCOMPARE(Tree(root.path()), QStringList({"work", "work/exports", "work/reports"}));
+    QCOMPARE(QFileInfo(work + QStringLiteral("/reports")).size(), 0);
 }
 
 QTEST_MAIN(TestTestFolders)
