@@ -382,18 +382,33 @@ struct ChartRow {
 };
 
 struct ChartStyle {
-    explicit ChartStyle(const PageFlow& flow)
-        : pt(flow.pt), nameFont(ReportFont(9.5)), totalFont(ReportFont(9.5, true)), keyFont(ReportFont(7.5)),
+    ChartStyle(const PageFlow& flow, const QList<ScoreLine>& scores)
+        : pt(flow.pt), nameFont(ReportFont(9.5)), totalFont(ReportFont(9.5, true)), keyFont(ReportFont(7)),
           boundFont(ReportFont(7)), scoreFont(ReportFont(8, true)), keyMetrics(keyFont, &flow.writer),
           boundMetrics(boundFont, &flow.writer), nameWidth(flow.area.width() * 0.24),
-          plotLeft(flow.area.left() + nameWidth + 8 * pt), plotRight(flow.area.right()), barHeight(14 * pt),
-          boundsHeight(boundMetrics.height() * 1.3), keyLine(keyMetrics.height() * 1.2),
-          swatch(keyMetrics.ascent() * 0.9) {}
+          endWidth(EndWidth(scores, boundMetrics)),
+          plotLeft(flow.area.left() + nameWidth + 6 * pt + endWidth + 3 * pt),
+          plotRight(flow.area.right() - endWidth - 3 * pt), barHeight(12 * pt), keyTop(barHeight + 2.5 * pt),
+          keyLine(keyMetrics.height() * 1.15), swatch(keyMetrics.ascent() * 0.9) {}
     const double pt;
     const QFont nameFont, totalFont, keyFont, boundFont, scoreFont;
     const QFontMetricsF keyMetrics, boundMetrics;
-    const double nameWidth, plotLeft, plotRight, barHeight, boundsHeight, keyLine, swatch;
+    // The ends of each scale stand left and right of its bar, in a column
+    // as wide as the widest of them: every bar starts and ends where the
+    // others do.
+    const double nameWidth, endWidth, plotLeft, plotRight, barHeight, keyTop, keyLine, swatch;
     double plotWidth() const { return plotRight - plotLeft; }
+
+private:
+    static double EndWidth(const QList<ScoreLine>& scores, const QFontMetricsF& metrics) {
+        double width = 0;
+        for (const ScoreLine& line : scores) {
+            const ScoreSpan scale = ChartScale(line);
+            width = std::max({width, metrics.horizontalAdvance(QString::number(scale.low)),
+                              metrics.horizontalAdvance(QString::number(scale.high))});
+        }
+        return width;
+    }
 };
 
 ChartRow LayOutChartRow(const ChartStyle& style, const ScoreLine& line, QPaintDevice* device) {
@@ -410,13 +425,12 @@ ChartRow LayOutChartRow(const ChartStyle& style, const ScoreLine& line, QPaintDe
             x = style.plotLeft;
         }
         row.labels.append(text);
-        row.keyAt.append(QPointF(x, style.barHeight + style.boundsHeight + style.keyLine * (keyLines - 1)));
+        row.keyAt.append(QPointF(x, style.keyTop + style.keyLine * (keyLines - 1)));
         x += w + 10 * pt;
     }
     row.nameHeight =
         WrappedHeight(line.name, line.total ? style.totalFont : style.nameFont, style.nameWidth, device);
-    row.height =
-        std::max(row.nameHeight, style.barHeight + style.boundsHeight + style.keyLine * keyLines) + 9 * pt;
+    row.height = std::max(row.nameHeight, style.keyTop + style.keyLine * keyLines) + 7 * pt;
     return row;
 }
 
@@ -471,22 +485,15 @@ void DrawChartRow(PageFlow& flow, const ChartStyle& style, const ScoreLine& line
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(barArea);
 
-    // The scale's ends under the bar, and its zero where that lies between.
+    // The scale's ends, left and right of the bar.
     painter.setFont(style.boundFont);
     painter.setPen(QColor(0x44, 0x44, 0x44));
-    const double boundsY = barArea.bottom() + 1 * pt + style.boundMetrics.ascent();
+    const double endsY =
+        barArea.center().y() + (style.boundMetrics.ascent() - style.boundMetrics.descent()) / 2;
     const QString lowEnd = QString::number(qint64(g.scaleLow));
-    const QString highEnd = QString::number(qint64(g.scaleHigh));
-    const double lowRight = barArea.left() + style.boundMetrics.horizontalAdvance(lowEnd);
-    const double highWidth = style.boundMetrics.horizontalAdvance(highEnd);
-    painter.drawText(QPointF(barArea.left(), boundsY), lowEnd);
-    painter.drawText(QPointF(barArea.right() - highWidth, boundsY), highEnd);
-    if (g.scaleLow < 0 && g.scaleHigh > 0) {
-        const double zw = style.boundMetrics.horizontalAdvance(QStringLiteral("0"));
-        if (g.baseX - zw / 2 > lowRight + 3 * pt && g.baseX + zw / 2 < barArea.right() - highWidth - 3 * pt) {
-            painter.drawText(QPointF(g.baseX - zw / 2, boundsY), QStringLiteral("0"));
-        }
-    }
+    painter.drawText(QPointF(barArea.left() - 3 * pt - style.boundMetrics.horizontalAdvance(lowEnd), endsY),
+                     lowEnd);
+    painter.drawText(QPointF(barArea.right() + 3 * pt, endsY), QString::number(qint64(g.scaleHigh)));
 
     // The key of the bands.
     painter.setFont(style.keyFont);
@@ -510,7 +517,7 @@ void DrawChartRow(PageFlow& flow, const ChartStyle& style, const ScoreLine& line
 // heading where one page holds it; a longer one goes on over the page break
 // under its heading again.
 void DrawScoreChart(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading) {
-    const ChartStyle style(flow);
+    const ChartStyle style(flow, scores);
     QList<ChartRow> rows;
     double all = SectionHeadingHeight(flow, heading);
     for (const ScoreLine& line : scores) {
