@@ -8,7 +8,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextCharFormat>
 #include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,17 +22,7 @@ namespace quillet {
 namespace {
 
 bool InBand(qint64 score, const ScoreBand& band) {
-    return score >= band.low && score <= band.high;
-}
-
-QStringList Matching(qint64 score, const QList<ScoreBand>& bands) {
-    QStringList texts;
-    for (const ScoreBand& band : bands) {
-        if (InBand(score, band)) {
-            texts.append(band.text);
-        }
-    }
-    return texts;
+    return score >= std::min(band.low, band.high) && score <= std::max(band.low, band.high);
 }
 
 QFont ReportFont(double points, bool bold = false) {
@@ -46,6 +39,137 @@ QFont ReportFont(double points, bool bold = false) {
 const QColor BarColour(0x2b, 0x5d, 0x8c);
 const QColor RuleColour(0x80, 0x80, 0x80);
 
+// The text as it is set: composed where Unicode composes it, so that a
+// letter and its accent typed apart are one glyph, as they are searched.
+QString Composed(const QString& text) {
+    return text.normalized(QString::NormalizationForm_C);
+}
+
+// Latin, Greek and Cyrillic read without shaping: set letter by letter, no
+// ligature glyph stands in the text layer for its letters as one character
+// ("ﬁ", "ﬀ"), which searching and copying would not find. Every other script
+// keeps its shaping (Arabic joins its letters, Devanagari its clusters).
+bool SetUnshaped(QChar::Script script) {
+    return script == QChar::Script_Latin || script == QChar::Script_Greek || script == QChar::Script_Cyrillic;
+}
+
+// The runs of text to set without shaping, each in font without shaping.
+// Marks, digits, spaces and punctuation go with the letters before them (at
+// the start, with those after them).
+QList<QTextLayout::FormatRange> UnshapedRuns(const QString& text, const QFont& font) {
+    enum Kind : char { Neutral, Plain, Shaped };
+    QList<char> kinds(text.size(), Neutral);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        }
+        const QChar::Script script = QChar::script(c);
+        const Kind kind = (script == QChar::Script_Common || script == QChar::Script_Inherited ||
+                           script == QChar::Script_Unknown)
+                              ? Neutral
+                              : (SetUnshaped(script) ? Plain : Shaped);
+        kinds[i] = kind;
+        if (pair) {
+            kinds[++i] = kind;
+        }
+    }
+    char last = Neutral;
+    for (char& kind : kinds) {
+        kind = kind == Neutral ? last : kind;
+        last = kind;
+    }
+    last = Plain;
+    for (qsizetype i = kinds.size() - 1; i >= 0; --i) {
+        kinds[i] = kinds[i] == Neutral ? last : kinds[i];
+        last = kinds[i];
+    }
+    QFont plain = font;
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    QTextCharFormat format;
+    format.setFont(plain);
+    QList<QTextLayout::FormatRange> runs;
+    for (qsizetype i = 0; i < kinds.size();) {
+        qsizetype j = i;
+        while (j < kinds.size() && kinds.at(j) == kinds.at(i)) {
+            ++j;
+        }
+        if (kinds.at(i) == Plain) {
+            runs.append({int(i), int(j - i), format});
+        }
+        i = j;
+    }
+    return runs;
+}
+
+// Text laid out as the PDF sets it: wrapped into width, or on one line
+// when width is 0.
+class SetText {
+public:
+    SetText(const QString& text, const QFont& font, const QPaintDevice* device, double width = 0)
+        : layout(Composed(text), font, device) {
+        layout.setFormats(UnshapedRuns(layout.text(), font));
+        QTextOption option = layout.textOption();
+        option.setWrapMode(width > 0 ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (width > 0) {
+                line.setLineWidth(width);
+            }
+            line.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+    }
+    int lineCount() const { return layout.lineCount(); }
+    QTextLine line(int i) const { return layout.lineAt(i); }
+    double height() const {
+        double h = 0;
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            h += layout.lineAt(i).height();
+        }
+        return h;
+    }
+    double width() const { return layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0; }
+    // Draws line i with its top at top, starting at x, in the painter's pen.
+    void draw(QPainter& painter, int i, double x, double top) const {
+        layout.lineAt(i).draw(&painter, QPointF(x, top));
+    }
+
+private:
+    QTextLayout layout;
+};
+
+// One line of text whose baseline starts at at.
+void DrawLine(QPainter& painter, const QString& text, const QFont& font, const QPointF& at,
+              QPaintDevice* device) {
+    const SetText set(text, font, device);
+    if (set.lineCount() > 0) {
+        set.draw(painter, 0, at.x(), at.y() - set.line(0).ascent());
+    }
+}
+
+double TextWidth(const QString& text, const QFont& font, QPaintDevice* device) {
+    return SetText(text, font, device).width();
+}
+
+// text cut with "…" to fit width, as set.
+QString Elided(const QString& text, const QFont& font, double width, QPaintDevice* device) {
+    if (TextWidth(text, font, device) <= width) {
+        return text;
+    }
+    const QFontMetricsF metrics(font, device);
+    double room = width;
+    QString cut = metrics.elidedText(text, Qt::ElideRight, room);
+    while (room > 0 && TextWidth(cut, font, device) > width) {
+        room -= metrics.averageCharWidth();
+        cut = metrics.elidedText(text, Qt::ElideRight, std::max(0.0, room));
+    }
+    return cut;
+}
+
 // Lays content out from the top of a page down, starting a new page when
 // the next piece does not fit.
 class PageFlow {
@@ -53,7 +177,7 @@ public:
     // footer: the text at the foot of every page, followed by the page's
     // number and, when totalPages is known, "of" the number of pages.
     PageFlow(QPdfWriter& writer, QPainter& painter, const QString& footer, int totalPages)
-        : writer(writer), painter(painter), pt(writer.resolution() / 72.0), footerFont(FooterFont()),
+        : writer(writer), painter(painter), pt(writer.resolution() / 72.0), footerFont(ReportFont(8)),
           area(0, 0, writer.width(), writer.height() - QFontMetricsF(footerFont, &writer).height() * 2.2),
           y(area.top()), footer(footer), totalPages(totalPages) {}
 
@@ -65,16 +189,30 @@ public:
     double y;
     int page = 1;
 
-    void ensure(double height) {
-        if (y + height > area.bottom() && y > area.top()) {
-            finishPage();
-            writer.newPage();
-            ++page;
-            y = area.top();
-        }
+    double remaining() const { return area.bottom() - y; }
+
+    void newPage() {
+        finishPage();
+        writer.newPage();
+        ++page;
+        y = area.top();
     }
+
+    // Starts a new page when height does not fit below, unless the page is
+    // still empty; answers whether it did.
+    bool ensure(double height) {
+        if (y + height > area.bottom() && y > area.top()) {
+            newPage();
+            return true;
+        }
+        return false;
+    }
+
     // Writes the page's foot; called once for every page, the last included.
+    // The painter's font and pens are as they were before: text that goes on
+    // over the page break keeps its own style.
     void finishPage() {
+        painter.save();
         const QFontMetricsF metrics(footerFont, &writer);
         const double base = writer.height() - metrics.descent();
         painter.setPen(QPen(RuleColour, 0.5 * pt));
@@ -85,42 +223,34 @@ public:
         const QString number = totalPages > 0 ? QStringLiteral("Page %1 of %2").arg(page).arg(totalPages)
                                               : QStringLiteral("Page %1").arg(page);
         const double numberWidth = metrics.horizontalAdvance(number);
-        painter.drawText(QPointF(area.left(), base),
-                         metrics.elidedText(footer, Qt::ElideRight, area.width() - numberWidth - 12 * pt));
+        DrawLine(painter, Elided(footer, footerFont, area.width() - numberWidth - 12 * pt, &writer),
+                 footerFont, QPointF(area.left(), base), &writer);
         painter.drawText(QPointF(area.right() - numberWidth, base), number);
+        painter.restore();
     }
 
-private:
-    static QFont FooterFont() { return ReportFont(8); }
-    QString footer;
-    int totalPages;
-
-public:
     void space(double points) { y += points * pt; }
 
-    // Wrapped lines of text in the width, each line kept whole on a page.
-    void paragraph(const QString& text, const QFont& font, double indent = 0,
-                   const QColor& colour = Qt::black) {
+    // The height of text set as paragraph sets it.
+    double paragraphHeight(const QString& text, const QFont& font, double indent = 0) const;
+
+    // Wrapped lines of text in the width, each line kept whole on a page;
+    // the first line also keeps keepWith below it on its page (a heading
+    // stays with what it heads).
+    void paragraph(const QString& text, const QFont& font, double indent = 0, double keepWith = 0) {
         const QFontMetricsF metrics(font, &writer);
         if (text.trimmed().isEmpty()) {
             ensure(metrics.height() * 0.8);
             y += metrics.height() * 0.8;
             return;
         }
-        QTextLayout layout(text, font, &writer);
-        layout.beginLayout();
-        QList<QTextLine> lines;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(area.width() - indent);
-            lines.append(line);
-        }
-        layout.endLayout();
-        painter.setFont(font);
-        painter.setPen(colour);
-        for (const QTextLine& line : lines) {
-            ensure(line.height());
-            painter.drawText(QPointF(area.left() + indent, y + line.ascent()),
-                             text.mid(line.textStart(), line.textLength()));
+        const SetText set(text, font, &writer, area.width() - indent);
+        for (int i = 0; i < set.lineCount(); ++i) {
+            const QTextLine line = set.line(i);
+            ensure(line.height() + (i == 0 ? keepWith : 0));
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            set.draw(painter, i, area.left() + indent, y);
             y += line.height();
         }
     }
@@ -132,252 +262,360 @@ public:
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         y += 3 * pt;
     }
+
+private:
+    QString footer;
+    int totalPages;
 };
 
 // The height text takes wrapped into width.
 double WrappedHeight(const QString& text, const QFont& font, double width, QPaintDevice* device) {
-    QTextLayout layout(text, font, device);
-    layout.beginLayout();
-    double height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        height += line.height();
+    return std::max(SetText(text, font, device, width).height(), QFontMetricsF(font, device).height());
+}
+
+double PageFlow::paragraphHeight(const QString& text, const QFont& font, double indent) const {
+    if (text.trimmed().isEmpty()) {
+        return QFontMetricsF(font, &writer).height() * 0.8;
     }
-    layout.endLayout();
-    return std::max(height, QFontMetricsF(font, device).height());
+    return WrappedHeight(text, font, area.width() - indent, &writer);
 }
 
 void DrawWrapped(QPainter& painter, const QString& text, const QFont& font, const QRectF& box,
                  QPaintDevice* device) {
-    QTextLayout layout(text, font, device);
-    layout.beginLayout();
-    QList<QTextLine> lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(box.width());
-        lines.append(line);
-    }
-    layout.endLayout();
+    const SetText set(text, font, device, box.width());
     painter.setFont(font);
     double y = box.top();
-    for (const QTextLine& line : lines) {
-        painter.drawText(QPointF(box.left(), y + line.ascent()),
-                         text.mid(line.textStart(), line.textLength()));
-        y += line.height();
+    for (int i = 0; i < set.lineCount(); ++i) {
+        set.draw(painter, i, box.left(), y);
+        y += set.line(i).height();
     }
 }
 
-QString RangeText(qint64 low, qint64 high) {
-    return low == high ? QString::number(low)
-                       : QString::number(low) + QStringLiteral("–") + QString::number(high);
+// The heading of a section of scores: 13 points bold, kept on the page with
+// `keepWith` below it.
+void SectionHeading(PageFlow& flow, const QString& text, double keepWith) {
+    flow.paragraph(text, ReportFont(13, true), 0, keepWith);
+    flow.space(5);
 }
 
-void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores) {
+double SectionHeadingHeight(const PageFlow& flow, const QString& text) {
+    return flow.paragraphHeight(text, ReportFont(13, true)) + 5 * flow.pt;
+}
+
+// The table of scores: the scale, the score, the ranges that hold it and
+// the scores the test allows. The analysis texts stand in the report's
+// text above it, once. Its header row heads every page it runs onto.
+void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading) {
     QPainter& painter = flow.painter;
     const double pt = flow.pt;
     const QFont head = ReportFont(9.5, true);
     const QFont body = ReportFont(9.5);
-    const double widths[] = {0.28, 0.10, 0.16, 0.46};
+    constexpr int columns = 4;
+    const double widths[columns] = {0.43, 0.13, 0.22, 0.22};
     const QStringList headers = {QStringLiteral("Scale"), QStringLiteral("Score"), QStringLiteral("Range"),
-                                 QStringLiteral("Interpretation")};
+                                 QStringLiteral("Possible scores")};
     const double pad = 3 * pt;
 
-    auto drawRow = [&](const QStringList& cells, const QFont& font, bool shaded) {
-        QList<double> cellWidths;
+    auto rowHeight = [&](const QStringList& cells, const QFont& font) {
         double height = 0;
-        for (int i = 0; i < 4; ++i) {
-            cellWidths.append(flow.area.width() * widths[i]);
-            height =
-                std::max(height, WrappedHeight(cells.at(i), font, cellWidths.last() - 2 * pad, &flow.writer));
+        for (int i = 0; i < columns; ++i) {
+            height = std::max(height, WrappedHeight(cells.at(i), font,
+                                                    flow.area.width() * widths[i] - 2 * pad, &flow.writer));
         }
-        height += 2 * pad;
-        flow.ensure(height);
+        return height + 2 * pad;
+    };
+    auto drawRow = [&](const QStringList& cells, const QFont& font, bool shaded) {
+        const double height = rowHeight(cells, font);
         double x = flow.area.left();
         const QRectF rowRect(x, flow.y, flow.area.width(), height);
         if (shaded) {
             painter.fillRect(rowRect, QColor(0xee, 0xee, 0xee));
         }
         painter.setPen(Qt::black);
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < columns; ++i) {
+            const double w = flow.area.width() * widths[i];
             DrawWrapped(painter, cells.at(i), font,
-                        QRectF(x + pad, flow.y + pad, cellWidths.at(i) - 2 * pad, height - 2 * pad),
-                        &flow.writer);
-            x += cellWidths.at(i);
+                        QRectF(x + pad, flow.y + pad, w - 2 * pad, height - 2 * pad), &flow.writer);
+            x += w;
         }
         painter.setPen(QPen(RuleColour, 0.5 * pt));
         painter.drawLine(rowRect.bottomLeft(), rowRect.bottomRight());
         flow.y += height;
     };
 
-    drawRow(headers, head, true);
+    QList<QStringList> rows;
     for (const ScoreLine& line : scores) {
         QStringList ranges;
         for (const ScoreBand& band : line.bands) {
             if (InBand(line.score, band)) {
-                ranges.append(RangeText(band.low, band.high));
+                ranges.append(ScoreRangeText(band.low, band.high));
             }
         }
-        drawRow({line.name, QString::number(line.score), ranges.join(QStringLiteral(", ")),
-                 line.interpretation.join(QLatin1Char('\n'))},
-                line.total ? head : body, false);
+        const QString range = line.bands.isEmpty() ? QString()
+                                                   : (ranges.isEmpty() ? QStringLiteral("none")
+                                                                       : ranges.join(QStringLiteral(", ")));
+        const QString possible =
+            line.possible ? ScoreRangeText(line.possible->low, line.possible->high) : QString();
+        rows.append({line.name, QString::number(line.score), range, possible});
+    }
+    const double headerHeight = rowHeight(headers, head);
+    const double first = rows.isEmpty() ? 0 : rowHeight(rows.first(), scores.first().total ? head : body);
+    SectionHeading(flow, heading, headerHeight + first);
+    drawRow(headers, head, true);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QFont& font = scores.at(r).total ? head : body;
+        if (flow.ensure(rowHeight(rows.at(r), font))) {
+            drawRow(headers, head, true);
+        }
+        drawRow(rows.at(r), font, false);
     }
 }
 
-void DrawScoreChart(PageFlow& flow, const QList<ScoreLine>& scores) {
+// One score line of the chart, laid out: the name on the left; on the
+// right the bar over the bands, the scale's ends under it, then the key of
+// the bands (each band once, with its range), as many lines as it takes.
+struct ChartRow {
+    double height = 0;
+    double nameHeight = 0;
+    QStringList labels;
+    QList<QPointF> keyAt; // each label's swatch: left edge, and its key line's top below the row's top
+};
+
+struct ChartStyle {
+    ChartStyle(const PageFlow& flow, const QList<ScoreLine>& scores)
+        : pt(flow.pt), nameFont(ReportFont(9.5)), totalFont(ReportFont(9.5, true)), keyFont(ReportFont(7)),
+          boundFont(ReportFont(7)), scoreFont(ReportFont(8, true)), keyMetrics(keyFont, &flow.writer),
+          boundMetrics(boundFont, &flow.writer), nameWidth(flow.area.width() * 0.24),
+          endWidth(EndWidth(scores, boundMetrics)),
+          plotLeft(flow.area.left() + nameWidth + 6 * pt + endWidth + 3 * pt),
+          plotRight(flow.area.right() - endWidth - 3 * pt), barHeight(12 * pt), keyTop(barHeight + 2.5 * pt),
+          keyLine(keyMetrics.height() * 1.15), swatch(keyMetrics.ascent() * 0.9) {}
+    const double pt;
+    const QFont nameFont, totalFont, keyFont, boundFont, scoreFont;
+    const QFontMetricsF keyMetrics, boundMetrics;
+    // The ends of each scale stand left and right of its bar, in a column
+    // as wide as the widest of them: every bar starts and ends where the
+    // others do.
+    const double nameWidth, endWidth, plotLeft, plotRight, barHeight, keyTop, keyLine, swatch;
+    double plotWidth() const { return plotRight - plotLeft; }
+
+private:
+    static double EndWidth(const QList<ScoreLine>& scores, const QFontMetricsF& metrics) {
+        double width = 0;
+        for (const ScoreLine& line : scores) {
+            const ScoreSpan scale = ChartScale(line);
+            width = std::max({width, metrics.horizontalAdvance(QString::number(scale.low)),
+                              metrics.horizontalAdvance(QString::number(scale.high))});
+        }
+        return width;
+    }
+};
+
+ChartRow LayOutChartRow(const ChartStyle& style, const ScoreLine& line, QPaintDevice* device) {
+    ChartRow row;
+    const double pt = style.pt;
+    const double room = style.plotWidth() - style.swatch - 3 * pt;
+    double x = style.plotLeft;
+    int keyLines = 0;
+    for (const QString& label : ChartBandLabels(line.bands)) {
+        const QString text = Elided(label, style.keyFont, room, device);
+        const double w = style.swatch + 3 * pt + TextWidth(text, style.keyFont, device);
+        if (keyLines == 0 || (x > style.plotLeft && x + w > style.plotRight)) {
+            ++keyLines;
+            x = style.plotLeft;
+        }
+        row.labels.append(text);
+        row.keyAt.append(QPointF(x, style.keyTop + style.keyLine * (keyLines - 1)));
+        x += w + 10 * pt;
+    }
+    row.nameHeight =
+        WrappedHeight(line.name, line.total ? style.totalFont : style.nameFont, style.nameWidth, device);
+    row.height = std::max(row.nameHeight, style.keyTop + style.keyLine * keyLines) + 7 * pt;
+    return row;
+}
+
+void DrawChartRow(PageFlow& flow, const ChartStyle& style, const ScoreLine& line, const ChartRow& row) {
     QPainter& painter = flow.painter;
-    const double pt = flow.pt;
-    const QFont nameFont = ReportFont(9.5);
-    const QFont labelFont = ReportFont(7);
-    const QFont boundFont = ReportFont(6.5);
-    const QFontMetricsF labelMetrics(labelFont, &flow.writer);
-    const QFontMetricsF boundMetrics(boundFont, &flow.writer);
-    const double nameWidth = flow.area.width() * 0.24;
-    const double gap = 6 * pt;
+    const double pt = style.pt;
+    const double top = flow.y;
+    const QRectF barArea(style.plotLeft, top, style.plotWidth(), style.barHeight);
+    const ScoreChartGeometry g = ComputeScoreChart(line, barArea);
 
-    for (const ScoreLine& line : scores) {
-        const double labelLine = labelMetrics.height();
-        const double barHeight = 14 * pt;
-        const QRectF plot(flow.area.left() + nameWidth + gap, 0, flow.area.width() - nameWidth - gap,
-                          barHeight);
-        const ScoreChartGeometry first = ComputeScoreChart(line, plot);
-        // Band labels: each on the first of the label lines where it meets no other.
-        QList<QList<QPair<double, double>>> taken;
-        QList<int> labelRow(line.bands.size(), 0);
-        QList<QString> labels(line.bands.size());
-        for (qsizetype i = 0; i < line.bands.size(); ++i) {
-            const QRectF& band = first.bands.at(i);
-            labels[i] = labelMetrics.elidedText(BandLabel(line.bands.at(i).text), Qt::ElideRight,
-                                                band.width() - 2 * pt);
-            const double w = labelMetrics.horizontalAdvance(labels[i]);
-            const double x0 = band.left() + 1 * pt;
-            int row = 0;
-            for (;; ++row) {
-                if (row == taken.size()) {
-                    taken.append(QList<QPair<double, double>>());
-                }
-                bool clear = true;
-                for (const auto& [a, b] : taken.at(row)) {
-                    if (x0 < b && x0 + w > a) {
-                        clear = false;
-                    }
-                }
-                if (clear) {
-                    break;
-                }
-            }
-            taken[row].append({x0, x0 + w + 2 * pt});
-            labelRow[i] = row;
-        }
-        const double labelsHeight = labelLine * double(std::max<qsizetype>(1, taken.size()));
-        const double boundsHeight = boundMetrics.height() * 1.2;
-        const double rowHeight = labelsHeight + barHeight + boundsHeight + 8 * pt;
-        flow.ensure(rowHeight);
+    // The name, beside the bar (wrapped where it is long).
+    painter.setPen(Qt::black);
+    const double nameTop = top + std::max(0.0, (style.barHeight - row.nameHeight) / 2);
+    DrawWrapped(painter, line.name, line.total ? style.totalFont : style.nameFont,
+                QRectF(flow.area.left(), nameTop, style.nameWidth, row.nameHeight), &flow.writer);
 
-        const double top = flow.y;
-        const QRectF barArea(plot.left(), top + labelsHeight, plot.width(), barHeight);
-        const ScoreChartGeometry g = ComputeScoreChart(line, barArea);
-
-        painter.setPen(Qt::black);
-        const QFont& font = line.total ? ReportFont(9.5, true) : nameFont;
-        const QFontMetricsF nameMetrics(font, &flow.writer);
-        painter.setFont(font);
-        painter.drawText(QPointF(flow.area.left(),
-                                 barArea.center().y() + nameMetrics.ascent() / 2 - nameMetrics.descent() / 2),
-                         nameMetrics.elidedText(line.name, Qt::ElideRight, nameWidth));
-
-        painter.fillRect(barArea, QColor(0xf6, 0xf6, 0xf6));
-        for (qsizetype i = 0; i < line.bands.size(); ++i) {
-            const QRectF& band = g.bands.at(i);
-            QColor colour = BandColour(i);
-            colour.setAlpha(200);
-            painter.fillRect(band, colour);
-            painter.setPen(QPen(colour.darker(140), 0.5 * pt));
-            painter.drawRect(band);
-            painter.setPen(QColor(0x33, 0x33, 0x33));
-            painter.setFont(labelFont);
-            painter.drawText(
-                QPointF(band.left() + 1 * pt, top + labelLine * labelRow.at(i) + labelMetrics.ascent()),
-                labels.at(i));
-            painter.setFont(boundFont);
-            const QString bounds = boundMetrics.elidedText(
-                RangeText(line.bands.at(i).low, line.bands.at(i).high), Qt::ElideRight, band.width());
-            const double bw = boundMetrics.horizontalAdvance(bounds);
-            painter.drawText(
-                QPointF(band.center().x() - bw / 2, barArea.bottom() + boundMetrics.ascent() + 1 * pt),
-                bounds);
+    // The bands over the scale.
+    painter.fillRect(barArea, QColor(0xf6, 0xf6, 0xf6));
+    for (qsizetype i = 0; i < g.bands.size(); ++i) {
+        const QRectF& band = g.bands.at(i);
+        if (band.width() <= 0) {
+            continue;
         }
-        // The ends of the scale, where no band's bounds are written.
-        painter.setFont(boundFont);
-        painter.setPen(QColor(0x66, 0x66, 0x66));
-        const QString lowEnd = QString::number(qint64(std::lround(g.scaleLow + 0.5)));
-        const QString highEnd = QString::number(qint64(std::lround(g.scaleHigh - 0.5)));
-        const double boundsY = barArea.bottom() + boundMetrics.ascent() + 1 * pt;
-        auto clearOfBands = [&](double a, double b) {
-            for (qsizetype i = 0; i < line.bands.size(); ++i) {
-                const double w =
-                    boundMetrics.horizontalAdvance(RangeText(line.bands.at(i).low, line.bands.at(i).high));
-                const double c = g.bands.at(i).center().x();
-                if (a < c + w / 2 + 2 * pt && b > c - w / 2 - 2 * pt) {
-                    return false;
-                }
-            }
-            return true;
-        };
-        if (const double w = boundMetrics.horizontalAdvance(lowEnd);
-            clearOfBands(barArea.left(), barArea.left() + w)) {
-            painter.drawText(QPointF(barArea.left(), boundsY), lowEnd);
-        }
-        if (const double w = boundMetrics.horizontalAdvance(highEnd);
-            clearOfBands(barArea.right() - w, barArea.right())) {
-            painter.drawText(QPointF(barArea.right() - w, boundsY), highEnd);
-        }
-        // The score: a bar from the scale's zero to the score, and a mark.
-        const QRectF bar(QPointF(std::min(g.zeroX, g.scoreX), barArea.top() + barHeight * 0.3),
-                         QPointF(std::max(g.zeroX, g.scoreX), barArea.bottom() - barHeight * 0.3));
-        painter.fillRect(bar, BarColour);
-        painter.setPen(QPen(Qt::black, 1.2 * pt));
-        painter.drawLine(QPointF(g.scoreX, barArea.top()), QPointF(g.scoreX, barArea.bottom()));
-        painter.setFont(ReportFont(8, true));
-        const QFontMetricsF scoreMetrics(painter.font(), &flow.writer);
-        const QString scoreText = QString::number(line.score);
-        const double sw = scoreMetrics.horizontalAdvance(scoreText);
-        double sx = g.scoreX + 2 * pt;
-        if (sx + sw > barArea.right()) {
-            sx = g.scoreX - 2 * pt - sw;
-        }
-        painter.fillRect(QRectF(sx - 1 * pt, barArea.top() + 1 * pt, sw + 2 * pt, scoreMetrics.height()),
-                         Qt::white);
-        painter.drawText(QPointF(sx, barArea.top() + 1 * pt + scoreMetrics.ascent()), scoreText);
-        painter.setPen(QPen(RuleColour, 0.5 * pt));
+        QColor colour = BandColour(i);
+        colour.setAlpha(200);
+        painter.fillRect(band, colour);
+        painter.setPen(QPen(colour.darker(140), 0.5 * pt));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRect(barArea);
-        flow.y = top + rowHeight;
+        painter.drawRect(band);
+    }
+
+    // The score: a bar from the base of the scale to the score, and a mark.
+    const QRectF bar(QPointF(std::min(g.baseX, g.scoreX), barArea.top() + style.barHeight * 0.3),
+                     QPointF(std::max(g.baseX, g.scoreX), barArea.bottom() - style.barHeight * 0.3));
+    painter.fillRect(bar, BarColour);
+    painter.setPen(QPen(Qt::black, 0.8 * pt));
+    painter.drawLine(QPointF(g.baseX, barArea.top()), QPointF(g.baseX, barArea.bottom()));
+    painter.setPen(QPen(Qt::black, 1.2 * pt));
+    painter.drawLine(QPointF(g.scoreX, barArea.top()), QPointF(g.scoreX, barArea.bottom()));
+    painter.setFont(style.scoreFont);
+    const QFontMetricsF scoreMetrics(style.scoreFont, &flow.writer);
+    const QString scoreText = QString::number(line.score);
+    const double sw = scoreMetrics.horizontalAdvance(scoreText);
+    double sx = g.scoreX + 2 * pt;
+    if (sx + sw > barArea.right() - 1 * pt) {
+        sx = g.scoreX - 2 * pt - sw;
+    }
+    painter.fillRect(QRectF(sx - 1 * pt, barArea.top() + 1 * pt, sw + 2 * pt, scoreMetrics.height()),
+                     Qt::white);
+    painter.drawText(QPointF(sx, barArea.top() + 1 * pt + scoreMetrics.ascent()), scoreText);
+    painter.setPen(QPen(RuleColour, 0.5 * pt));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(barArea);
+
+    // The scale's ends, left and right of the bar.
+    painter.setFont(style.boundFont);
+    painter.setPen(QColor(0x44, 0x44, 0x44));
+    const double endsY =
+        barArea.center().y() + (style.boundMetrics.ascent() - style.boundMetrics.descent()) / 2;
+    const QString lowEnd = QString::number(qint64(g.scaleLow));
+    painter.drawText(QPointF(barArea.left() - 3 * pt - style.boundMetrics.horizontalAdvance(lowEnd), endsY),
+                     lowEnd);
+    painter.drawText(QPointF(barArea.right() + 3 * pt, endsY), QString::number(qint64(g.scaleHigh)));
+
+    // The key of the bands.
+    painter.setFont(style.keyFont);
+    for (qsizetype i = 0; i < row.labels.size(); ++i) {
+        const QPointF at(row.keyAt.at(i).x(), top + row.keyAt.at(i).y());
+        const double baseline = at.y() + style.keyMetrics.ascent();
+        QColor colour = BandColour(i);
+        const QRectF swatch(at.x(), baseline - style.swatch, style.swatch, style.swatch);
+        painter.fillRect(swatch, colour);
+        painter.setPen(QPen(colour.darker(140), 0.5 * pt));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(swatch);
+        painter.setPen(QColor(0x22, 0x22, 0x22));
+        DrawLine(painter, row.labels.at(i), style.keyFont, QPointF(at.x() + style.swatch + 3 * pt, baseline),
+                 &flow.writer);
+    }
+    flow.y = top + row.height;
+}
+
+// The chart of every score against its scale, kept on one page with its
+// heading where one page holds it; a longer one goes on over the page break
+// under its heading again.
+void DrawScoreChart(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading) {
+    const ChartStyle style(flow, scores);
+    QList<ChartRow> rows;
+    double all = SectionHeadingHeight(flow, heading);
+    for (const ScoreLine& line : scores) {
+        rows.append(LayOutChartRow(style, line, &flow.writer));
+        all += rows.last().height;
+    }
+    if (all > flow.remaining() && all <= flow.area.height()) {
+        flow.newPage();
+    }
+    SectionHeading(flow, heading, rows.isEmpty() ? 0 : rows.first().height);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0 && rows.at(i).height > flow.remaining()) {
+            flow.newPage();
+            SectionHeading(flow, heading + QStringLiteral(" (continued)"), rows.at(i).height);
+        }
+        DrawChartRow(flow, style, scores.at(i), rows.at(i));
     }
 }
 
 } // namespace
 
-ScoreChartGeometry ComputeScoreChart(const ScoreLine& line, const QRectF& plot) {
-    qint64 low = std::min<qint64>(0, line.score);
-    qint64 high = std::max<qint64>(0, line.score);
-    for (const ScoreBand& band : line.bands) {
-        low = std::min({low, band.low, band.high});
-        high = std::max({high, band.low, band.high});
+QString ScoreRangeText(qint64 low, qint64 high) {
+    const qint64 a = std::min(low, high);
+    const qint64 b = std::max(low, high);
+    return a == b ? QString::number(a) : QString::number(a) + QStringLiteral("–") + QString::number(b);
+}
+
+ScoreSpan ChartScale(const ScoreLine& line) {
+    ScoreSpan scale;
+    if (line.possible) {
+        scale = {std::min(line.possible->low, line.possible->high),
+                 std::max(line.possible->low, line.possible->high)};
+    } else if (!line.bands.isEmpty()) {
+        scale = {std::min(line.bands.first().low, line.bands.first().high),
+                 std::max(line.bands.first().low, line.bands.first().high)};
+        for (const ScoreBand& band : line.bands) {
+            scale.low = std::min({scale.low, band.low, band.high});
+            scale.high = std::max({scale.high, band.low, band.high});
+        }
+    } else {
+        scale = {std::min<qint64>(0, line.score), std::max<qint64>(0, line.score)};
     }
+    scale.low = std::min(scale.low, line.score);
+    scale.high = std::max(scale.high, line.score);
+    if (scale.low == scale.high) {
+        ++scale.high;
+    }
+    return scale;
+}
+
+ScoreChartGeometry ComputeScoreChart(const ScoreLine& line, const QRectF& plot) {
+    const ScoreSpan scale = ChartScale(line);
     ScoreChartGeometry g;
-    // Whole scores: score v owns [v - 0.5, v + 0.5], so bands that follow
-    // each other meet, and a score lies inside the bands that hold it.
-    g.scaleLow = double(low) - 0.5;
-    g.scaleHigh = double(high) + 0.5;
+    g.scaleLow = double(scale.low);
+    g.scaleHigh = double(scale.high);
     const double span = g.scaleHigh - g.scaleLow;
-    auto x = [&](double v) { return plot.left() + (v - g.scaleLow) / span * plot.width(); };
+    auto x = [&](double v) {
+        return plot.left() + (std::clamp(v, g.scaleLow, g.scaleHigh) - g.scaleLow) / span * plot.width();
+    };
     for (const ScoreBand& band : line.bands) {
+        // Whole scores: score v owns [v - 0.5, v + 0.5] of the scale.
         const double a = x(double(std::min(band.low, band.high)) - 0.5);
         const double b = x(double(std::max(band.low, band.high)) + 0.5);
-        g.bands.append(QRectF(a, plot.top(), b - a, plot.height()));
+        g.bands.append(QRectF(a, plot.top(), std::max(0.0, b - a), plot.height()));
     }
     g.scoreX = x(double(line.score));
-    g.zeroX = x(0);
+    g.baseX = x(0);
     return g;
+}
+
+QStringList ChartBandLabels(const QList<ScoreBand>& bands) {
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
+    constexpr int fewest = 3;
+    constexpr int most = 12;
+    QList<QStringList> words;
+    for (const ScoreBand& band : bands) {
+        words.append(band.text.section(lineBreak, 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    QStringList labels;
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        int n = fewest;
+        for (; n < most; ++n) {
+            bool alike = false;
+            for (qsizetype j = 0; j < bands.size() && !alike; ++j) {
+                alike =
+                    j != i && words.at(j) != words.at(i) && words.at(j).mid(0, n) == words.at(i).mid(0, n);
+            }
+            if (!alike) {
+                break;
+            }
+        }
+        QString label = ScoreRangeText(bands.at(i).low, bands.at(i).high);
+        if (const QString text = BandLabel(bands.at(i).text, n); !text.isEmpty()) {
+            label += QLatin1Char(' ') + text;
+        }
+        labels.append(label);
+    }
+    return labels;
 }
 
 bool IsReportHeading(const QString& line) {
@@ -401,23 +639,24 @@ PdfReportContent PdfReportForSession(const TestDocument& doc, const SessionAnswe
     }
     content.completed = moment.time + QLatin1Char(' ') + moment.date;
     content.reportText = BuildReport(doc, answers, names, format, moment);
+    const ReportHeadingLines heading = ReportHeading(doc, names, moment);
+    for (const QString& line : {heading.title, heading.client, heading.administrator, heading.completed}) {
+        if (!line.isEmpty()) {
+            content.headingLines.append(line);
+        }
+    }
 
-    // The scores the text report shows, and the interpretations it gives them.
+    // The scores the text report shows, each on the scale the test allows.
     const SessionScores scores = ScoreSession(doc, answers);
     if (doc.ReportOptions(ReportOption::Subscales)) {
         for (int s = 1; s <= doc.SubscaleCount; ++s) {
-            ScoreLine line{
-                doc.SubscaleName(s), scores.SubscaleSum.value(s), SubscaleBands(doc, s), {}, false};
-            if (doc.ReportOptions(ReportOption::Analysis)) {
-                line.interpretation = Matching(line.score, line.bands);
-            }
-            content.scores.append(line);
+            content.scores.append(ScoreLine{doc.SubscaleName(s), scores.SubscaleSum.value(s),
+                                            SubscaleBands(doc, s), PossibleSubscaleScores(doc, s), false});
         }
     }
     if (doc.ReportOptions(ReportOption::TotalScore)) {
-        ScoreLine line{TotalScoreHeader, scores.TotalScore, TotalBands(doc), {}, true};
-        line.interpretation = Matching(line.score, line.bands);
-        content.scores.append(line);
+        content.scores.append(
+            ScoreLine{TotalScoreHeader, scores.TotalScore, TotalBands(doc), PossibleTotalScores(doc), true});
     }
     return content;
 }
@@ -486,28 +725,40 @@ QByteArray RenderPass(const PdfReportContent& content, const QPageSize& pageSize
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
     }
-    const QFont body = ReportFont(10.5);
-    const QFont bold = ReportFont(10.5, true);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines.at(i);
+    for (QString& line : lines) {
         // A text window's text may break lines with LF alone.
         line.remove(QLatin1Char('\r'));
-        const bool heading = IsReportHeading(line) || (i == 0 && !line.isEmpty() && line == line.toUpper() &&
-                                                       line.endsWith(QStringLiteral(" REPORT")));
-        flow.paragraph(line, heading ? bold : body);
+    }
+    const QFont body = ReportFont(10.5);
+    const QFont bold = ReportFont(10.5, true);
+    QStringList said = content.headingLines;
+    bool dropEmpty = true; // at the top, and after a line the heading says
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        if (line.trimmed().isEmpty()) {
+            if (!dropEmpty) {
+                flow.paragraph(line, body);
+            }
+            continue;
+        }
+        if (said.removeOne(line)) {
+            dropEmpty = true;
+            continue;
+        }
+        dropEmpty = false;
+        const bool heading = IsReportHeading(line) ||
+                             (i == 0 && line == line.toUpper() && line.endsWith(QStringLiteral(" REPORT")));
+        // A heading stays on the page of the line it heads.
+        const double keepWith =
+            heading && i + 1 < lines.size() ? flow.paragraphHeight(lines.at(i + 1), body) : 0;
+        flow.paragraph(line, heading ? bold : body, 0, keepWith);
     }
 
     if (!content.scores.isEmpty()) {
         flow.space(10);
-        flow.ensure(60 * flow.pt);
-        flow.paragraph(QStringLiteral("Scores"), ReportFont(13, true));
-        flow.space(4);
-        DrawScoreTable(flow, content.scores);
+        DrawScoreTable(flow, content.scores, QStringLiteral("Scores"));
         flow.space(14);
-        flow.ensure(80 * flow.pt);
-        flow.paragraph(QStringLiteral("Scores against their ranges"), ReportFont(13, true));
-        flow.space(6);
-        DrawScoreChart(flow, content.scores);
+        DrawScoreChart(flow, content.scores, QStringLiteral("Scores against their ranges"));
     }
     flow.finishPage();
     *pages = flow.page;

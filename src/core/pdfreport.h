@@ -1,8 +1,10 @@
 // The report as a print-ready PDF: a heading with the test's title, the
 // client, the administrator and the completion time; the text report's lines
-// in their order; the scores as a table; and a bar chart of each score drawn
-// over its score ranges. Text stays text (selectable, searchable) in embedded
-// fonts. Needs a QGuiApplication (fonts), on any platform plugin.
+// in their order (less those the heading already shows); the scores as a
+// table; and a bar chart of each score drawn over its score ranges, on the
+// scale of the scores the test allows. Text stays text (selectable,
+// searchable, without ligature characters) in embedded fonts. Needs a
+// QGuiApplication (fonts), on any platform plugin.
 #pragma once
 
 #include "core/report.h"
@@ -15,6 +17,9 @@
 #include <QPageSize>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace quillet {
 
@@ -23,9 +28,8 @@ struct ScoreLine {
     QString name;
     qint64 score = 0;
     QList<ScoreBand> bands;
-    // The analysis texts of the ranges the score falls in, as the report
-    // gives them; empty when the report shows no analysis for it.
-    QStringList interpretation;
+    // The lowest and highest score the test allows; none when not known.
+    std::optional<ScoreSpan> possible;
     bool total = false;
 };
 
@@ -34,7 +38,11 @@ struct PdfReportContent {
     QString client; // heading lines; an empty one is left out
     QString administrator;
     QString completed;
-    QString reportText;      // the text report, CR LF line breaks
+    QString reportText; // the text report, CR LF line breaks
+    // Lines of reportText that the heading above says already (the report's
+    // own title block and completion line): the body leaves each out once,
+    // with the empty lines that follow it.
+    QStringList headingLines;
     QList<ScoreLine> scores; // no table or chart when empty
 };
 
@@ -56,18 +64,36 @@ QByteArray RenderPdfReport(const PdfReportContent& content, const QPageSize& pag
 // Renders the PDF and writes it to path through the safe writer.
 SaveResult SavePdfReport(const QString& path, const PdfReportContent& content, const QPageSize& pageSize);
 
-// Where the chart draws a score line in plot: each band's rectangle (in
-// band order), the score's mark and the scale's zero. Score v stands for the
-// interval [v - 0.5, v + 0.5], so a score's mark lies inside every band that
+// The scale a score line is drawn against: the scores the test allows
+// (widened to hold the score, should a session fall outside them), or, when
+// they are not known, the span of its ranges and the score. Never a single
+// point: a scale of one score reaches one further.
+ScoreSpan ChartScale(const ScoreLine& line);
+
+// Where the chart draws a score line in plot, whose left and right edges are
+// the scale's ends: each band's part of the scale (in band order; a band
+// wholly outside the scale has no width), the score's mark, and the base the
+// bar starts from: zero, or the end of the scale nearest to it. A band
+// [low, high] reaches half a score beyond each bound, so that bands that
+// follow each other meet and a score's mark lies inside every band that
 // holds it.
 struct ScoreChartGeometry {
     double scaleLow = 0;
     double scaleHigh = 0;
     QList<QRectF> bands;
     double scoreX = 0;
-    double zeroX = 0;
+    double baseX = 0;
 };
 ScoreChartGeometry ComputeScoreChart(const ScoreLine& line, const QRectF& plot);
+
+// The chart's label of each band: its range and the first words of its
+// analysis text, as many words (three at least) as tell it from the other
+// bands' texts, with "…" where words were left out: "0–4 Your study skills
+// need…", "5–9 Your study skills are…".
+QStringList ChartBandLabels(const QList<ScoreBand>& bands);
+
+// A range as the PDF writes it: "2–5", or "3" for a range of one score.
+QString ScoreRangeText(qint64 low, qint64 high);
 
 // The lines of the text report that the PDF sets as headings.
 bool IsReportHeading(const QString& line);

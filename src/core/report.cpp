@@ -60,23 +60,41 @@ bool inRange(qint64 score, Number low, Number high) {
 
 } // namespace
 
+ReportHeadingLines ReportHeading(const TestDocument& doc, const ReportNames& names,
+                                 const ReportMoment& moment) {
+    ReportHeadingLines heading;
+    if (doc.ReportOptions(1)) {
+        heading.title = (doc.TestTitle + QStringLiteral(" Report")).toUpper();
+    }
+    if (!names.ClientName.isEmpty() && doc.ReportOptions(10)) {
+        heading.client = QStringLiteral(" FOR ") + names.ClientName.toUpper();
+    }
+    if (!names.AdministratorName.isEmpty() && doc.ReportOptions(11)) {
+        heading.administrator = QStringLiteral("Test administered by ") + names.AdministratorName;
+    }
+    if (doc.ReportOptions(8)) {
+        heading.completed =
+            QStringLiteral("TEST COMPLETED: ") + moment.time + QStringLiteral("   ") + moment.date;
+    }
+    return heading;
+}
+
 QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, const ReportNames& names,
                     const ReportFormat& format, const ReportMoment& moment) {
     const QString& LB = LineBreak;
     auto flag = [&doc](int i) { return doc.ReportOptions(i); };
     const QString answerBreak = format.CarriageReturn ? LB : QString();
 
+    const ReportHeadingLines heading = ReportHeading(doc, names, moment);
     QString text;
     text.reserve(4096 + doc.QuestionCount * 96);
-    if (flag(1)) {
-        text = (doc.TestTitle + QStringLiteral(" Report")).toUpper();
-    }
-    if (!names.ClientName.isEmpty() && flag(10)) {
-        text += LB + QStringLiteral(" FOR ") + names.ClientName.toUpper();
+    text += heading.title;
+    if (!heading.client.isEmpty()) {
+        text += LB + heading.client;
     }
     text += LB + LB;
-    if (!names.AdministratorName.isEmpty() && flag(11)) {
-        text += QStringLiteral("Test administered by ") + names.AdministratorName + LB + LB;
+    if (!heading.administrator.isEmpty()) {
+        text += heading.administrator + LB + LB;
     }
     if (flag(2)) {
         text += QStringLiteral("INTRODUCTION") + LB + LB + doc.TestIntroduction + LB + LB;
@@ -84,9 +102,8 @@ QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, cons
     if (flag(3)) {
         text += QStringLiteral("INSTRUCTIONS") + LB + LB + doc.TestInstructions + LB + LB;
     }
-    if (flag(8)) {
-        text += LB + QStringLiteral("TEST COMPLETED: ") + moment.time + QStringLiteral("   ") + moment.date +
-                LB + LB;
+    if (!heading.completed.isEmpty()) {
+        text += LB + heading.completed + LB + LB;
     }
     if (flag(7)) {
         text += number(answers.FurthestAnswered) + QStringLiteral(" of ") + number(doc.QuestionCount) +

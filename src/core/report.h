@@ -40,6 +40,19 @@ struct ReportMoment {
 ReportMoment ReportMomentAt(const QDateTime& at, const QLocale& locale = QLocale::system());
 QString ReportTimeFormat(const QLocale& locale);
 
+// The lines of the report's title block and its completion line, as the
+// report writes them ("STRESS CHECK REPORT", " FOR CLIENT 7", "Test
+// administered by Clinic Desk", "TEST COMPLETED: 9:26:53 AM   3/14/26");
+// each empty when the report leaves it out.
+struct ReportHeadingLines {
+    QString title;
+    QString client;
+    QString administrator;
+    QString completed;
+};
+ReportHeadingLines ReportHeading(const TestDocument& doc, const ReportNames& names,
+                                 const ReportMoment& moment);
+
 // The whole report text, ending with the line break of its last line.
 QString BuildReport(const TestDocument& doc, const SessionAnswers& answers, const ReportNames& names,
                     const ReportFormat& format, const ReportMoment& moment);

@@ -2,7 +2,52 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace quillet {
+
+namespace {
+
+// The span of the questions that `counts` picks, as PossibleSubscaleScores
+// describes it.
+template <class Counts> std::optional<ScoreSpan> PossibleScores(const TestDocument& doc, Counts counts) {
+    std::optional<ScoreSpan> span;
+    const int questions = std::min<int>(doc.QuestionCount, QuestionCapacity);
+    for (int q = 1; q <= questions; ++q) {
+        if ((doc.QuestionType(q) != TemplateChoice && doc.QuestionType(q) != OwnChoice) || !counts(q)) {
+            continue;
+        }
+        // The options the session shows: those with a text.
+        std::optional<ScoreSpan> values;
+        const int options = std::min(doc.shownOptionCount(q), OptionCapacity);
+        for (int c = 1; c <= options; ++c) {
+            if (doc.AnswerText(q, c).isEmpty()) {
+                continue;
+            }
+            const qint64 v = doc.AnswerValue(q, c);
+            values =
+                values ? ScoreSpan{std::min(values->low, v), std::max(values->high, v)} : ScoreSpan{v, v};
+        }
+        if (!values) {
+            continue; // a question without options cannot be answered
+        }
+        span = span ? ScoreSpan{span->low + values->low, span->high + values->high} : *values;
+    }
+    return span;
+}
+
+} // namespace
+
+std::optional<ScoreSpan> PossibleSubscaleScores(const TestDocument& doc, int s) {
+    if (s < 1 || s > doc.SubscaleCount) {
+        return std::nullopt;
+    }
+    return PossibleScores(doc, [&](int q) { return doc.QuestionSubscale(q) == s; });
+}
+
+std::optional<ScoreSpan> PossibleTotalScores(const TestDocument& doc) {
+    return PossibleScores(doc, [](int) { return true; });
+}
 
 QList<ScoreBand> SubscaleBands(const TestDocument& doc, int s) {
     QList<ScoreBand> bands;

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace quillet {
 
 struct ScoreBand {
@@ -19,6 +21,21 @@ struct ScoreBand {
 QList<ScoreBand> SubscaleBands(const TestDocument& doc, int s);
 // The total-score ranges, in range order.
 QList<ScoreBand> TotalBands(const TestDocument& doc);
+
+// The lowest and highest score of a scale, both included.
+struct ScoreSpan {
+    qint64 low = 0;
+    qint64 high = 0;
+    bool operator==(const ScoreSpan&) const = default;
+};
+
+// The lowest and highest score a session that answers every multiple-choice
+// question can reach: for sub-scale s, over the questions of that sub-scale;
+// for the total, over all questions. Each question adds the lowest and the
+// highest value of the options a session offers it. None when no such
+// question counts towards the score (it is then not known).
+std::optional<ScoreSpan> PossibleSubscaleScores(const TestDocument& doc, int s);
+std::optional<ScoreSpan> PossibleTotalScores(const TestDocument& doc);
 
 // The header the export gives the total-score column.
 inline const QString TotalScoreHeader = QStringLiteral("Total Score");

@@ -118,8 +118,8 @@ void TestPdfWiring::completionScreenSavesTheSessionsPdf() {
     if (HavePdfToText()) {
         const QString text = PdfText(pdf);
         for (const QString& wanted :
-             {QStringLiteral("STRESS CHECK REPORT"), QStringLiteral("FOR ZOË ŁUKASZ"),
-              QStringLiteral("Q.1 I sleep well = Often"), QStringLiteral("Sleep 3 2–5 good sleep"),
+             {QStringLiteral("Stress Check"), QStringLiteral("Client: Zoë Łukasz"),
+              QStringLiteral("Q.1 I sleep well = Often"), QStringLiteral("Sleep 3 2–5 1–3"),
               QStringLiteral("Scores against their ranges")}) {
             QVERIFY2(text.contains(wanted), qPrintable(wanted));
         }
@@ -148,7 +148,7 @@ void TestPdfWiring::reportWindowSavesTheSessionsPdf() {
         QVERIFY(text.contains(QStringLiteral("Client: Zoë Łukasz")));
         QVERIFY(text.contains(QStringLiteral("CUMULATIVE SCORE= 4")));
         QVERIFY(text.contains(QStringLiteral("Seen again in April.")));
-        QVERIFY(text.contains(QStringLiteral("Total Score 4 0–6 low overall stress")));
+        QVERIFY(text.contains(QStringLiteral("Total Score 4 0–6 2–6")));
     }
 
     // A file opened in the report window is no longer the session's report:

@@ -533,7 +533,8 @@ void TestResults::chartMarksLieInTheirBands() {
         const QRectF& band = g.bands.at(i);
         QVERIFY(band.left() >= plot.left() - 1e-9 && band.right() <= plot.right() + 1e-9);
         const bool holds = score >= bands.at(i).low && score <= bands.at(i).high;
-        const bool inside = g.scoreX > band.left() && g.scoreX < band.right();
+        // At an end of the scale the mark lies on the band's edge.
+        const bool inside = band.width() > 0 && g.scoreX >= band.left() && g.scoreX <= band.right();
         QVERIFY2(holds == inside, qPrintable(QStringLiteral("band %1").arg(i)));
     }
     // Bands that follow each other meet.
@@ -580,13 +581,21 @@ void TestResults::pdfHoldsEveryLineOfTheReport() {
     QVERIFY(!text.isEmpty());
     const QStringList pdfLines = Squeezed(text).split(QLatin1Char('\n'));
 
-    // Every line of the text report, in the report's order.
+    // Every line of the text report, in the report's order, but for those
+    // that the heading says already: the title block and the completion line.
     const QString report = BuildReport(doc, StressAnswers(), names, ReportFormat{}, moment);
+    for (const QString& said :
+         {QStringLiteral("STRESS CHECK REPORT"), QStringLiteral("FOR ZOË ŁUKASZ-ΩMEGA ДАРЬЯ"),
+          QStringLiteral("Test administered by Clinic Desk"),
+          QStringLiteral("TEST COMPLETED: 9:26:53 AM 3/14/26")}) {
+        QVERIFY2(report.contains(said.left(12)), qPrintable(said));
+        QVERIFY2(!pdfLines.contains(said), qPrintable(said));
+    }
     qsizetype at = 0;
     int checked = 0;
     for (const QString& line : report.split(LineBreak)) {
         const QString wanted = Squeezed(line);
-        if (wanted.isEmpty()) {
+        if (wanted.isEmpty() || content.headingLines.contains(line)) {
             continue;
         }
         qsizetype found = -1;
@@ -600,16 +609,20 @@ void TestResults::pdfHoldsEveryLineOfTheReport() {
         at = found + 1;
         ++checked;
     }
-    QCOMPARE(checked, 18);
-    // The heading, the unicode name as it was typed, the table and the band labels.
+    QCOMPARE(checked, 14);
+    // The heading once, with the unicode name as it was typed; the table and
+    // the chart's key of the bands.
     for (const QString& wanted :
          {QStringLiteral("Stress Check"), QStringLiteral("Client: Zoë Łukasz-Ωmega Дарья"),
-          QStringLiteral("FOR ZOË ŁUKASZ-ΩMEGA ДАРЬЯ"), QStringLiteral("Administrator: Clinic Desk"),
-          QStringLiteral("Completed: 9:26:53 AM 3/14/26"), QStringLiteral("Scores"),
-          QStringLiteral("Scale Score Range Interpretation"), QStringLiteral("Sleep 3 2–5 good sleep"),
-          QStringLiteral("Tension 1 0–2 low tension"), QStringLiteral("Total Score 4 0–6 low overall stress"),
-          QStringLiteral("Scores against their ranges")}) {
-        QVERIFY2(pdfLines.contains(wanted), qPrintable(wanted));
+          QStringLiteral("Administrator: Clinic Desk"), QStringLiteral("Completed: 9:26:53 AM 3/14/26"),
+          QStringLiteral("Scores"), QStringLiteral("Scale Score Range Possible scores"),
+          QStringLiteral("Sleep 3 2–5 1–3"), QStringLiteral("Tension 1 0–2 1–3"),
+          QStringLiteral("Total Score 4 0–6 2–6"), QStringLiteral("Scores against their ranges")}) {
+        QCOMPARE(pdfLines.count(wanted), 1);
+    }
+    for (const QString& key : {QStringLiteral("2–5 good sleep"), QStringLiteral("0–2 low tension"),
+                               QStringLiteral("0–6 low overall stress")}) {
+        QVERIFY2(Squeezed(text).contains(key), qPrintable(key));
     }
 
     // Fonts embedded.
@@ -633,7 +646,11 @@ void TestResults::pdfScoresFollowTheReportOptions() {
     QCOMPARE(content.scores.size(), 3);
     QCOMPARE(content.scores.at(0).name, QStringLiteral("Sleep"));
     QCOMPARE(content.scores.at(0).score, 3);
-    QCOMPARE(content.scores.at(0).interpretation, QStringList{QStringLiteral("good sleep")});
+    // Each on the scale of the scores the test allows: Rarely (1) or Often (3)
+    // for each of the two multiple-choice questions.
+    QCOMPARE(content.scores.at(0).possible, (ScoreSpan{1, 3}));
+    QCOMPARE(content.scores.at(1).possible, (ScoreSpan{1, 3}));
+    QCOMPARE(content.scores.at(2).possible, (ScoreSpan{2, 6}));
     QCOMPARE(content.scores.at(2).score, 4);
     QVERIFY(content.scores.at(2).total);
 
@@ -734,7 +751,8 @@ void TestResults::toolReportPdf() {
     QVERIFY(file.read(5) == "%PDF-");
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = Squeezed(PdfText(pdf));
-        QVERIFY(text.contains(QStringLiteral("FOR ZOË")));
+        QVERIFY(text.contains(QStringLiteral("Client: Zoë")));
+        QVERIFY(!text.contains(QStringLiteral("FOR ZOË")));
         QVERIFY(text.contains(QStringLiteral("CUMULATIVE SCORE= 4")));
     }
     const Run missing = Tool({QStringLiteral("report"), StressCheck, QStringLiteral("--pdf")});
