@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,6 +59,8 @@ template <class T = QWidget> T* control(QWidget* window, const QString& name) {
 
 struct Fixture {
     Fixture() : app(platform) {
+        // A new page takes the user's language.
+        QLocale::setDefault(QLocale(u"de_CH"_s));
         QDir(folder.path()).mkdir(u"pages"_s);
         writeFile(path(u"t.qvm"_s), templateBytes);
         app.applicationFolder = folder.path();
@@ -93,8 +96,8 @@ QByteArray generated(const QByteArray& title = "Saved title") {
 }
 
 QByteArray newPage(const QByteArray& title = "Saved title") {
-    return bom + "<html><head><title>" + title + "</title></head><body bgcolor='#FFFFFF' text='#000080'>" +
-           generated(title) + credit + "\r\n";
+    return bom + "<html lang='de-CH'><head><title>" + title +
+           "</title></head><body bgcolor='#FFFFFF' text='#000080'>" + generated(title) + credit + "\r\n";
 }
 
 } // namespace
