@@ -308,8 +308,23 @@ void DialogHTML::OKButton_Click() {
 
 void DialogHTML::openInBrowser(const QString& page) {
     const CommandLine browser = CommandWithArgument(app.settings.DefaultBrowser, page);
-    const bool opened = browser.isEmpty() ? app.platform.openDocument(page)
-                                          : app.platform.launch(browser.program, browser.arguments);
+    bool opened = false;
+    if (browser.isEmpty()) {
+        opened = app.platform.openDocument(page);
+    } else if (QFileInfo(browser.program).fileName() == DesktopOpener) {
+        // The desktop's opener starts whatever is there, and says by its exit
+        // code when nothing was: the page is saved all the same, so say where.
+        Platform& platform = app.platform;
+        opened = platform.launchOpener(browser.program, browser.arguments, [&platform, page](int exitCode) {
+            if (exitCode != 0) {
+                platform.message(
+                    QStringLiteral("The web page was saved as %1, but no web browser opened it.").arg(page),
+                    MessageButtons::Ok, MessageIcon::Exclamation);
+            }
+        });
+    } else {
+        opened = app.platform.launch(browser.program, browser.arguments);
+    }
     if (!opened) {
         app.platform.message(
             browser.isEmpty()

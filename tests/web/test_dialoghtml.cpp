@@ -122,6 +122,8 @@ private Q_SLOTS:
     void writeFailureKeepsTheOldFile();
     void browser_data();
     void browser();
+    void desktopOpenerWithoutBrowser();
+    void insertionControlsFollowTheFiles();
     void opensModallyOnTheDocumentInMemory();
 };
 
@@ -464,6 +466,60 @@ void TestDialogHtml::browser() {
     // Saved: the dialog closes whether or not the browser started.
     QVERIFY(!f.dialog->isVisible());
     QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+}
+
+// The desktop's opener ends at once; when it found no browser, the user learns
+// where the page is, after the dialog has gone.
+void TestDialogHtml::desktopOpenerWithoutBrowser() {
+    for (const int exitCode : {0, 3}) {
+        Fixture f;
+        f.app.settings.DefaultBrowser = u"xdg-open"_s;
+        const QString page = f.path(u"pages/p.html"_s);
+        f.box(u"Text1"_s)->setText(page);
+        f.press(u"OKButton"_s);
+        QCOMPARE(readFile(page), newPage());
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.platform.launches.size(), 1);
+        QCOMPARE(f.platform.launches[0].program, u"xdg-open"_s);
+        QCOMPARE(f.platform.launches[0].arguments, QStringList{page});
+        QVERIFY(f.platform.messages.isEmpty());
+        QCOMPARE(f.platform.openerEnds.size(), 1);
+        f.dialog.reset();
+        f.platform.openerEnds[0](exitCode);
+        QCOMPARE(
+            f.platform.messageTexts(),
+            exitCode == 0
+                ? QStringList{}
+                : QStringList{u"The web page was saved as %1, but no web browser opened it."_s.arg(page)});
+    }
+    // An opener that cannot be started is said at once.
+    Fixture f;
+    f.app.settings.DefaultBrowser = u"/usr/bin/xdg-open"_s;
+    f.platform.launchSucceeds = false;
+    const QString page = f.path(u"pages/p.html"_s);
+    f.box(u"Text1"_s)->setText(page);
+    f.press(u"OKButton"_s);
+    QCOMPARE(
+        f.platform.messageTexts(),
+        QStringList{
+            u"The web page was saved as %1, but the web browser could not be started: /usr/bin/xdg-open"_s
+                .arg(page)});
+    QVERIFY(f.platform.openerEnds.isEmpty());
+}
+
+// The insertion choices count only when the test goes into a page.
+void TestDialogHtml::insertionControlsFollowTheFiles() {
+    Fixture f;
+    QWidget* insertion = control<QGroupBox>(f.dialog.get(), u"Frame1"_s);
+    QVERIFY(!insertion->isEnabled());
+    f.box(u"Text1"_s)->setText(u"new.html"_s);
+    QVERIFY(!insertion->isEnabled());
+    writeFile(f.path(u"there.html"_s), userPage);
+    f.box(u"Text1"_s)->setText(u"there.html"_s); // may receive the test
+    QVERIFY(insertion->isEnabled());
+    f.box(u"Text1"_s)->setText(u"new.html"_s);
+    f.box(u"Text2"_s)->setText(u"pages/mine.html"_s);
+    QVERIFY(insertion->isEnabled());
 }
 
 void TestDialogHtml::opensModallyOnTheDocumentInMemory() {
