@@ -280,8 +280,6 @@ def shown_results(driver, test):
         "var id = arguments[0];"
         "function el(name) { return document.getElementById(id + '-' + name); }"
         "function visible(e) { return !!e && e.offsetParent !== null; }"
-        "function texts(sel) { return Array.from(document.querySelectorAll('#' + id + ' ' + sel)).map("
-        "  function (e) { return e.textContent; }); }"
         "var mail = el('mail'), next = el('next'), results = el('results');"
         "return { total: el('total').textContent, totalShown: visible(el('total-line')),"
         " resultsShown: visible(el('results-body')),"
@@ -289,7 +287,6 @@ def shown_results(driver, test):
         " subscales: Array.from(el('subscale-scores').querySelectorAll('tr')).map("
         "   function (r) { return [r.cells[0].textContent, r.cells[1].textContent]; }),"
         " subscalesShown: visible(el('subscale-scores')),"
-        " subscaleAnalysis: texts('.qc-analysis:first-of-type li').filter(function () { return true; }),"
         " subscaleItems: Array.from(el('subscale-analysis').children).map(function (e) { return e.textContent; }),"
         " totalItems: Array.from(el('total-analysis').children).map(function (e) { return e.textContent; }),"
         " mailPresent: !!mail, nextPresent: !!next,"
@@ -314,13 +311,11 @@ def report_part(report, heading, ending):
 def compare_with_report(name, report, shown):
     """The figures the page shows to the client are the report's, and only those it reports."""
     check(shown["resultsShown"], f"{name}: the results are not shown after Finish")
-    total = report_part(report, "CUMULATIVE SCORE= " + shown["total"], LB)
     check(shown["totalShown"] == (f"{LB}CUMULATIVE SCORE= " in report),
           f"{name}: total shown = {shown['totalShown']}, the report's options say otherwise")
     if shown["totalShown"]:
         check(f"{LB}CUMULATIVE SCORE= {shown['total']}{LB}" in report,
               f"{name}: the page's total {shown['total']} is not the report's")
-    del total
     scores = report_part(report, "SUBSCALE SCORES", LB + LB)
     if scores is None:
         check(not shown["subscalesShown"], f"{name}: sub-scale scores shown that the report does not print")
@@ -401,11 +396,11 @@ def with_all_flags(path, work):
     return copy
 
 
-def run_page(driver, args, env, rng, work, name, path, by_script=False, insert=None, extra=(), page=None):
+def run_page(args, env, work, name, path, insert=None, page=None):
     """Writes the page for one test and answers it; returns the page's path."""
     page = page or work / f"{name}.html"
     html_args = ["html", str(path), "--template", args.template, "--email", "admin@example.org",
-                 "--next-page", "https://example.org/next", "--lang", "de-CH", "-o", str(page)] + list(extra)
+                 "--next-page", "https://example.org/next", "--lang", "de-CH", "-o", str(page)]
     if insert:
         html_args += ["--insert-into", str(insert), "--before", "</body>"]
     run_tool(args.tool, html_args, env)
@@ -418,7 +413,7 @@ def check_test(driver, args, env, rng, work, name, path, test, by_script=False, 
     check(not before["resultsShown"] and not before["promptShown"], f"{name}: results shown before Finish")
     answers, unanswered = answer_everything(driver, rng, by_script, test, leave_out)
     shown = finish(driver, test, unanswered, name)
-    shown["flags"] = path.read_text(encoding="utf-8")
+    shown["flags"] = path.read_text(encoding="utf-8")  # the test's report options, as its file holds them
     report = run_tool(args.tool, ["report", str(path)] + answers, env)
     compare_with_report(name, report, shown)
     full = run_tool(args.tool, ["report", str(with_all_flags(path, work))] + answers, env)
@@ -478,7 +473,7 @@ def main():
         try:
             for name, path in tests:
                 def one(name=name, path=path):
-                    page = run_page(driver, args, env, rng, work, name, path)
+                    page = run_page(args, env, work, name, path)
                     driver.get(page.as_uri())
                     errors = script_errors(driver)
                     check(not errors, f"{name}: script errors on load: {errors}")
@@ -520,9 +515,9 @@ def main():
             def inserted():
                 # Two tests into one Windows-1252 page of the user's own.
                 page = work / "two tests.html"
-                run_page(driver, args, env, rng, work, "awkward 1", paths["awkward"], insert=work / "mine.html",
+                run_page(args, env, work, "awkward 1", paths["awkward"], insert=work / "mine.html",
                          page=page)
-                run_page(driver, args, env, rng, work, "blank 2", paths["blank option"], insert=page, page=page)
+                run_page(args, env, work, "blank 2", paths["blank option"], insert=page, page=page)
                 written = page.read_bytes()
                 check(written.startswith(b"\xef\xbb\xbf") and b'<meta charset="utf-8">' in written
                       and b"windows-1252" not in written, "inserted: the page's declared encoding is not UTF-8")
@@ -549,7 +544,7 @@ def main():
                                       "function (r) { r.checked = false; });"
                                       "document.querySelectorAll('#qc2 input[type=radio]:checked').forEach("
                                       "function (r) { r.checked = false; });")
-                second, _ = check_test(driver, args, env, rng, work, "inserted, test 2", paths["blank option"], "qc2",
+                check_test(driver, args, env, rng, work, "inserted, test 2", paths["blank option"], "qc2",
                                        leave_out=0)
                 check(not shown_results(driver, "qc1")["resultsShown"], "inserted: test 2's Finish finished test 1")
                 check_test(driver, args, env, rng, work, "inserted, test 1", paths["awkward"], "qc1")
