@@ -397,7 +397,7 @@ def with_all_flags(path, work):
 
 
 def run_page(args, env, work, name, path, insert=None, page=None):
-    """Writes the page for one test and answers it; returns the page's path."""
+    """Writes the page for one test; returns its path."""
     page = page or work / f"{name}.html"
     html_args = ["html", str(path), "--template", args.template, "--email", "admin@example.org",
                  "--next-page", "https://example.org/next", "--lang", "de-CH", "-o", str(page)]
@@ -507,6 +507,10 @@ def main():
                               f"{name}: the client sees figures the test does not report: {shown}")
                         visible = driver.find_element(By.ID, "qc1").text
                         check("health professional" not in visible, f"{name}: the interpretation is visible")
+                        check("Thank you for your answers." in visible, f"{name}: nothing says the test is done")
+                    else:
+                        check("Thank you for your answers." not in driver.find_element(By.ID, "qc1").text,
+                              f"{name}: the thanks stand in for results that are shown")
                     if args.screenshots:
                         Path(args.screenshots).mkdir(parents=True, exist_ok=True)
                         driver.save_screenshot(str(Path(args.screenshots) / f"{name}.png"))
