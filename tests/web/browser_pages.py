@@ -396,13 +396,13 @@ def with_all_flags(path, work):
     return copy
 
 
-def run_page(args, env, work, name, path, insert=None, page=None):
+def run_page(args, env, work, name, path, insert=None, page=None, place=("--before", "</body>")):
     """Writes the page for one test; returns its path."""
     page = page or work / f"{name}.html"
     html_args = ["html", str(path), "--template", args.template, "--email", "admin@example.org",
                  "--next-page", "https://example.org/next", "--lang", "de-CH", "-o", str(page)]
     if insert:
-        html_args += ["--insert-into", str(insert), "--before", "</body>"]
+        html_args += ["--insert-into", str(insert)] + list(place)
     run_tool(args.tool, html_args, env)
     return page
 
@@ -557,6 +557,19 @@ def main():
                 if args.screenshots:
                     driver.save_screenshot(str(Path(args.screenshots) / "two tests.png"))
             case("two tests inserted into one page", inserted)
+
+            def above_the_page_heading():
+                page = work / "above.html"
+                run_page(args, env, work, "above", paths["blank option"], insert=work / "mine.html", page=page,
+                         place=("--after", "<body>"))
+                driver.get(page.as_uri())
+                h1 = driver.execute_script("return Array.from(document.querySelectorAll('h1')).map("
+                                           "function (h) { return h.textContent; });")
+                check(h1 == ["Welcome to my practice"], f"above the page's heading: top headings {h1}")
+                check(driver.execute_script("return document.getElementById('qc1-title').tagName") == "H2",
+                      "above the page's heading: the title is not one level down")
+                check_test(driver, args, env, rng, work, "above the page's heading", paths["blank option"], "qc1")
+            case("a test above the page's own heading", above_the_page_heading)
 
             def placeholders():
                 page = work / "placeholders.html"
