@@ -124,8 +124,14 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
 
     // Form_Load
     templateBox->setText(app.settings.DefaultHTMLTemplate);
-    nextPageBox->setText(app.settings.DefaultNextPage);
-    emailBox->setText(app.settings.DefaultEmail);
+    // The example addresses a fresh installation holds lead nowhere, and the
+    // page takes them as none: the boxes say so rather than show them.
+    nextPageBox->setText(PageAddress(app.settings.DefaultNextPage).isEmpty() ? QString()
+                                                                             : app.settings.DefaultNextPage);
+    emailBox->setText(PageAddress(app.settings.DefaultEmail).isEmpty() ? QString()
+                                                                       : app.settings.DefaultEmail);
+    emailBox->setPlaceholderText(QStringLiteral("none: the page has no e-mail link"));
+    nextPageBox->setPlaceholderText(QStringLiteral("none: the page has no Continue link"));
     gettempdesc();
     updateControls();
 

@@ -124,6 +124,7 @@ private Q_SLOTS:
     void browser();
     void desktopOpenerWithoutBrowser();
     void insertionControlsFollowTheFiles();
+    void exampleAddressesShownAsNone();
     void opensModallyOnTheDocumentInMemory();
 };
 
@@ -520,6 +521,23 @@ void TestDialogHtml::insertionControlsFollowTheFiles() {
     f.box(u"Text1"_s)->setText(u"new.html"_s);
     f.box(u"Text2"_s)->setText(u"pages/mine.html"_s);
     QVERIFY(insertion->isEnabled());
+}
+
+// The example addresses of a fresh installation are shown as none; the
+// settings keep them until the user types another.
+void TestDialogHtml::exampleAddressesShownAsNone() {
+    Fixture f;
+    f.app.settings.DefaultEmail = DefaultEmailAddress;
+    f.app.settings.DefaultNextPage = DefaultNextPageAddress;
+    DialogHTML dialog(f.app);
+    QCOMPARE(control<QLineEdit>(&dialog, u"txtEmail"_s)->text(), QString());
+    QCOMPARE(control<QLineEdit>(&dialog, u"txtNextPage"_s)->text(), QString());
+    QVERIFY(!control<QLineEdit>(&dialog, u"txtEmail"_s)->placeholderText().isEmpty());
+    QCOMPARE(f.app.settings.DefaultEmail, DefaultEmailAddress);
+    const QString page = f.path(u"example.html"_s);
+    control<QLineEdit>(&dialog, u"Text1"_s)->setText(page);
+    control<QPushButton>(&dialog, u"OKButton"_s)->click();
+    QVERIFY(readFile(page).contains("<h1>Saved title</h1>|<p>"));
 }
 
 void TestDialogHtml::opensModallyOnTheDocumentInMemory() {
