@@ -5,33 +5,41 @@
 #include "web/htmlconverter.h"
 #include "web/webpage.h"
 
+#include <QLocale>
+
 #include <cstdio>
 
 namespace quillet::tool {
 
 namespace {
 
-const QString htmlUsage =
-    QStringLiteral("usage: quillet-tool html TEST.qvr --template FILE.qvm [--email ADDR] [--next-page URL]\n"
-                   "                         [-o OUT] [--insert-into FILE (--before|--after) TEXT]\n\n"
-                   "Fills the HTML template with the test and writes the page as the editor's\n"
-                   "\"Save As HTML File\" does: a new page, or, with --insert-into, FILE's content\n"
-                   "with the generated text put before or after the first occurrence of TEXT (in\n"
-                   "any letter case). With -o the page is written to OUT (replaced atomically;\n"
-                   "OUT may be FILE itself), byte for byte what the dialog writes; otherwise it\n"
-                   "goes to stdout (UTF-8 without the byte order mark that a written file starts\n"
-                   "with).\n\n"
-                   "  --email ADDR       the value of [EMAIL] (default: the user's settings)\n"
-                   "  --next-page URL    the value of [NEXT PAGE] (default: the user's settings)\n\n"
-                   "exit status: 0 written, 1 a template or file that cannot be read or written,\n"
-                   "a section without its end tag, or TEXT not found; 2 a malformed test or bad\n"
-                   "arguments (a missing or empty insertion text among them)\n");
+const QString htmlUsage = QStringLiteral(
+    "usage: quillet-tool html TEST.qvr --template FILE.qvm [--email ADDR] [--next-page URL]\n"
+    "                         [--lang TAG] [-o OUT] [--insert-into FILE (--before|--after) TEXT]\n\n"
+    "Fills the HTML template with the test and writes the page as the editor's\n"
+    "\"Save As HTML File\" does: a new page, or, with --insert-into, FILE's content\n"
+    "with the generated text put before or after the first occurrence of TEXT (in\n"
+    "any letter case). With -o the page is written to OUT (replaced atomically;\n"
+    "OUT may be FILE itself), byte for byte what the dialog writes; otherwise it\n"
+    "goes to stdout (UTF-8 without the byte order mark that a written file starts\n"
+    "with). A page the test is inserted into is written as UTF-8, its declared\n"
+    "encoding rewritten to say so; a test already on that page keeps its own\n"
+    "names, so that both work.\n\n"
+    "  --email ADDR       the value of [EMAIL] (default: the user's settings); the\n"
+    "                     shipped example address or an empty one gives no mail link\n"
+    "  --next-page URL    the value of [NEXT PAGE] (default: the user's settings); the\n"
+    "                     shipped example address or an empty one gives no Continue link\n"
+    "  --lang TAG         the language of a new page (default: the user's locale)\n\n"
+    "exit status: 0 written, 1 a template or file that cannot be read or written,\n"
+    "a section without its end tag, or TEXT not found; 2 a malformed test or bad\n"
+    "arguments (a missing or empty insertion text among them)\n");
 
 struct HtmlArguments {
     QString test;
     QString templatePath;
     std::optional<QString> email;
     std::optional<QString> nextPage;
+    std::optional<QString> language;
     std::optional<QString> output;
     std::optional<QString> insertInto;
     std::optional<QString> before;
@@ -54,10 +62,10 @@ bool singleValue(CommandLine& line, const QString& name, std::optional<QString>&
 // Reads the arguments; false after telling the problem.
 bool readArguments(const QStringList& args, HtmlArguments& out) {
     CommandLine line(QStringLiteral("html"), htmlUsage);
-    const QStringList valued = {QStringLiteral("template"),    QStringLiteral("email"),
-                                QStringLiteral("next-page"),   QStringLiteral("o"),
-                                QStringLiteral("insert-into"), QStringLiteral("before"),
-                                QStringLiteral("after")};
+    const QStringList valued = {QStringLiteral("template"),  QStringLiteral("email"),
+                                QStringLiteral("next-page"), QStringLiteral("lang"),
+                                QStringLiteral("o"),         QStringLiteral("insert-into"),
+                                QStringLiteral("before"),    QStringLiteral("after")};
     for (const QString& name : valued) {
         line.addValueOption(
             name, QStringLiteral("%1%2 expects a value").arg(name.size() == 1 ? u"-" : u"--", name));
@@ -69,6 +77,7 @@ bool readArguments(const QStringList& args, HtmlArguments& out) {
     if (!singleValue(line, QStringLiteral("template"), templatePath) ||
         !singleValue(line, QStringLiteral("email"), out.email) ||
         !singleValue(line, QStringLiteral("next-page"), out.nextPage) ||
+        !singleValue(line, QStringLiteral("lang"), out.language) ||
         !singleValue(line, QStringLiteral("o"), out.output) ||
         !singleValue(line, QStringLiteral("insert-into"), out.insertInto) ||
         !singleValue(line, QStringLiteral("before"), out.before) ||
@@ -120,28 +129,26 @@ int RunHtml(const QStringList& args) {
     if (const int status = ReadTestForCommand(command, arguments.test, doc); status != ExitOk) {
         return status;
     }
-    HtmlAddresses addresses;
+    HtmlPageValues values;
     if (!arguments.email || !arguments.nextPage) {
         const ProgramSettings settings = UserSettings();
-        addresses = {settings.DefaultEmail, settings.DefaultNextPage};
+        values.email = settings.DefaultEmail;
+        values.nextPage = settings.DefaultNextPage;
     }
-    addresses.email = arguments.email.value_or(addresses.email);
-    addresses.nextPage = arguments.nextPage.value_or(addresses.nextPage);
+    values.email = arguments.email.value_or(values.email);
+    values.nextPage = arguments.nextPage.value_or(values.nextPage);
 
-    HtmlConverterState state;
-    QString message;
-    if (!BuildHtmlPage(doc, arguments.templatePath, QString(), addresses, state, &message)) {
-        PrintErr(QStringLiteral("quillet-tool html: ") + message + u'\n');
-        return ExitFailure;
-    }
     PageRequest request;
+    request.language = arguments.language.value_or(QLocale::system().bcp47Name());
     if (arguments.insertInto) {
         request.insert = true;
         request.sourcePath = *arguments.insertInto;
         request.place = arguments.after ? InsertionPlace::After : InsertionPlace::Before;
         request.insertionText = arguments.after ? *arguments.after : *arguments.before;
     }
-    const std::optional<QString> content = ComposePage(doc.TestTitle, state.HtmlPage, request, &message);
+    QString message;
+    const std::optional<QString> content =
+        MakePageContent(doc, arguments.templatePath, QString(), values, request, &message);
     if (!content) {
         PrintErr(QStringLiteral("quillet-tool html: ") + message + u'\n');
         return ExitFailure;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -80,6 +81,12 @@ public:
     // Starts a program with its arguments, detached; no shell runs. False when
     // it could not be started.
     virtual bool launch(const QString& program, const QStringList& arguments) = 0;
+    // Starts a program that hands a file on to the program for its type and
+    // ends (the desktop's opener): `finished` runs later, on the interface
+    // thread, with the exit code it ended with (not 0: nothing opened the
+    // file). False, and `finished` never runs, when it could not be started.
+    virtual bool launchOpener(const QString& program, const QStringList& arguments,
+                              std::function<void(int exitCode)> finished) = 0;
     // Opens a file in the desktop's application for its type. False when none.
     virtual bool openDocument(const QString& path) = 0;
 

@@ -179,6 +179,32 @@ bool QtPlatform::launch(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);
 }
 
+bool QtPlatform::launchOpener(const QString& program, const QStringList& arguments,
+                              std::function<void(int exitCode)> finished) {
+    if (program.isEmpty()) {
+        return false;
+    }
+    // Owned by the application, so it outlives the window that started it.
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, finished = std::move(finished)](int exitCode, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         finished(status == QProcess::NormalExit ? exitCode : -1);
+                     });
+    process->start();
+    if (!process->waitForStarted(5000)) {
+        QObject::disconnect(process, nullptr, nullptr, nullptr);
+        process->deleteLater();
+        return false;
+    }
+    return true;
+}
+
 bool QtPlatform::openDocument(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

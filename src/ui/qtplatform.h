@@ -34,6 +34,8 @@ public:
     WorkbookEngine& workbooks() override { return workbookEngine; }
     const Clock& clock() override { return systemClock; }
     bool launch(const QString& program, const QStringList& arguments) override;
+    bool launchOpener(const QString& program, const QStringList& arguments,
+                      std::function<void(int exitCode)> finished) override;
     bool openDocument(const QString& path) override;
     QString readClassesRootValue(const QString& keyPath, const QString& valueName) override;
     bool printText(const QString& text, const QFont& font, QString* error) override;

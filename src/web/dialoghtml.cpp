@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,98 +49,116 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     setWindowTitle(QStringLiteral("Save As HTML File"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* Frame4 = new QGroupBox(QStringLiteral("Using HTML Template File"), this);
-    Frame4->setObjectName(QStringLiteral("Frame4"));
-    auto* templateLayout = new QFormLayout(Frame4);
-    txteditor[2] = PathBox(QStringLiteral("txteditor_2"), Frame4);
-    Command2[2] = ChooserButton(QStringLiteral("Command2_2"), Frame4);
+    auto* templateGroup = new QGroupBox(QStringLiteral("Using HTML Template File"), this);
+    templateGroup->setObjectName(QStringLiteral("Frame4"));
+    auto* templateLayout = new QFormLayout(templateGroup);
+    templateBox = PathBox(QStringLiteral("txteditor_2"), templateGroup);
+    templateChooser = ChooserButton(QStringLiteral("Command2_2"), templateGroup);
     templateLayout->addRow(
-        label(QStringLiteral("Label4_0"), QStringLiteral("Template File"), txteditor[2], Frame4),
-        WithChooserButton(txteditor[2], Command2[2], Frame4));
-    txttempdesc = new QPlainTextEdit(Frame4);
-    txttempdesc->setObjectName(QStringLiteral("txttempdesc"));
-    txttempdesc->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    txttempdesc->setMinimumHeight(TwipsToPixels(1300));
+        label(QStringLiteral("Label4_0"), QStringLiteral("Template File"), templateBox, templateGroup),
+        WithChooserButton(templateBox, templateChooser, templateGroup));
+    descriptionBox = new QPlainTextEdit(templateGroup);
+    descriptionBox->setObjectName(QStringLiteral("txttempdesc"));
+    descriptionBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    descriptionBox->setMinimumHeight(TwipsToPixels(1300));
     templateLayout->addRow(
-        label(QStringLiteral("Label4_1"), QStringLiteral("Description"), txttempdesc, Frame4), txttempdesc);
-    layout->addWidget(Frame4);
+        label(QStringLiteral("Label4_1"), QStringLiteral("Description"), descriptionBox, templateGroup),
+        descriptionBox);
+    layout->addWidget(templateGroup);
 
-    auto* DialogHTMLOptions = new QGroupBox(QStringLiteral("Required by CGI scripts"), this);
-    DialogHTMLOptions->setObjectName(QStringLiteral("DialogHTMLOptions"));
-    auto* cgiLayout = new QFormLayout(DialogHTMLOptions);
-    txtEmail = PathBox(QStringLiteral("txtEmail"), DialogHTMLOptions);
-    txtNextPage = PathBox(QStringLiteral("txtNextPage"), DialogHTMLOptions);
-    cgiLayout->addRow(
-        label(QStringLiteral("Label4_2"), QStringLiteral("E-mail Address"), txtEmail, DialogHTMLOptions),
-        txtEmail);
-    cgiLayout->addRow(
-        label(QStringLiteral("Label4_3"), QStringLiteral("Next Page"), txtNextPage, DialogHTMLOptions),
-        txtNextPage);
-    layout->addWidget(DialogHTMLOptions);
+    auto* addressGroup = new QGroupBox(QStringLiteral("Required by CGI scripts"), this);
+    addressGroup->setObjectName(QStringLiteral("DialogHTMLOptions"));
+    auto* addressLayout = new QFormLayout(addressGroup);
+    emailBox = PathBox(QStringLiteral("txtEmail"), addressGroup);
+    nextPageBox = PathBox(QStringLiteral("txtNextPage"), addressGroup);
+    addressLayout->addRow(
+        label(QStringLiteral("Label4_2"), QStringLiteral("E-mail Address"), emailBox, addressGroup),
+        emailBox);
+    addressLayout->addRow(
+        label(QStringLiteral("Label4_3"), QStringLiteral("Next Page"), nextPageBox, addressGroup),
+        nextPageBox);
+    layout->addWidget(addressGroup);
 
-    auto* Frame1 = new QGroupBox(QStringLiteral("Insert"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* insertLayout = new QHBoxLayout(Frame1);
-    Option1[0] = new QRadioButton(QStringLiteral("Before"), Frame1);
-    Option1[0]->setObjectName(QStringLiteral("Option1_0"));
-    Option1[1] = new QRadioButton(QStringLiteral("After"), Frame1);
-    Option1[1]->setObjectName(QStringLiteral("Option1_1"));
-    Option1[0]->setChecked(true);
-    Text3 = new QLineEdit(QStringLiteral("</body>"), Frame1);
-    Text3->setObjectName(QStringLiteral("Text3"));
-    insertLayout->addWidget(Option1[0]);
-    insertLayout->addWidget(Option1[1]);
+    auto* insertion = new QGroupBox(QStringLiteral("Insert"), this);
+    insertion->setObjectName(QStringLiteral("Frame1"));
+    insertionGroup = insertion;
+    auto* insertLayout = new QHBoxLayout(insertion);
+    beforeButton = new QRadioButton(QStringLiteral("Before"), insertion);
+    beforeButton->setObjectName(QStringLiteral("Option1_0"));
+    afterButton = new QRadioButton(QStringLiteral("After"), insertion);
+    afterButton->setObjectName(QStringLiteral("Option1_1"));
+    beforeButton->setChecked(true);
+    insertionTextBox = new QLineEdit(QStringLiteral("</body>"), insertion);
+    insertionTextBox->setObjectName(QStringLiteral("Text3"));
+    insertLayout->addWidget(beforeButton);
+    insertLayout->addWidget(afterButton);
     insertLayout->addSpacing(TwipsToPixels(240));
-    insertLayout->addWidget(label(QStringLiteral("Label3"), QStringLiteral("Text:"), Text3, Frame1));
-    insertLayout->addWidget(Text3, 1);
-    layout->addWidget(Frame1);
+    insertLayout->addWidget(
+        label(QStringLiteral("Label3"), QStringLiteral("Text:"), insertionTextBox, insertion));
+    insertLayout->addWidget(insertionTextBox, 1);
+    layout->addWidget(insertion);
 
     auto* files = new QFormLayout;
-    Text1 = PathBox(QStringLiteral("Text1"), this);
-    Command1[0] = ChooserButton(QStringLiteral("Command1_0"), this);
-    Text2 = PathBox(QStringLiteral("Text2"), this);
-    Command1[1] = ChooserButton(QStringLiteral("Command1_1"), this);
-    files->addRow(label(QStringLiteral("Label1"), QStringLiteral("File name:"), Text1, this),
-                  WithChooserButton(Text1, Command1[0], this));
-    files->addRow(label(QStringLiteral("Label2"), QStringLiteral("Insert html into this file:"), Text2, this),
-                  WithChooserButton(Text2, Command1[1], this));
+    targetBox = PathBox(QStringLiteral("Text1"), this);
+    targetChooser = ChooserButton(QStringLiteral("Command1_0"), this);
+    sourceBox = PathBox(QStringLiteral("Text2"), this);
+    sourceChooser = ChooserButton(QStringLiteral("Command1_1"), this);
+    files->addRow(label(QStringLiteral("Label1"), QStringLiteral("File name:"), targetBox, this),
+                  WithChooserButton(targetBox, targetChooser, this));
+    files->addRow(
+        label(QStringLiteral("Label2"), QStringLiteral("Insert html into this file:"), sourceBox, this),
+        WithChooserButton(sourceBox, sourceChooser, this));
     layout->addLayout(files);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    CancelButton->setAutoDefault(false);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("CancelButton"));
+    cancelButton->setAutoDefault(false);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
 
     // Form_Load
-    txteditor[2]->setText(app.settings.DefaultHTMLTemplate);
-    txtNextPage->setText(app.settings.DefaultNextPage);
-    txtEmail->setText(app.settings.DefaultEmail);
+    templateBox->setText(app.settings.DefaultHTMLTemplate);
+    // The example addresses a fresh installation holds lead nowhere, and the
+    // page takes them as none: the boxes say so rather than show them.
+    nextPageBox->setText(PageAddress(app.settings.DefaultNextPage).isEmpty() ? QString()
+                                                                             : app.settings.DefaultNextPage);
+    emailBox->setText(PageAddress(app.settings.DefaultEmail).isEmpty() ? QString()
+                                                                       : app.settings.DefaultEmail);
+    emailBox->setPlaceholderText(QStringLiteral("none: the page has no e-mail link"));
+    nextPageBox->setPlaceholderText(QStringLiteral("none: the page has no Continue link"));
     gettempdesc();
+    updateControls();
 
-    connect(txteditor[2], &QLineEdit::textChanged, this, &DialogHTML::txteditor_Change);
-    connect(txtEmail, &QLineEdit::textChanged, this, &DialogHTML::txtEmail_Change);
-    connect(txtNextPage, &QLineEdit::textChanged, this, &DialogHTML::txtNextPage_Change);
-    txteditor[2]->installEventFilter(this);
-    connect(Command2[2], &QPushButton::clicked, this, [this] { Command2_Click(2); });
-    connect(Command1[0], &QPushButton::clicked, this, [this] { Command1_Click(0); });
-    connect(Command1[1], &QPushButton::clicked, this, [this] { Command1_Click(1); });
-    connect(OKButton, &QPushButton::clicked, this, &DialogHTML::OKButton_Click);
-    connect(CancelButton, &QPushButton::clicked, this, &DialogHTML::CancelButton_Click);
+    // The three boxes are copied back on every change, so the conversion
+    // uses what they hold; the description follows when the box is left.
+    connect(templateBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { this->app.settings.DefaultHTMLTemplate = text; });
+    connect(emailBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { this->app.settings.DefaultEmail = text; });
+    connect(nextPageBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { this->app.settings.DefaultNextPage = text; });
+    connect(targetBox, &QLineEdit::textChanged, this, &DialogHTML::updateControls);
+    connect(sourceBox, &QLineEdit::textChanged, this, &DialogHTML::updateControls);
+    templateBox->installEventFilter(this);
+    connect(templateChooser, &QPushButton::clicked, this, &DialogHTML::chooseTemplate);
+    connect(targetChooser, &QPushButton::clicked, this, &DialogHTML::chooseTarget);
+    connect(sourceChooser, &QPushButton::clicked, this, &DialogHTML::chooseSource);
+    connect(okButton, &QPushButton::clicked, this, &DialogHTML::OKButton_Click);
+    connect(cancelButton, &QPushButton::clicked, this, &DialogHTML::reject);
 
     adjustSize();
     CentreOnScreen(*this);
 }
 
 bool DialogHTML::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == txteditor[2] && event->type() == QEvent::FocusOut) {
-        txteditor_LostFocus();
+    if (watched == templateBox && event->type() == QEvent::FocusOut) {
+        gettempdesc();
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -148,33 +167,21 @@ QString DialogHTML::resolved(const QString& path) const {
     return ResolveTemplatePath(path, app.settings.DefaultDirectory);
 }
 
+void DialogHTML::updateControls() {
+    const bool inserts = !sourceBox->text().isEmpty() ||
+                         (!targetBox->text().isEmpty() && QFileInfo::exists(resolved(targetBox->text())));
+    insertionGroup->setEnabled(inserts);
+}
+
 void DialogHTML::gettempdesc() {
     const std::optional<QString> description =
-        TemplateDescription(txteditor[2]->text(), app.settings.DefaultDirectory);
-    txttempdesc->setPlainText(description ? ToWidgetText(*description)
-                                          : QStringLiteral("Description can't be found or file not valid"));
+        TemplateDescription(templateBox->text(), app.settings.DefaultDirectory);
+    descriptionBox->setPlainText(description
+                                     ? ToWidgetText(*description)
+                                     : QStringLiteral("Description can't be found or file not valid"));
 }
 
-void DialogHTML::txteditor_Change() {
-    app.settings.DefaultHTMLTemplate = txteditor[2]->text();
-}
-
-void DialogHTML::txteditor_LostFocus() {
-    gettempdesc();
-}
-
-void DialogHTML::txtEmail_Change() {
-    app.settings.DefaultEmail = txtEmail->text();
-}
-
-void DialogHTML::txtNextPage_Change() {
-    app.settings.DefaultNextPage = txtNextPage->text();
-}
-
-void DialogHTML::Command2_Click(int index) {
-    if (index != 2) {
-        return;
-    }
+void DialogHTML::chooseTemplate() {
     FileChooserRequest request;
     request.title = QStringLiteral("Find Template File");
     request.filter = QStringLiteral("Program Files (*.qvm)|*.qvm");
@@ -182,112 +189,148 @@ void DialogHTML::Command2_Click(int index) {
     request.folder = app.settings.DefaultDirectory;
     const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
     if (chosen && !chosen->isEmpty()) {
-        txteditor[2]->setText(*chosen);
+        templateBox->setText(*chosen);
         gettempdesc();
     }
 }
 
-void DialogHTML::Command1_Click(int index) {
-    if (index == 0 || index == 1) {
-        chooseHtmlFile(index);
+namespace {
+
+// The remembered folder of a chooser; false when it is set but cannot be
+// entered (gone or closed), in which case no chooser is shown.
+bool chooserFolder(const AppState& app, const QString& remembered, FileChooserRequest& request) {
+    if (!remembered.isEmpty() && !CanEnterFolder(remembered)) {
+        return false;
+    }
+    request.folder = remembered.isEmpty() ? app.settings.DefaultDirectory : remembered;
+    request.filter = HtmlFilter;
+    request.filterIndex = 1;
+    return true;
+}
+
+} // namespace
+
+void DialogHTML::chooseTarget() {
+    FileChooserRequest request;
+    if (!chooserFolder(app, app.settings.HtmlDirectory, request)) {
+        return;
+    }
+    request.title = QStringLiteral("Select HTML File for Saving");
+    request.fileName = targetBox->text();
+    request.defaultExtension = QStringLiteral("html");
+    request.overwritePrompt = false; // OK asks
+    const std::optional<QString> chosen = app.platform.chooseFileToSave(request, this);
+    if (chosen && !chosen->isEmpty()) {
+        targetBox->setText(*chosen);
+        app.settings.HtmlDirectory = QFileInfo(*chosen).absolutePath();
+        app.platform.settings().write(SettingsKey::HtmlDirectory, app.settings.HtmlDirectory);
     }
 }
 
-void DialogHTML::chooseHtmlFile(int index) {
-    QString& remembered = index == 0 ? app.settings.HtmlDirectory : app.settings.HtmlTemplateDirectory;
-    QLineEdit* box = index == 0 ? Text1 : Text2;
-    if (!remembered.isEmpty() && !CanEnterFolder(remembered)) {
-        // A remembered folder that is gone or closed: no chooser.
+void DialogHTML::chooseSource() {
+    FileChooserRequest request;
+    if (!chooserFolder(app, app.settings.HtmlTemplateDirectory, request)) {
         return;
     }
-    FileChooserRequest request;
-    request.fileName = box->text();
-    request.filter = HtmlFilter;
-    request.filterIndex = 1;
-    request.folder = remembered.isEmpty() ? app.settings.DefaultDirectory : remembered;
-    std::optional<QString> chosen;
-    if (index == 0) {
-        request.title = QStringLiteral("Select HTML File for Saving");
-        request.defaultExtension = QStringLiteral("html");
-        request.overwritePrompt = false; // OK asks
-        chosen = app.platform.chooseFileToSave(request, this);
-    } else {
-        request.title = QStringLiteral("Select HTML File for Template");
-        chosen = app.platform.chooseFileToOpen(request, this);
-    }
+    request.title = QStringLiteral("Select HTML File for Template");
+    request.fileName = sourceBox->text();
+    const std::optional<QString> chosen = app.platform.chooseFileToOpen(request, this);
     if (chosen && !chosen->isEmpty()) {
-        box->setText(*chosen);
-        remembered = QFileInfo(*chosen).absolutePath();
-        app.platform.settings().write(
-            index == 0 ? SettingsKey::HtmlDirectory : SettingsKey::HtmlTemplateDirectory, remembered);
+        sourceBox->setText(*chosen);
+        app.settings.HtmlTemplateDirectory = QFileInfo(*chosen).absolutePath();
+        app.platform.settings().write(SettingsKey::HtmlTemplateDirectory, app.settings.HtmlTemplateDirectory);
+    }
+}
+
+std::optional<PageRequest> DialogHTML::askPageRequest() {
+    const QString T = targetBox->text();
+    const QString target = resolved(T);
+    const auto insertInto = [this](const QString& source) {
+        PageRequest request;
+        request.insert = true;
+        request.sourcePath = source;
+        return request;
+    };
+    const auto ask = [this](const QString& question) {
+        return app.platform.message(question, MessageButtons::YesNoCancel, MessageIcon::Question,
+                                    ExistsTitle);
+    };
+    if (!QFileInfo::exists(target)) {
+        return sourceBox->text().isEmpty() ? PageRequest{} : insertInto(resolved(sourceBox->text()));
+    }
+    if (!sourceBox->text().isEmpty()) {
+        if (ask(QStringLiteral("Would you like to replace'") + T + QStringLiteral("' ?")) !=
+            MessageAnswer::Yes) {
+            return std::nullopt;
+        }
+        return insertInto(resolved(sourceBox->text()));
+    }
+    switch (ask(QStringLiteral("Would you like to insert html into '") + T + QStringLiteral("' ?"))) {
+    case MessageAnswer::Yes:
+        return insertInto(target);
+    case MessageAnswer::No:
+        if (ask(QStringLiteral("Would you like to replace '") + T + QStringLiteral("' as a new file ?")) ==
+            MessageAnswer::Yes) {
+            return PageRequest{};
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 void DialogHTML::OKButton_Click() {
-    const QString T = Text1->text();
-    if (T.isEmpty()) {
+    if (targetBox->text().isEmpty()) {
         app.platform.message(QStringLiteral("Please Select an Html file for save"), MessageButtons::Ok);
         return;
     }
-    const QString target = resolved(T);
-    PageRequest request;
-    if (QFileInfo::exists(target)) {
-        if (!Text2->text().isEmpty()) {
-            if (app.platform.message(QStringLiteral("Would you like to replace'") + T + QStringLiteral("' ?"),
-                                     MessageButtons::YesNoCancel, MessageIcon::Question,
-                                     ExistsTitle) != MessageAnswer::Yes) {
-                return;
-            }
-            request = PageRequest{true, resolved(Text2->text()), {}, {}};
-        } else {
-            const MessageAnswer insert = app.platform.message(
-                QStringLiteral("Would you like to insert html into '") + T + QStringLiteral("' ?"),
-                MessageButtons::YesNoCancel, MessageIcon::Question, ExistsTitle);
-            if (insert == MessageAnswer::Yes) {
-                request = PageRequest{true, target, {}, {}};
-            } else if (insert == MessageAnswer::No) {
-                if (app.platform.message(QStringLiteral("Would you like to replace '") + T +
-                                             QStringLiteral("' as a new file ?"),
-                                         MessageButtons::YesNoCancel, MessageIcon::Question,
-                                         ExistsTitle) != MessageAnswer::Yes) {
-                    return;
-                }
-            } else {
-                return;
-            }
-        }
-    } else if (!Text2->text().isEmpty()) {
-        request = PageRequest{true, resolved(Text2->text()), {}, {}};
+    std::optional<PageRequest> request = askPageRequest();
+    if (!request) {
+        return;
     }
-
-    HtmlConverterState converted;
+    request->insertionText = insertionTextBox->text();
+    request->place = afterButton->isChecked() ? InsertionPlace::After : InsertionPlace::Before;
+    request->language = QLocale().bcp47Name();
     QString message;
-    if (!BuildHtmlPage(app.document, app.settings.DefaultHTMLTemplate, app.settings.DefaultDirectory,
-                       HtmlAddresses{app.settings.DefaultEmail, app.settings.DefaultNextPage}, converted,
-                       &message)) {
-        // A page without the test would be no use: nothing is written, and the
-        // dialog stays open for another template.
-        app.platform.message(message, MessageButtons::Ok);
-        return;
-    }
-    request.insertionText = Text3->text();
-    request.place = Option1[1]->isChecked() ? InsertionPlace::After : InsertionPlace::Before;
-    const std::optional<QString> content =
-        ComposePage(app.document.TestTitle, converted.HtmlPage, request, &message);
+    const std::optional<QString> content = MakePageContent(
+        app.document, app.settings.DefaultHTMLTemplate, app.settings.DefaultDirectory,
+        HtmlPageValues{app.settings.DefaultEmail, app.settings.DefaultNextPage}, *request, &message);
     if (!content) {
+        // A page without the test would be no use: nothing is written, and the
+        // dialog stays open for another template or insertion text.
         app.platform.message(message, MessageButtons::Ok);
         return;
     }
+    const QString target = resolved(targetBox->text());
     QString error;
     if (!WritePageFile(target, *content, &error)) {
         app.platform.message(QStringLiteral("The web page could not be saved as %1: %2").arg(target, error),
                              MessageButtons::Ok, MessageIcon::Exclamation);
         return;
     }
-    const QString page = QFileInfo(target).absoluteFilePath();
+    openInBrowser(QFileInfo(target).absoluteFilePath());
+    accept();
+}
+
+void DialogHTML::openInBrowser(const QString& page) {
     const CommandLine browser = CommandWithArgument(app.settings.DefaultBrowser, page);
-    const bool opened = browser.isEmpty() ? app.platform.openDocument(page)
-                                          : app.platform.launch(browser.program, browser.arguments);
+    bool opened = false;
+    if (browser.isEmpty()) {
+        opened = app.platform.openDocument(page);
+    } else if (QFileInfo(browser.program).fileName() == DesktopOpener) {
+        // The desktop's opener starts whatever is there, and says by its exit
+        // code when nothing was: the page is saved all the same, so say where.
+        Platform& platform = app.platform;
+        opened = platform.launchOpener(browser.program, browser.arguments, [&platform, page](int exitCode) {
+            if (exitCode != 0) {
+                platform.message(
+                    QStringLiteral("The web page was saved as %1, but no web browser opened it.").arg(page),
+                    MessageButtons::Ok, MessageIcon::Exclamation);
+            }
+        });
+    } else {
+        opened = app.platform.launch(browser.program, browser.arguments);
+    }
     if (!opened) {
         app.platform.message(
             browser.isEmpty()
@@ -297,11 +340,6 @@ void DialogHTML::OKButton_Click() {
                       .arg(page, browser.program),
             MessageButtons::Ok, MessageIcon::Exclamation);
     }
-    accept();
-}
-
-void DialogHTML::CancelButton_Click() {
-    reject();
 }
 
 void openhtmleditor(AppState& app, QWidget* parent) {

@@ -3,7 +3,11 @@
 // existing one, then opened in the web browser.
 #pragma once
 
+#include "web/webpage.h"
+
 #include <QDialog>
+
+#include <optional>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,16 +25,10 @@ public:
     // description shown.
     explicit DialogHTML(AppState& app, QWidget* parent = nullptr);
 
+    // Shows the description of the template the template box names.
     void gettempdesc();
 
-    void txteditor_Change();
-    void txteditor_LostFocus();
-    void txtEmail_Change();
-    void txtNextPage_Change();
-    void Command2_Click(int index);
-    void Command1_Click(int index);
     void OKButton_Click();
-    void CancelButton_Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,22 +36,36 @@ protected:
 private:
     // A path from one of the boxes, taken in the working folder when relative.
     QString resolved(const QString& path) const;
-    // The chooser for Text1 (index 0) or Text2 (index 1).
-    void chooseHtmlFile(int index);
+    void chooseTemplate();
+    // The chooser for the page to write (target) or the page to insert into.
+    void chooseTarget();
+    void chooseSource();
+    // How OK is to make the page, after asking about an existing target;
+    // nothing when the user stops.
+    std::optional<PageRequest> askPageRequest();
+    // Tells where the page went when no browser shows it.
+    void openInBrowser(const QString& page);
+    // Every control's state from the boxes: the insertion controls count only
+    // when the test goes into a page (a page to insert into is named, or the
+    // target exists and may receive it).
+    void updateControls();
 
     AppState& app;
-    QLineEdit* txteditor[3] = {}; // only member 2 exists here
-    QPushButton* Command2[3] = {};
-    QPlainTextEdit* txttempdesc = nullptr;
-    QLineEdit* txtEmail = nullptr;
-    QLineEdit* txtNextPage = nullptr;
-    QRadioButton* Option1[2] = {};
-    QLineEdit* Text1 = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QLineEdit* Text3 = nullptr;
-    QPushButton* Command1[2] = {};
-    QPushButton* OKButton = nullptr;
-    QPushButton* CancelButton = nullptr;
+    QLineEdit* templateBox = nullptr;       // txteditor(2)
+    QPushButton* templateChooser = nullptr; // Command2(2)
+    QPlainTextEdit* descriptionBox = nullptr;
+    QLineEdit* emailBox = nullptr;
+    QLineEdit* nextPageBox = nullptr;
+    QWidget* insertionGroup = nullptr;     // Frame1
+    QRadioButton* beforeButton = nullptr;  // Option1(0)
+    QRadioButton* afterButton = nullptr;   // Option1(1)
+    QLineEdit* insertionTextBox = nullptr; // Text3
+    QLineEdit* targetBox = nullptr;        // Text1
+    QPushButton* targetChooser = nullptr;  // Command1(0)
+    QLineEdit* sourceBox = nullptr;        // Text2
+    QPushButton* sourceChooser = nullptr;  // Command1(1)
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 // The editor's "Save as html": shows DialogHTML modally over parent, on the

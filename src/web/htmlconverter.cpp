@@ -1,5 +1,6 @@
 #include "web/htmlconverter.h"
 
+#include "core/settings.h"
 #include "document/testreader.h"
 
 #include <QDir>
@@ -36,6 +37,10 @@ QString quotedList(const QStringList& items) {
         list += u'\'';
     }
     return list;
+}
+
+QString flag(bool set) {
+    return set ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 QString section(QStringView name, const QString& text) {
@@ -78,6 +83,10 @@ void appendChoiceQuestion(QString& body, const TestDocument& doc, const HtmlConv
     body += FillQuestionBlock(doc, state.QuestionSection, q, 0);
     body += LineBreak;
     for (int a = 1; a <= options; ++a) {
+        if (doc.AnswerText(q, a).isEmpty()) {
+            // The session offers no option without a text; neither does the page.
+            continue;
+        }
         body += FillQuestionBlock(doc, state.AnswerSection, q, a);
         body += LineBreak;
     }
@@ -106,13 +115,20 @@ QString EscapeQuotes(QStringView value) {
         case u'\n':
             out += QStringLiteral("\\n");
             break;
-        case u'<':
-            // "</script" would end the script element in the middle of a string.
-            out += c;
-            if (i + 1 < value.size() && value[i + 1] == u'/') {
-                out += u'\\';
+        case u'<': {
+            // "</" would end the script element in the middle of a string;
+            // "<!--" and "<script" would open an escaped part of the script
+            // element that a later "</script>" does not end.
+            const QStringView rest = value.mid(i + 1);
+            if (rest.startsWith(u'/')) {
+                out += QStringLiteral("<\\");
+            } else if (rest.startsWith(u"!--") || rest.startsWith(u"script", Qt::CaseInsensitive)) {
+                out += QStringLiteral("\\x3C");
+            } else {
+                out += c;
             }
             break;
+        }
         default:
             out += c;
         }
@@ -126,13 +142,26 @@ QString FillQuestionBlock(const TestDocument& doc, const QString& block, int q, 
     replaceIn(copy, QStringLiteral("[QUESTION TEXT]"), doc.QuestionText(q));
     replaceIn(copy, QStringLiteral("[ANSWER]"), a == 0 ? QString() : doc.AnswerText(q, a));
     replaceIn(copy, QStringLiteral("[ANSWER VALUE]"), a == 0 ? QString() : number(doc.AnswerValue(q, a)));
+    replaceIn(copy, QStringLiteral("[ANSWER NO]"), a == 0 ? QString() : number(a));
     return copy;
 }
 
-void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlAddresses& addresses,
+QString PageAddress(const QString& setting) {
+    const QString address = setting.trimmed();
+    if (address.compare(DefaultEmailAddress, Qt::CaseInsensitive) == 0 ||
+        address.compare(DefaultNextPageAddress, Qt::CaseInsensitive) == 0) {
+        return {};
+    }
+    return address;
+}
+
+void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
                          HtmlConverterState& state) {
     state.HtmlPage.clear();
     QString t = templateText;
+
+    // First, so that no text of the test can take the page's own name.
+    replaceIn(t, QStringLiteral("[TEST ID]"), values.testId);
 
     replaceIn(t, QStringLiteral("[TEST TITLE]"), doc.TestTitle);
     if (!doc.TestInstructions.isEmpty()) {
@@ -144,8 +173,8 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
     if (!doc.TestCompletionMessage.isEmpty()) {
         replaceIn(t, QStringLiteral("[COMPLETION MESSAGE]"), withParagraphMarks(doc.TestCompletionMessage));
     }
-    replaceIn(t, QStringLiteral("[EMAIL]"), addresses.email);
-    replaceIn(t, QStringLiteral("[NEXT PAGE]"), addresses.nextPage);
+    replaceIn(t, QStringLiteral("[EMAIL]"), PageAddress(values.email));
+    replaceIn(t, QStringLiteral("[NEXT PAGE]"), PageAddress(values.nextPage));
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF QUESTIONS]"), number(doc.QuestionCount));
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF SUBSCALES]"), number(doc.SubscaleCount));
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF ANALYSIS]"), number(doc.TotalAnalysisCount));
@@ -154,6 +183,10 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
         subscaleRanges += doc.SubscaleAnalysisCount(s);
     }
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF SUBSCALE ANALYSIS]"), number(subscaleRanges));
+    replaceIn(t, QStringLiteral("[REPORTS SUBSCALE SCORES]"),
+              flag(doc.ReportOptions(ReportOption::Subscales)));
+    replaceIn(t, QStringLiteral("[REPORTS TOTAL SCORE]"), flag(doc.ReportOptions(ReportOption::TotalScore)));
+    replaceIn(t, QStringLiteral("[REPORTS ANALYSIS]"), flag(doc.ReportOptions(ReportOption::Analysis)));
 
     QStringList names;
     for (int s = 1; s <= doc.SubscaleCount; ++s) {
@@ -278,7 +311,7 @@ QString TemplateLoadErrorText(const QString& templatePath) {
 }
 
 bool BuildHtmlPage(const TestDocument& doc, const QString& templatePath, const QString& folder,
-                   const HtmlAddresses& addresses, HtmlConverterState& state, QString* message) {
+                   const HtmlPageValues& values, HtmlConverterState& state, QString* message) {
     state.HtmlPage.clear();
     const QString path = ResolveTemplatePath(templatePath, folder);
     QString text;
@@ -287,7 +320,7 @@ bool BuildHtmlPage(const TestDocument& doc, const QString& templatePath, const Q
         return false;
     }
     try {
-        ConvertTemplateText(doc, text, addresses, state);
+        ConvertTemplateText(doc, text, values, state);
     } catch (const FileFormatError& error) {
         // The reader's fatal report, naming the file that was read.
         *message = error.message() + QStringLiteral(" in the file: ") + QFileInfo(path).absoluteFilePath();

@@ -38,28 +38,46 @@ struct HtmlConverterState {
     QString LongAnswerSection;
 };
 
-// The two settings a template may ask for.
-struct HtmlAddresses {
+// What the page takes from outside the test: the two settings a template may
+// ask for, and the page's own name for this test.
+struct HtmlPageValues {
     QString email;    // DefaultEmail, for "[EMAIL]"
     QString nextPage; // DefaultNextPage, for "[NEXT PAGE]"
+    // "[TEST ID]": the prefix of every id, radio group and script object of
+    // the test on its page, so that two tests inserted into one page keep
+    // apart (FreeTestId of webpage.h finds one the page does not use yet).
+    QString testId = QStringLiteral("qc1");
 };
 
+// The address a setting gives the page: the setting without surrounding
+// spaces, or "" when it still holds one of the shipped example addresses
+// (DefaultEmailAddress, DefaultNextPageAddress), which lead nowhere.
+QString PageAddress(const QString& setting);
+
 // The value made safe inside a script string literal in apostrophes: "'"
-// becomes "\'", a backslash "\\", CR "\r", LF "\n" and "</" "<\/". Nothing
-// else changes (double quotes and markup stay).
+// becomes "\'", a backslash "\\", CR "\r", LF "\n", "</" "<\/", and the "<"
+// of "<!--" and of "<script" (in any letter case) "\x3C", so that no text can
+// end the script element or open one of its escaped parts. Nothing else
+// changes (double quotes and other markup stay).
 QString EscapeQuotes(QStringView value);
 
-// The block with "[QUESTION NO]", "[QUESTION TEXT]", "[ANSWER]" and
-// "[ANSWER VALUE]" replaced, in this order, for question q and answer option a
-// (a = 0 for the question block itself: the last two become empty). Texts are
-// put in as the author wrote them.
+// The block with "[QUESTION NO]", "[QUESTION TEXT]", "[ANSWER]",
+// "[ANSWER VALUE]" and "[ANSWER NO]" (the option's number) replaced, in this
+// order, for question q and answer option a (a = 0 for the question block
+// itself: the last three become empty). Texts are put in as the author wrote
+// them.
 QString FillQuestionBlock(const TestDocument& doc, const QString& block, int q, int a);
 
 // The conversion of a template text that has already been read (each line
 // followed by LineBreak). Sets every value of `state`; HtmlPage is set last,
 // so it stays "" when a section's end tag is missing, in which case this
 // throws FileFormatError (its message names the missing end tag).
-void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlAddresses& addresses,
+// An option without a text gives no answer block, as the session offers no
+// such option. Besides the placeholders of the test's texts, lists and counts,
+// "[TEST ID]" (replaced first) and "[REPORTS SUBSCALE SCORES]",
+// "[REPORTS TOTAL SCORE]" and "[REPORTS ANALYSIS]" ("true" or "false", the
+// test's report options) are filled.
+void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
                          HtmlConverterState& state);
 
 // Reads a text file as test files are read (UTF-8, else Windows-1252; lines
@@ -85,7 +103,7 @@ QString TemplateLoadErrorText(const QString& templatePath);
 // and the template's path) for a section without its end tag. HtmlPage is ""
 // then.
 bool BuildHtmlPage(const TestDocument& doc, const QString& templatePath, const QString& folder,
-                   const HtmlAddresses& addresses, HtmlConverterState& state, QString* message);
+                   const HtmlPageValues& values, HtmlConverterState& state, QString* message);
 
 // The DESCRIPTION section of the template, or nothing when the file cannot be
 // read or is not a valid template (a section without its end tag).

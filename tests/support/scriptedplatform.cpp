@@ -69,6 +69,15 @@ bool ScriptedPlatform::launch(const QString& program, const QStringList& argumen
     return launchSucceeds;
 }
 
+bool ScriptedPlatform::launchOpener(const QString& program, const QStringList& arguments,
+                                    std::function<void(int exitCode)> finished) {
+    launches.append(Launch{program, arguments});
+    if (launchSucceeds) {
+        openerEnds.append(std::move(finished));
+    }
+    return launchSucceeds;
+}
+
 bool ScriptedPlatform::openDocument(const QString& path) {
     openedDocuments.append(path);
     return openSucceeds;

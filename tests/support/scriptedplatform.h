@@ -50,6 +50,9 @@ public:
         QStringList arguments;
     };
     QList<Launch> launches;
+    // What launchOpener was given to call when the opener ends; a test calls
+    // it to play the opener's answer.
+    QList<std::function<void(int exitCode)>> openerEnds;
     bool launchSucceeds = true;
     QStringList openedDocuments;
     bool openSucceeds = true;
@@ -76,6 +79,8 @@ public:
     WorkbookEngine& workbooks() override { return workbookRecorder; }
     const Clock& clock() override { return fixedClock; }
     bool launch(const QString& program, const QStringList& arguments) override;
+    bool launchOpener(const QString& program, const QStringList& arguments,
+                      std::function<void(int exitCode)> finished) override;
     bool openDocument(const QString& path) override;
     QString readClassesRootValue(const QString& keyPath, const QString& valueName) override;
     bool printText(const QString& text, const QFont& font, QString* error) override;

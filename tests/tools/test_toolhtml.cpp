@@ -34,7 +34,7 @@ QByteArray readFile(const QString& path) {
 
 const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
 const QByteArray newPageStart =
-    "<html><head><title>Caf\xC3\xA9</title></head><body bgcolor='#FFFFFF' text='#000080'>";
+    "<html lang='en-GB'><head><title>Caf\xC3\xA9</title></head><body bgcolor='#FFFFFF' text='#000080'>";
 const QByteArray credit = "<p align='center'>Test Created By <a href='https://quillet.example.org/'>Quillet "
                           "Creator</a></p></body></html>";
 
@@ -66,8 +66,8 @@ void TestToolHtml::page_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("written"); // the file to look at, or "" for stdout
     QTest::addColumn<QByteArray>("expected");
-    const QStringList base = {u"html"_s,    u"t.qvr"_s, u"--template"_s,  u"t.qvm"_s,
-                              u"--email"_s, u"e@x"_s,   u"--next-page"_s, u"n.html"_s};
+    const QStringList base = {u"html"_s, u"t.qvr"_s,       u"--template"_s, u"t.qvm"_s,  u"--email"_s,
+                              u"e@x"_s,  u"--next-page"_s, u"n.html"_s,     u"--lang"_s, u"en-GB"_s};
     const QByteArray generated = "<b>e@x n.html</b><i>Why?</i>\r\n\r\n";
     QTest::newRow("new page on stdout") << base << QString() << newPageStart + generated + credit + "\r\n";
     QTest::newRow("new page written") << base + QStringList{u"-o"_s, u"out.html"_s} << u"out.html"_s

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,6 +59,8 @@ template <class T = QWidget> T* control(QWidget* window, const QString& name) {
 
 struct Fixture {
     Fixture() : app(platform) {
+        // A new page takes the user's language.
+        QLocale::setDefault(QLocale(u"de_CH"_s));
         QDir(folder.path()).mkdir(u"pages"_s);
         writeFile(path(u"t.qvm"_s), templateBytes);
         app.applicationFolder = folder.path();
@@ -93,8 +96,8 @@ QByteArray generated(const QByteArray& title = "Saved title") {
 }
 
 QByteArray newPage(const QByteArray& title = "Saved title") {
-    return bom + "<html><head><title>" + title + "</title></head><body bgcolor='#FFFFFF' text='#000080'>" +
-           generated(title) + credit + "\r\n";
+    return bom + "<html lang='de-CH'><head><title>" + title +
+           "</title></head><body bgcolor='#FFFFFF' text='#000080'>" + generated(title) + credit + "\r\n";
 }
 
 } // namespace
@@ -119,6 +122,9 @@ private Q_SLOTS:
     void writeFailureKeepsTheOldFile();
     void browser_data();
     void browser();
+    void desktopOpenerWithoutBrowser();
+    void insertionControlsFollowTheFiles();
+    void exampleAddressesShownAsNone();
     void opensModallyOnTheDocumentInMemory();
 };
 
@@ -461,6 +467,77 @@ void TestDialogHtml::browser() {
     // Saved: the dialog closes whether or not the browser started.
     QVERIFY(!f.dialog->isVisible());
     QCOMPARE(f.dialog->result(), int(QDialog::Accepted));
+}
+
+// The desktop's opener ends at once; when it found no browser, the user learns
+// where the page is, after the dialog has gone.
+void TestDialogHtml::desktopOpenerWithoutBrowser() {
+    for (const int exitCode : {0, 3}) {
+        Fixture f;
+        f.app.settings.DefaultBrowser = u"xdg-open"_s;
+        const QString page = f.path(u"pages/p.html"_s);
+        f.box(u"Text1"_s)->setText(page);
+        f.press(u"OKButton"_s);
+        QCOMPARE(readFile(page), newPage());
+        QVERIFY(!f.dialog->isVisible());
+        QCOMPARE(f.platform.launches.size(), 1);
+        QCOMPARE(f.platform.launches[0].program, u"xdg-open"_s);
+        QCOMPARE(f.platform.launches[0].arguments, QStringList{page});
+        QVERIFY(f.platform.messages.isEmpty());
+        QCOMPARE(f.platform.openerEnds.size(), 1);
+        f.dialog.reset();
+        f.platform.openerEnds[0](exitCode);
+        QCOMPARE(
+            f.platform.messageTexts(),
+            exitCode == 0
+                ? QStringList{}
+                : QStringList{u"The web page was saved as %1, but no web browser opened it."_s.arg(page)});
+    }
+    // An opener that cannot be started is said at once.
+    Fixture f;
+    f.app.settings.DefaultBrowser = u"/usr/bin/xdg-open"_s;
+    f.platform.launchSucceeds = false;
+    const QString page = f.path(u"pages/p.html"_s);
+    f.box(u"Text1"_s)->setText(page);
+    f.press(u"OKButton"_s);
+    QCOMPARE(
+        f.platform.messageTexts(),
+        QStringList{
+            u"The web page was saved as %1, but the web browser could not be started: /usr/bin/xdg-open"_s
+                .arg(page)});
+    QVERIFY(f.platform.openerEnds.isEmpty());
+}
+
+// The insertion choices count only when the test goes into a page.
+void TestDialogHtml::insertionControlsFollowTheFiles() {
+    Fixture f;
+    QWidget* insertion = control<QGroupBox>(f.dialog.get(), u"Frame1"_s);
+    QVERIFY(!insertion->isEnabled());
+    f.box(u"Text1"_s)->setText(u"new.html"_s);
+    QVERIFY(!insertion->isEnabled());
+    writeFile(f.path(u"there.html"_s), userPage);
+    f.box(u"Text1"_s)->setText(u"there.html"_s); // may receive the test
+    QVERIFY(insertion->isEnabled());
+    f.box(u"Text1"_s)->setText(u"new.html"_s);
+    f.box(u"Text2"_s)->setText(u"pages/mine.html"_s);
+    QVERIFY(insertion->isEnabled());
+}
+
+// The example addresses of a fresh installation are shown as none; the
+// settings keep them until the user types another.
+void TestDialogHtml::exampleAddressesShownAsNone() {
+    Fixture f;
+    f.app.settings.DefaultEmail = DefaultEmailAddress;
+    f.app.settings.DefaultNextPage = DefaultNextPageAddress;
+    DialogHTML dialog(f.app);
+    QCOMPARE(control<QLineEdit>(&dialog, u"txtEmail"_s)->text(), QString());
+    QCOMPARE(control<QLineEdit>(&dialog, u"txtNextPage"_s)->text(), QString());
+    QVERIFY(!control<QLineEdit>(&dialog, u"txtEmail"_s)->placeholderText().isEmpty());
+    QCOMPARE(f.app.settings.DefaultEmail, DefaultEmailAddress);
+    const QString page = f.path(u"example.html"_s);
+    control<QLineEdit>(&dialog, u"Text1"_s)->setText(page);
+    control<QPushButton>(&dialog, u"OKButton"_s)->click();
+    QVERIFY(readFile(page).contains("<h1>Saved title</h1>|<p>"));
 }
 
 void TestDialogHtml::opensModallyOnTheDocumentInMemory() {

@@ -27,7 +27,7 @@ TestDocument parsedTest(const QString& fileText) {
 }
 
 QString converted(const QString& fileText, const QString& templateLines,
-                  const HtmlAddresses& addresses = {}) {
+                  const HtmlPageValues& addresses = {}) {
     const TestDocument doc = parsedTest(fileText);
     HtmlConverterState state;
     ConvertTemplateText(doc, RebuildLines(templateLines), addresses, state);
@@ -69,6 +69,13 @@ private Q_SLOTS:
     void insertion_data();
     void insertion();
     void newPage();
+    void nextPagePlaceholder();
+    void freeTestId_data();
+    void freeTestId();
+    void declareUtf8_data();
+    void declareUtf8();
+    void hostPageEncodings();
+    void twoTestsOnOnePage();
     void writePageFile();
     void writeFailureKeepsTheOldFile();
 };
@@ -81,7 +88,12 @@ void TestHtmlConverter::escapeQuotes_data() {
     QTest::newRow("backslash") << u"a\\b"_s << u"a\\\\b"_s;
     QTest::newRow("backslash before apostrophe") << u"\\'"_s << u"\\\\\\'"_s;
     QTest::newRow("line breaks") << u"one\r\ntwo\nthree\r"_s << u"one\\r\\ntwo\\nthree\\r"_s;
-    QTest::newRow("script end") << u"</script><script>alert(1)"_s << u"<\\/script><script>alert(1)"_s;
+    QTest::newRow("script end") << u"</script><script>alert(1)"_s << u"<\\/script>\\x3Cscript>alert(1)"_s;
+    // "<!--" then "<script" would make a later "</script>" part of the script.
+    QTest::newRow("comment and script start") << u"<!--<script>"_s << u"\\x3C!--\\x3Cscript>"_s;
+    QTest::newRow("script start in any case") << u"a<SCRIPT b<Script"_s << u"a\\x3CSCRIPT b\\x3CScript"_s;
+    QTest::newRow("other markup and near misses stay")
+        << u"<b>x</b> <!- <scrip <s> -->"_s << u"<b>x<\\/b> <!- <scrip <s> -->"_s;
     QTest::newRow("lone < and / stay") << u"a < b / c <"_s << u"a < b / c <"_s;
     QTest::newRow("unicode") << u"Übung – 日本 😀"_s << u"Übung – 日本 😀"_s;
     QTest::newRow("empty") << QString() << QString();
@@ -153,6 +165,19 @@ void TestHtmlConverter::convert_data() {
     QTest::newRow("no multichoice section: a choice question still gives its line breaks")
         << u"[TITLE]T[/TITLE][Q]Pick[A]x[V=1][/A][/Q]"_s << u"[HEADER]h[/HEADER][FOOTER]f[/FOOTER]"_s
         << QString() << crlf(u"h\n\n\n\nf"_s);
+    QTest::newRow("the shipped example addresses count as none")
+        << u"[TITLE]T[/TITLE]"_s << u"[HEADER]<[EMAIL]>[/HEADER]"_s << u" Administrator@Example.org "_s
+        << u"<>"_s;
+    QTest::newRow("an address loses its surrounding spaces")
+        << u"[TITLE]T[/TITLE]"_s << u"[HEADER]<[EMAIL]>[/HEADER]"_s << u" me@clinic.example "_s
+        << u"<me@clinic.example>"_s;
+    QTest::newRow("report options as script values")
+        << u"[TITLE]T[/TITLE][REPORT TOTAL SCORE][REPORT ANALYSIS]"_s
+        << u"[HEADER][REPORTS SUBSCALE SCORES],[REPORTS TOTAL SCORE],[REPORTS ANALYSIS][/HEADER]"_s
+        << QString() << u"false,true,true"_s;
+    QTest::newRow("the test id is replaced first: a text holding it keeps it")
+        << u"[TITLE]My [TEST ID][/TITLE]"_s << u"[HEADER]<div id=\"[TEST ID]\">[TEST TITLE][/HEADER]"_s
+        << QString() << u"<div id=\"qc1\">My [TEST ID]"_s;
     QTest::newRow("a title holding [EMAIL] receives the address")
         << u"[TITLE]Mail [EMAIL] me[/TITLE]"_s << u"[HEADER][TEST TITLE] [email][/HEADER]"_s
         << u"a@b.example"_s << u"Mail a@b.example me [email]"_s;
@@ -161,6 +186,15 @@ void TestHtmlConverter::convert_data() {
         << u"[HEADER]s=[SUBSCALE TEXT ARRAY];q=[QUESTION TEXT ARRAY]\n[/HEADER]"
            "[SHORT ANSWER][QUESTION TEXT][/SHORT ANSWER]"_s
         << QString() << crlf(u"s='a\\\\b';q='x<\\/script>y\\r\\nz'\nx</script>y\nz\n\n"_s);
+    QTest::newRow("an option without a text gives no answer block; the others keep their numbers")
+        << u"[TITLE]T[/TITLE][Q]Pick[A]x[V=1][/A][A][V=5][/A][A]z[V=3][/A][/Q]"_s
+        << u"[MULTICHOICE][Q]<[QUESTION NO]:[ANSWER NO]>[/Q][A]([ANSWER NO] [ANSWER]=[ANSWER VALUE])[/A]|"
+           "[/MULTICHOICE]"_s
+        << QString() << crlf(u"<1:>\n(1 x=1)\n(3 z=3)\n|\n\n"_s);
+    QTest::newRow("a template option without a text is left out too")
+        << u"[TITLE]T[/TITLE][TEMPLATE][A][V=9][/A][A]Yes[V=5][/A][/TEMPLATE][Q]Sure?[/Q]"_s
+        << u"[MULTICHOICE][Q]Q[/Q][A]-[ANSWER NO][ANSWER]:[ANSWER VALUE][/A][/MULTICHOICE]"_s << QString()
+        << crlf(u"Q\n-2Yes:5\n\n\n"_s);
     QTest::newRow("counts")
         << u"[TITLE]T[/TITLE][Q]a[QT]2[/QT][/Q][Q]b[QT]3[/QT][/Q][Q]c[QT]2[/QT][/Q]"_s
         << u"[FOOTER][TOTAL NUMBER OF QUESTIONS] [TOTAL NUMBER OF SUBSCALES] [TOTAL NUMBER OF ANALYSIS] "
@@ -173,7 +207,7 @@ void TestHtmlConverter::convert() {
     QFETCH(QString, templateLines);
     QFETCH(QString, email);
     QFETCH(QString, expected);
-    QCOMPARE(converted(test, templateLines, HtmlAddresses{email, QString()}), expected);
+    QCOMPARE(converted(test, templateLines, HtmlPageValues{email, QString()}), expected);
 }
 
 // Texts the reader cannot produce (a "[" inside a question text, a type
@@ -286,7 +320,7 @@ void TestHtmlConverter::relativeTemplateIsTakenInTheWorkingFolder() {
     HtmlConverterState state;
     QString message;
     QVERIFY(BuildHtmlPage(parsedTest(minimalTest), QStringLiteral("HTML Template.qvm"), dir.path(),
-                          HtmlAddresses{u"me@x.example"_s, QString()}, state, &message));
+                          HtmlPageValues{u"me@x.example"_s, QString()}, state, &message));
     QCOMPARE(state.HtmlPage, u"ok me@x.example\r\n\r\n"_s);
     QCOMPARE(state.HeaderSection, u"ok me@x.example"_s);
 }
@@ -313,7 +347,7 @@ void TestHtmlConverter::shippedTemplateIsBodyContent() {
     HtmlConverterState state;
     QString message;
     QVERIFY2(BuildHtmlPage(doc, QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/HTML Template.qvm"),
-                           QString(), HtmlAddresses{u"a@example.org"_s, u"next.html"_s}, state, &message),
+                           QString(), HtmlPageValues{u"a@example.org"_s, u"next.html"_s}, state, &message),
              qPrintable(message));
     for (const QString& structure : {u"<!doctype"_s, u"<html"_s, u"<head"_s, u"<body"_s, u"<meta"_s}) {
         QVERIFY2(!state.HtmlPage.contains(structure, Qt::CaseInsensitive), qPrintable(structure));
@@ -321,7 +355,7 @@ void TestHtmlConverter::shippedTemplateIsBodyContent() {
     for (const QString& placeholder :
          {u"[TEST TITLE]"_s, u"[INTRODUCTION]"_s, u"[INSTRUCTIONS]"_s, u"[COMPLETION MESSAGE]"_s,
           u"[EMAIL]"_s, u"[NEXT PAGE]"_s, u"[QUESTION NO]"_s, u"[QUESTION TEXT]"_s, u"[ANSWER]"_s,
-          u"[ANSWER VALUE]"_s, u"ARRAY]"_s, u"ANALYSIS"_s}) {
+          u"[ANSWER VALUE]"_s, u"[ANSWER NO]"_s, u"[TEST ID]"_s, u"[REPORTS"_s, u"ARRAY]"_s, u"ANALYSIS"_s}) {
         QVERIFY2(!state.HtmlPage.contains(placeholder), qPrintable(placeholder));
     }
     QCOMPARE(state.HtmlPage.count(u"data-kind=\"choice\""_s), 12);
@@ -357,10 +391,136 @@ void TestHtmlConverter::insertion() {
 }
 
 void TestHtmlConverter::newPage() {
-    QCOMPARE(NewPageContent(u"My Test"_s, u"<p>x</p>\r\n"_s),
-             u"<html><head><title>My Test</title></head><body bgcolor='#FFFFFF' text='#000080'><p>x</p>\r\n"
+    QCOMPARE(NewPageContent(u"My Test"_s, u"<p>x</p>\r\n"_s, u"pt-BR"_s),
+             u"<html lang='pt-BR'><head><title>My Test</title></head><body bgcolor='#FFFFFF' "
+             u"text='#000080'><p>x</p>\r\n"
              "<p align='center'>Test Created By <a href='https://quillet.example.org/'>Quillet Creator</a>"
              "</p></body></html>"_s);
+}
+
+void TestHtmlConverter::nextPagePlaceholder() {
+    QCOMPARE(converted(minimalTest, u"[HEADER]<[NEXT PAGE]|[EMAIL]>[/HEADER]"_s,
+                       HtmlPageValues{u"x@y.example"_s, u"https://www.example.org/"_s}),
+             crlf(u"<|x@y.example>\n\n"_s));
+    QCOMPARE(PageAddress(u"https://www.example.org/next.html"_s), u"https://www.example.org/next.html"_s);
+    QCOMPARE(PageAddress(u"   "_s), QString());
+}
+
+void TestHtmlConverter::freeTestId_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty page") << QString() << u"qc1"_s;
+    QTest::newRow("a page with one test")
+        << u"<div id=\"qc1\" class=\"qc-test\"><p id=\"qc1-title\">"_s << u"qc2"_s;
+    QTest::newRow("a gap is used") << u"<div id=\"qc1\"></div><div id=\"QC3\"></div>"_s << u"qc2"_s;
+    QTest::newRow("longer words are not ids") << u"qc10 aqc1 qc1x qc1_ qc-1"_s << u"qc1"_s;
+}
+
+void TestHtmlConverter::freeTestId() {
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QCOMPARE(FreeTestId(page), expected);
+}
+
+void TestHtmlConverter::declareUtf8_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("meta charset") << u"<head><meta charset=\"windows-1252\"><title>x</title></head><body>"_s
+                                  << u"<head><meta charset=\"utf-8\"><title>x</title></head><body>"_s;
+    QTest::newRow("http-equiv, any case, unquoted")
+        << u"<HEAD><META HTTP-EQUIV=Content-Type CONTENT=\"text/html; CHARSET=ISO-8859-1\"><META charset=latin1>"_s
+        << u"<HEAD><META HTTP-EQUIV=Content-Type CONTENT=\"text/html; CHARSET=utf-8\"><META charset=utf-8>"_s;
+    QTest::newRow("XML declaration")
+        << u"<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<html><head><meta charset='cp1252'/>"_s
+        << u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<html><head><meta charset='utf-8'/>"_s;
+    QTest::newRow("already UTF-8") << u"<meta charset=\"UTF-8\"><body>"_s
+                                   << u"<meta charset=\"UTF-8\"><body>"_s;
+    QTest::newRow("text in the body stays") << u"<body><p>Write <meta charset=\"koi8-r\"> to say so</p>"_s
+                                            << u"<body><p>Write <meta charset=\"koi8-r\"> to say so</p>"_s;
+    QTest::newRow("other meta tags stay") << u"<meta name=\"description\" content=\"charset\">"_s
+                                          << u"<meta name=\"description\" content=\"charset\">"_s;
+}
+
+void TestHtmlConverter::declareUtf8() {
+    QFETCH(QString, page);
+    QFETCH(QString, expected);
+    QCOMPARE(DeclareUtf8(page), expected);
+}
+
+// A page in another encoding is read by its bytes' own encoding and written
+// back as UTF-8 that says so.
+void TestHtmlConverter::hostPageEncodings() {
+    QTemporaryDir dir;
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("<html><head><meta charset=\"windows-1252\"></head><body>Caf\xE9 \x80</body>"),
+         u"<html><head><meta charset=\"utf-8\"></head><body>Caf\u00e9 \u20acGEN</body>\r\n"_s},
+        {QByteArray("<html><head><meta charset=\"Shift_JIS\"></head><body>\x93\xFA\x96\x7B</body>"),
+         u"<html><head><meta charset=\"utf-8\"></head><body>\u65e5\u672cGEN</body>\r\n"_s},
+        {QByteArray("<meta charset=\"windows-1252\"><body>\xC3\xA9</body>"),
+         u"<meta charset=\"utf-8\"><body>\u00e9GEN</body>\r\n"_s}, // the bytes are UTF-8 already
+        {QByteArray("<meta charset=\"no-such-code\"><body>\xE9</body>"),
+         u"<meta charset=\"utf-8\"><body>\u00e9GEN</body>\r\n"_s},
+    };
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QStringLiteral("host.html"));
+        QVERIFY(writeBytes(path, c.bytes));
+        QString source;
+        QString message;
+        QVERIFY2(ReadPageSource(path, &source, &message), qPrintable(message));
+        const std::optional<QString> page =
+            InsertIntoPage(source, u"</body>"_s, InsertionPlace::Before, u"GEN"_s, &message);
+        QVERIFY(page);
+        QCOMPARE(*page, c.text);
+    }
+    QString source;
+    QString message;
+    QVERIFY(!ReadPageSource(dir.filePath(QStringLiteral("gone.html")), &source, &message));
+    QCOMPARE(message, u"The file "_s + dir.filePath(QStringLiteral("gone.html")) +
+                          u" cannot be read: the file does not exist"_s);
+}
+
+// A test inserted into a page that holds one already takes the next free id,
+// so that nothing of the two is named alike.
+void TestHtmlConverter::twoTestsOnOnePage() {
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(QStringLiteral("t.qvm"));
+    QVERIFY(writeBytes(templatePath, "[HEADER]<div id=\"[TEST ID]\">[TEST TITLE][/HEADER]"
+                                     "[SHORT ANSWER]<input name=\"[TEST ID]-q[QUESTION NO]\">[/SHORT ANSWER]"
+                                     "[FOOTER]</div>[/FOOTER]"));
+    const QString host = dir.filePath(QStringLiteral("host.html"));
+    QVERIFY(writeBytes(host, "<html><body>\n</body></html>"));
+    const TestDocument doc = parsedTest(minimalTest);
+    PageRequest request;
+    request.insert = true;
+    request.sourcePath = host;
+    request.insertionText = u"</body>"_s;
+    QString message;
+    for (int round = 1; round <= 2; ++round) {
+        const std::optional<QString> page =
+            MakePageContent(doc, templatePath, QString(), HtmlPageValues{}, request, &message);
+        QVERIFY2(page, qPrintable(message));
+        QString error;
+        QVERIFY(WritePageFile(host, *page, &error));
+    }
+    QCOMPARE(readBytes(host).left(3), QByteArray("\xEF\xBB\xBF"));
+    QCOMPARE(QString::fromUtf8(readBytes(host).mid(3)),
+             u"<html><body>\r\n<div id=\"qc1\">T<input name=\"qc1-q1\">\r\n\r\n</div>"
+             "<div id=\"qc2\">T<input name=\"qc2-q1\">\r\n\r\n</div></body></html>\r\n\r\n\r\n"_s);
+    // A new page starts from the first id, and a missing insertion text is
+    // said before anything is read.
+    request.insert = false;
+    const std::optional<QString> fresh =
+        MakePageContent(doc, templatePath, QString(), HtmlPageValues{}, request, &message);
+    QVERIFY(fresh && fresh->contains(u"<div id=\"qc1\">"_s));
+    request.insert = true;
+    request.insertionText.clear();
+    request.sourcePath = dir.filePath(QStringLiteral("gone.html"));
+    QVERIFY(!MakePageContent(doc, templatePath, QString(), HtmlPageValues{}, request, &message));
+    QCOMPARE(message, NoInsertionTextMessage);
 }
 
 void TestHtmlConverter::writePageFile() {
