@@ -29,9 +29,9 @@ QString joinedNames(const ProgramOption& option) {
 const QList<ProgramOption>& ProgramOptions() {
     static const QList<ProgramOption> options = {
         {{QStringLiteral("--help"), QStringLiteral("-h")},
-         QStringLiteral("show this text"),
+         QStringLiteral("print the usage and exit"),
          ProgramAction::Help},
-        {{QStringLiteral("--version")}, QStringLiteral("show the version"), ProgramAction::Version},
+        {{QStringLiteral("--version")}, QStringLiteral("print the version and exit"), ProgramAction::Version},
         {{QStringLiteral("--check-start")},
          QStringLiteral("start as usual, then quit once the main menu is shown,\n"
                         "printing how many tests it lists; exit status 1 when\n"
