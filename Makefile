@@ -1,10 +1,10 @@
-# The two everyday commands: `make run` and `make test`.
+# The two everyday commands: `make run` and `make test`; `make package` builds the Debian package.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench clean
+.PHONY: deps configure build run test bench package clean
 
 deps:
 	@bash scripts/install-deps
@@ -24,6 +24,11 @@ test: build
 bench: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
+
+# The Debian package of both programs and their data, in $(BUILD_DIR):
+# quillet-creator_VERSION-1_ARCH.deb.
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/quillet-creator_*.deb
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -3,6 +3,8 @@
 #include "core/applicationfolder.h"
 #include "core/appstate.h"
 #include "core/settings.h"
+#include "core/version.h"
+#include "programoptions.h"
 #include "ui/qtplatform.h"
 #include "ui/windowlist.h"
 #include "windownavigator.h"
@@ -10,44 +12,63 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QIcon>
+#include <QListWidget>
+#include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
-const char* const usage = "usage: quillet-creator [TEST.qvr | RESULTS.exl]\n"
-                          "\n"
-                          "Starts Quillet Creator on its main menu, which lists the tests of the default\n"
-                          "test folder. With a test file, that test is begun at once; a path with spaces\n"
-                          "may be given without quotes. With a results workbook (.exl), its results\n"
-                          "overview opens instead of the main menu.\n"
-                          "\n"
-                          "  --help      show this text\n"
-                          "  --version   show the version\n"
-                          "\n"
-                          "Tests are also checked, printed and reported on from the command line with\n"
-                          "quillet-tool (see quillet-tool --help).\n";
+void printErr(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+// How --check-start ends: the main menu must be showing and list at least one
+// test. Prints what it found; answers the exit status.
+int checkedStart() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() != QStringLiteral("Loading_Test") || !window->isVisible()) {
+            continue;
+        }
+        const auto* list = window->findChild<QListWidget*>(QStringLiteral("Listselect"));
+        const int tests = list != nullptr && list->isVisible() ? list->count() : 0;
+        std::printf("quillet-creator: the main menu lists %d test%s\n", tests, tests == 1 ? "" : "s");
+        if (tests == 0) {
+            printErr(QStringLiteral("quillet-creator: the main menu lists no test\n"));
+            return 1;
+        }
+        return 0;
+    }
+    printErr(QStringLiteral("quillet-creator: the main menu was not shown\n"));
+    return 1;
+}
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Only a lone --help or --version is an option: anything else names a test.
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(usage, stdout);
+    QStringList given;
+    for (int i = 1; i < argc; ++i) {
+        given.append(QString::fromLocal8Bit(argv[i]));
+    }
+    // Only a lone option is an option: anything else names a test.
+    const std::optional<quillet::ProgramAction> action = quillet::ProgramActionFor(given);
+    if (action == quillet::ProgramAction::Help) {
+        std::fputs(quillet::ProgramUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("Quillet Creator %d.%d\n", QUILLET_VERSION_MAJOR, QUILLET_VERSION_MINOR);
+    if (action == quillet::ProgramAction::Version) {
+        std::fputs(quillet::ProgramVersionText().toLocal8Bit().constData(), stdout);
         return 0;
     }
+    const bool checkStart = action == quillet::ProgramAction::CheckStart;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillet Creator"));
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2").arg(QUILLET_VERSION_MAJOR).arg(QUILLET_VERSION_MINOR));
+    QApplication::setApplicationVersion(QString::fromLatin1(quillet::VersionText));
     QApplication::setDesktopFileName(QStringLiteral("quillet-creator"));
 
-    const QString dataDirectory = quillet::ShippedDataDirectory(QApplication::applicationDirPath());
+    // The data is found beside the program, wherever it was installed or unpacked.
+    const quillet::ShippedData data = quillet::FindShippedData(QApplication::applicationDirPath());
+    const QString& dataDirectory = data.directory;
     QIcon icon;
     for (const char* size : {"48", "128"}) {
         icon.addFile(dataDirectory +
@@ -58,13 +79,30 @@ int main(int argc, char* argv[]) {
     quillet::AppState app(platform);
     app.dataDirectory = dataDirectory;
     app.applicationFolder = quillet::ApplicationFolderPath();
-    quillet::PrepareApplicationFolder(app.applicationFolder, dataDirectory);
+    // Without its data the program would make an empty application folder and
+    // show an empty menu from then on: it says where it looked and ends.
+    const auto tell = [&](const QString& text) {
+        printErr(QStringLiteral("quillet-creator: ") + text + u'\n');
+        if (!checkStart) {
+            platform.message({text, {}, quillet::MessageButtons::Ok, quillet::MessageIcon::Critical});
+        }
+    };
+    if (!data.found()) {
+        tell(data.problem);
+        return 1;
+    }
+    if (const QString problem = quillet::PrepareApplicationFolder(app.applicationFolder, dataDirectory);
+        !problem.isEmpty()) {
+        tell(problem);
+    }
 
     // The command line's whole text names a test: an unquoted path with spaces
     // arrives as several arguments.
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
-    app.commandLineText = arguments.join(QLatin1Char(' '));
+    if (!checkStart) {
+        app.commandLineText = arguments.join(QLatin1Char(' '));
+    }
     // A relative path names a file from where the program was started; the
     // main menu resolves its own entries against the working folder, so the
     // path is made whole here.
@@ -83,6 +121,10 @@ int main(int argc, char* argv[]) {
         navigator.showResults(named.absoluteFilePath());
     } else {
         navigator.showMainMenu();
+    }
+    if (checkStart) {
+        // Once the events of the start are handled, the menu is on screen.
+        QTimer::singleShot(0, &application, [] { QApplication::exit(checkedStart()); });
     }
     // Start-up may already have ended the application (a test whose options
     // end it after its report).

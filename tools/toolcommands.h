@@ -37,6 +37,20 @@ constexpr int ExitMalformed = 2; // a test file the application refuses
 // Text to stdout and stderr, UTF-8.
 void PrintOut(const QString& text);
 void PrintErr(const QString& text);
+// While one lives, PrintOut adds to its text instead of writing to stdout:
+// how the manual page takes each command's own --help text.
+class CapturedOutput {
+public:
+    CapturedOutput();
+    ~CapturedOutput();
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    QString text;
+
+private:
+    CapturedOutput* previous;
+};
+
 // Bytes to stdout as they are; false when they could not all be written.
 bool PrintBytes(const QByteArray& bytes);
 

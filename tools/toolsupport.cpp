@@ -13,6 +13,8 @@
 namespace quillet::tool {
 
 namespace {
+CapturedOutput* capture = nullptr;
+
 void write(std::FILE* stream, const QString& text) {
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
@@ -125,7 +127,19 @@ ProgramSettings UserSettings() {
     return PeekSettings(store, ApplicationFolderPath());
 }
 
+CapturedOutput::CapturedOutput() : previous(capture) {
+    capture = this;
+}
+
+CapturedOutput::~CapturedOutput() {
+    capture = previous;
+}
+
 void PrintOut(const QString& text) {
+    if (capture != nullptr) {
+        capture->text += text;
+        return;
+    }
     write(stdout, text);
 }
 

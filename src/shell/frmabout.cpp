@@ -1,6 +1,7 @@
 #include "shell/frmabout.h"
 
 #include "core/appstate.h"
+#include "core/version.h"
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "ui/centre.h"
@@ -37,9 +38,10 @@ QString lines(std::initializer_list<const char*> parts) {
 
 QStringList frmAbout::ScrollingTexts() {
     return {
-        lines({"Quillet Creator",
-               "Version " QT_STRINGIFY(QUILLET_VERSION_MAJOR) "." QT_STRINGIFY(QUILLET_VERSION_MINOR),
-               "made by the Quillet Creator project"}),
+        QStringList{QStringLiteral("Quillet Creator"),
+                    QStringLiteral("Version ") + QLatin1String(VersionText),
+                    QStringLiteral("made by the Quillet Creator project")}
+            .join(LineBreak),
         lines({"This program was designed", "to assist in the creation", "of electronic tests",
                "and the reporting of results."}),
         lines({"Disclaimer:", "No copyright is claimed", "by the author of this software",
