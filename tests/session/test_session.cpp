@@ -84,7 +84,8 @@ struct Session {
     QString caption() { return find<QLabel>(QStringLiteral("framequest"))->text(); }
     QString text() { return find<QTextEdit>(QStringLiteral("TxtQuest"))->toPlainText(); }
     // Runs a script: begin, back, fwd, oN (answer button N), s:TEXT (short
-    // answer), l:TEXT (long answer), mN (Test menu entry N), report, auto.
+    // answer), l:TEXT (long answer), mN (Test menu entry N), report, auto,
+    // save and print (the report window opened last).
     void run(const QString& script) {
         for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
             if (step == QLatin1String("begin")) {
@@ -97,6 +98,15 @@ struct Session {
                 click(QStringLiteral("CmdReport"));
             } else if (step == QLatin1String("auto")) {
                 click(QStringLiteral("auto"));
+            } else if (step == QLatin1String("save") || step == QLatin1String("print")) {
+                // The report window opened last: Save (into reportFolder) or Print.
+                QWidget* report = reportWindows().last();
+                if (step == QLatin1String("save")) {
+                    platform.saveAnswers.append(reportFolder + QStringLiteral("/report %1.txt").arg(++saved));
+                }
+                report->findChild<QAction*>(step == QLatin1String("save") ? QStringLiteral("mnufilesave")
+                                                                           : QStringLiteral("MnuFilePrint"))
+                    ->trigger();
             } else if (step.startsWith(QLatin1String("s:"))) {
                 find<QLineEdit>(QStringLiteral("txtanswer_0"))->setText(step.mid(2));
                 click(QStringLiteral("Label1_0"));
@@ -126,7 +136,12 @@ struct Session {
     WindowNavigator navigator{app};
     QWidget mainMenu;
     QPointer<FrmTest> window;
+    // Where "save" puts the report windows' files.
+    QString reportFolder = QDir::tempPath();
+    int saved = 0;
 };
+
+QList<QWidget*> reportWindows();
 
 QList<QWidget*> reportWindows() {
     QList<QWidget*> windows;
@@ -895,7 +910,9 @@ void TestSession::reportWindowAndEnding() {
     s.run(QStringLiteral("o4 report"));
     const QList<QWidget*> windows = reportWindows();
     QCOMPARE(windows.size(), 1);
-    QCOMPARE(windows[0]->windowTitle(), QStringLiteral("Report for Mood"));
+    // A report nobody kept yet is marked as unsaved.
+    QCOMPARE(windows[0]->windowTitle(), QStringLiteral("Report for Mood[*]"));
+    QVERIFY(windows[0]->isWindowModified());
     QCOMPARE(
         windows[0]->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"))->toPlainText(),
         QStringLiteral("MOOD REPORT\n\nQUESTION RESPONSES:\nQ.1 D & E\n\nQUESTIONS NOT ANSWERED: 2, 3.\n\n"));
@@ -991,11 +1008,20 @@ void TestSession::leavingAsksWhenResultsAreAtRisk_data() {
                                          << "mnuQuit" << true << Answers{MessageAnswer::No} << false;
     QTest::newRow("File Quit, Yes ends") << QString() << "o1 s:x o2"
                                          << "mnuQuit" << true << Answers{MessageAnswer::Yes} << true;
-    QTest::newRow("reported") << QString() << "o1 s:x o2 report"
-                              << "CmdQuit" << false << Answers{} << true;
+    // A report shown keeps nothing until its window saves, prints or exports it.
+    QTest::newRow("reported, not saved") << QString() << "o1 s:x o2 report"
+                                         << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("report saved") << QString() << "o1 s:x o2 report save"
+                                  << "CmdQuit" << false << Answers{} << true;
+    QTest::newRow("report printed") << QString() << "o1 s:x o2 report print"
+                                    << "CmdQuit" << false << Answers{} << true;
     QTest::newRow("changed after the report")
-        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report back back o1"
+        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report save back back o1"
         << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    // A report of answers since changed keeps nothing when it is saved.
+    QTest::newRow("saved after a change") << QStringLiteral("[NAVIGATION BUTTONS]")
+                                          << "o1 s:x o2 report back back o1 save"
+                                          << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
     QTest::newRow("saved by the automatic report") << autoReport << "o1 s:x o2"
                                                    << "CmdQuit" << false << Answers{} << true;
 }
@@ -1009,6 +1035,7 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
     QFETCH(bool, left);
     QTemporaryDir dir;
     Session s(Base + extra, dir.path());
+    s.reportFolder = dir.path();
     FrmTest& w = s.open();
     s.run(script);
     QCOMPARE(SessionResultsAtRisk(s.app), atRisk);
@@ -1041,7 +1068,7 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
 // window first; Cancel there keeps the session and the report open.
 void TestSession::leavingAsksForEditedReportWindows_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("atRisk"); // answered again after the report
+    QTest::addColumn<bool>("answeredAfter"); // answered again after the report
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<bool>("left");
     QTest::newRow("Main Menu, Cancel stays") << "mnuNew" << false << MessageAnswer::Cancel << false;
@@ -1049,22 +1076,24 @@ void TestSession::leavingAsksForEditedReportWindows_data() {
     QTest::newRow("File Quit, Cancel stays") << "mnuQuit" << false << MessageAnswer::Cancel << false;
     QTest::newRow("Main Menu, No leaves") << "mnuNew" << false << MessageAnswer::No << true;
     QTest::newRow("File Quit, No ends") << "mnuQuit" << false << MessageAnswer::No << true;
-    QTest::newRow("results at risk, Main Menu, Cancel stays")
+    QTest::newRow("answered after the report, Main Menu, Cancel stays")
         << "mnuNew" << true << MessageAnswer::Cancel << false;
-    QTest::newRow("results at risk, File Quit, Cancel stays")
+    QTest::newRow("answered after the report, File Quit, Cancel stays")
         << "mnuQuit" << true << MessageAnswer::Cancel << false;
 }
 
 void TestSession::leavingAsksForEditedReportWindows() {
     QFETCH(QString, how);
-    QFETCH(bool, atRisk);
+    QFETCH(bool, answeredAfter);
     QFETCH(MessageAnswer, answer);
     QFETCH(bool, left);
     QTemporaryDir dir;
     Session s(Base + QStringLiteral("[REPORT TITLE]"), dir.path());
     FrmTest& w = s.open();
-    s.run(atRisk ? QStringLiteral("o1 s:x report o2") : QStringLiteral("o1 s:x o2 report"));
-    QCOMPARE(SessionResultsAtRisk(s.app), atRisk);
+    s.run(answeredAfter ? QStringLiteral("o1 s:x report o2") : QStringLiteral("o1 s:x o2 report"));
+    // A report window not yet saved keeps nothing, whether or not the answers
+    // changed after it.
+    QVERIFY(SessionResultsAtRisk(s.app));
     QCOMPARE(reportWindows().size(), 1);
     QPointer<QWidget> report = reportWindows()[0];
     auto* text = report->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"));
@@ -1079,11 +1108,9 @@ void TestSession::leavingAsksForEditedReportWindows() {
         }
     };
     const QString saveQuestion = QStringLiteral("Do you Want to Save Changes?");
-    const QStringList questions =
-        atRisk ? QStringList{LeaveSessionQuestion, saveQuestion} : QStringList{saveQuestion};
+    const QStringList questions{LeaveSessionQuestion, saveQuestion};
     s.platform.messages.clear();
-    s.platform.messageAnswers =
-        atRisk ? QList<MessageAnswer>{MessageAnswer::Yes, answer} : QList<MessageAnswer>{answer};
+    s.platform.messageAnswers = QList<MessageAnswer>{MessageAnswer::Yes, answer};
     leave();
     QCOMPARE(s.platform.messageTexts(), questions);
     const bool ended = s.platform.endRequests > 0;
@@ -1094,8 +1121,7 @@ void TestSession::leavingAsksForEditedReportWindows() {
         QVERIFY(text->toPlainText().endsWith(QStringLiteral("seen by the tester")));
         // The session stayed: leaving later asks the same questions again.
         s.platform.messages.clear();
-        s.platform.messageAnswers =
-            atRisk ? QList<MessageAnswer>{MessageAnswer::No} : QList<MessageAnswer>{MessageAnswer::Cancel};
+        s.platform.messageAnswers = QList<MessageAnswer>{MessageAnswer::No};
         leave();
         QCOMPARE(s.platform.messageTexts(), QStringList{questions.first()});
         QVERIFY(w.isVisible());
