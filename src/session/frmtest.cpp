@@ -364,7 +364,8 @@ void FrmTest::layoutForTextSize() {
     QFont textFont = windowFont;
     textFont.setPointSizeF(layout.fontPointSize * textSize / 100.0);
     layout.fitOptionText(PixelsToTwips(tallestAnswerCaption(doc, textFont)));
-    layout.fitShortAnswerText(PixelsToTwips(QFontMetrics(textFont).height()));
+    shortAnswerBox->setFont(textFont);
+    layout.fitShortAnswerText(PixelsToTwips(shortAnswerBox->sizeHint().height()));
     menuBar()->setFont(QApplication::font(menuBar()));
     // The frames' captions and the caption line keep the ordinary size: the
     // answer controls sit 240 twips below a frame's top, the question text
@@ -517,7 +518,10 @@ void FrmTest::updateControls() {
     autoReportButton->setVisible(shownButtons.autoReport && administratorPresent);
     exportButton->setVisible(shownButtons.exportResults && administratorPresent);
     savePdfButton->setVisible(screenShown == Screen::Completed && administratorPresent);
-    keyHint->setVisible(screenShown == Screen::Question && keyHintQuestion == shownQuestion);
+    // The hint takes the caption line's right half while it shows.
+    const bool hintShown = screenShown == Screen::Question && keyHintQuestion == shownQuestion;
+    keyHint->setVisible(hintShown);
+    placement.place(captionLine, hintShown ? layout.captionBesideKeyHint() : layout.caption());
 
     // Hidden menus keep no shortcuts either.
     const bool menusShown = administratorPresent && !doc.ReportOptions(ReportOption::DisableAllOptions);

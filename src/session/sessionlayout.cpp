@@ -108,9 +108,8 @@ void SessionLayout::computeAnswerAreaHeight() {
     }
 }
 
-void SessionLayout::fitShortAnswerText(double lineHeight) {
-    // The line edit's frame and margins.
-    const double needed = std::ceil(lineHeight) + 120;
+void SessionLayout::fitShortAnswerText(double boxHeight) {
+    const double needed = std::ceil(boxHeight);
     if (needed > shortAnswerBoxHeight) {
         shortAnswerBoxHeight = needed;
         computeAnswerAreaHeight();
