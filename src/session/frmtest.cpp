@@ -339,13 +339,17 @@ void FrmTest::Form_Load() {
     sizeWindow();
     beginButton->raise();
     shownQuestion = 1;
-    if (clientMode) {
-        // The client sees the test and nothing else of the desktop.
-        setWindowState(windowState() | Qt::WindowFullScreen);
-    }
 
     minWindowSize = size();
     setMinimumSize(minWindowSize);
+    if (clientMode) {
+        // The client sees the test and nothing else of the desktop (the
+        // whole screen also where no window manager makes it full screen).
+        if (const QScreen* screen = this->screen()) {
+            setGeometry(screen->geometry());
+        }
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
 
     ShowInstructions();
     PaintBackground();

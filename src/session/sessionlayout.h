@@ -70,8 +70,8 @@ public:
     QRectF caption() const { return {120, 0, 8415, 250}; }
     // The number keys' hint, on the caption line's right, and the caption
     // line beside it.
-    QRectF keyHint() const { return {4320, 0, 4215, 250}; }
-    QRectF captionBesideKeyHint() const { return {120, 0, 4140, 250}; }
+    QRectF keyHint() const { return {2520, 0, 6015, 250}; }
+    QRectF captionBesideKeyHint() const { return {120, 0, 2340, 250}; }
     QRectF questionText(double height) const { return {120, 250, 8415, height}; }
     // Frame 0 (multiple choice) as high as `shownOptions` answer buttons
     // need; frames 1 (short) and 2 (long answer) have fixed heights.
