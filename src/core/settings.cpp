@@ -75,8 +75,8 @@ const QList<SettingDeclaration>& SettingsTable() {
         folder(SettingsKey::HtmlDirectory, &ProgramSettings::HtmlDirectory),
         folder(SettingsKey::HtmlTemplateDirectory, &ProgramSettings::HtmlTemplateDirectory),
         laterFlag(SettingsKey::ClientMode, &ProgramSettings::ClientMode, false),
-        number(SettingsKey::SessionTextSize, &ProgramSettings::SessionTextSize, 100, SessionTextSizes().front(),
-               SessionTextSizes().back()),
+        number(SettingsKey::SessionTextSize, &ProgramSettings::SessionTextSize, 100,
+               SessionTextSizes().front(), SessionTextSizes().back()),
         laterFlag(SettingsKey::NumberKeysHintShown, &ProgramSettings::NumberKeysHintShown, false),
     };
     return table;

@@ -260,10 +260,12 @@ void FrmTest::buildControls() {
     connect(savePdfButton, &QPushButton::clicked, this, &FrmTest::CmdSavePdf_Click);
 
     // Tab goes from the question to its answers, then along the buttons.
-    QWidget* order[] = {questionText,   answerButtons[1],     answerButtons[2],    answerButtons[3],   answerButtons[4],    answerButtons[5],
-                        answerButtons[6],     answerButtons[7],     answerButtons[8],    answerButtons[9],   answerButtons[10],   shortAnswerBox,
-                        submitButtons[0],  longAnswerBox, submitButtons[1], beginButton, backButton,   forwardButton,
-                        autoReportButton, reportButton,  exportButton, quitButton,  savePdfButton};
+    QWidget* order[] = {questionText,     answerButtons[1], answerButtons[2],  answerButtons[3],
+                        answerButtons[4], answerButtons[5], answerButtons[6],  answerButtons[7],
+                        answerButtons[8], answerButtons[9], answerButtons[10], shortAnswerBox,
+                        submitButtons[0], longAnswerBox,    submitButtons[1],  beginButton,
+                        backButton,       forwardButton,    autoReportButton,  reportButton,
+                        exportButton,     quitButton,       savePdfButton};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
@@ -303,8 +305,8 @@ void FrmTest::buildMenus() {
               [this] { mnutestshow_Click(1); });
     addAction(testMenu, "mnutestshow_2", QStringLiteral("&Instructions"), QKeySequence(Qt::CTRL | Qt::Key_I),
               [this] { mnutestshow_Click(2); });
-    addAction(testMenu, "mnutestshow_3", QStringLiteral("&Show Questions"), QKeySequence(Qt::CTRL | Qt::Key_S),
-              [this] { mnutestshow_Click(3); });
+    addAction(testMenu, "mnutestshow_3", QStringLiteral("&Show Questions"),
+              QKeySequence(Qt::CTRL | Qt::Key_S), [this] { mnutestshow_Click(3); });
     testMenu->addSeparator();
     addAction(testMenu, "mnuclient", QStringLiteral("Test Client and Adminstrator"),
               QKeySequence(Qt::CTRL | Qt::Key_A), [this] { mnuclient_Click(); });
@@ -332,7 +334,8 @@ void FrmTest::Form_Load() {
     BeginSessionResults(app.sessionResults);
     clientMode = app.settings.ClientMode;
     administratorPresent = !clientMode;
-    textSize = std::clamp(app.settings.SessionTextSize, SessionTextSizes().front(), SessionTextSizes().back());
+    textSize =
+        std::clamp(app.settings.SessionTextSize, SessionTextSizes().front(), SessionTextSizes().back());
     setWindowTitle(doc.TestTitle);
 
     layoutForTextSize();
@@ -573,6 +576,8 @@ void FrmTest::CmdBegin_Click() {
 // A test without questions: nothing to answer, and no error either.
 void FrmTest::showNoQuestions() {
     screenShown = Screen::NoQuestions;
+    // Nothing to answer is nothing left to complete.
+    completed = true;
     captionLine->setCaption(QStringLiteral("NO QUESTIONS"));
     setQuestionText(QStringLiteral("The test '") + app.document.TestTitle +
                         QStringLiteral("' has no questions: there is nothing to answer."),
@@ -1040,7 +1045,8 @@ QPushButton* FrmTest::accessKeyButton(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     // "&Resume Test" before "&Report": on an information screen Alt+R
     // resumes.
-    for (QPushButton* button : {beginButton, backButton, forwardButton, autoReportButton, reportButton, exportButton, quitButton}) {
+    for (QPushButton* button :
+         {beginButton, backButton, forwardButton, autoReportButton, reportButton, exportButton, quitButton}) {
         if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) {
             return button;
         }
@@ -1074,8 +1080,9 @@ bool FrmTest::answerByKey(QObject* watched, const QKeyEvent& key) {
         return false;
     }
     // 1 to 9 and 0 pick the options 1 to 10 of a multiple-choice question.
-    const bool choice = screenShown == Screen::Question && (app.document.QuestionType(shownQuestion) == TemplateChoice ||
-                                                       app.document.QuestionType(shownQuestion) == OwnChoice);
+    const bool choice =
+        screenShown == Screen::Question && (app.document.QuestionType(shownQuestion) == TemplateChoice ||
+                                            app.document.QuestionType(shownQuestion) == OwnChoice);
     if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9 && choice) {
         const int i = key.key() == Qt::Key_0 ? 10 : key.key() - Qt::Key_0;
         if (offersOption(i)) {

@@ -175,11 +175,12 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
 
     // Tab follows the pages as they read: top to bottom, each box before its
     // chooser button, then the buttons below the pages.
-    const QList<QWidget*> order = {
-        TxtTestAdministrator, Chkpersist,   txtsuffix[0], txtsuffix[1], ChkCarriageReturn,
-        txteditor[0],         editorButton, Txtdirectory, folderButton, txteditor[1],
-        browserButton,        ChkClientMode, txtNextPage,  txtEmail,     txteditor[2], templateButton,
-        txttempdesc,          CmdDefault,   OkButton,     SaveButton,   CancelButton};
+    const QList<QWidget*> order = {TxtTestAdministrator, Chkpersist,   txtsuffix[0],  txtsuffix[1],
+                                   ChkCarriageReturn,    txteditor[0], editorButton,  Txtdirectory,
+                                   folderButton,         txteditor[1], browserButton, ChkClientMode,
+                                   txtNextPage,          txtEmail,     txteditor[2],  templateButton,
+                                   txttempdesc,          CmdDefault,   OkButton,      SaveButton,
+                                   CancelButton};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }

@@ -1,8 +1,8 @@
 #include "textedit/frmedit.h"
 
 #include "core/appstate.h"
-#include "core/sessionresults.h"
 #include "core/registryandoffice.h"
+#include "core/sessionresults.h"
 #include "platform/platform.h"
 #include "platform/savefile.h"
 #include "ui/centre.h"

@@ -3,14 +3,14 @@
 // the keyboard and the test options dialog.
 #include "core/appstate.h"
 #include "core/report.h"
-#include "core/sessionresults.h"
 #include "core/sessionnavigation.h"
+#include "core/sessionresults.h"
 #include "core/settings.h"
-#include "ui/widgettext.h"
 #include "document/testreader.h"
 #include "session/frmtest.h"
 #include "support/scriptedplatform.h"
 #include "ui/twips.h"
+#include "ui/widgettext.h"
 #include "windownavigator.h"
 
 #include <QPointer>
@@ -108,8 +108,9 @@ struct Session {
                 if (step == QLatin1String("save")) {
                     platform.saveAnswers.append(reportFolder + QStringLiteral("/report %1.txt").arg(++saved));
                 }
-                report->findChild<QAction*>(step == QLatin1String("save") ? QStringLiteral("mnufilesave")
-                                                                           : QStringLiteral("MnuFilePrint"))
+                report
+                    ->findChild<QAction*>(step == QLatin1String("save") ? QStringLiteral("mnufilesave")
+                                                                        : QStringLiteral("MnuFilePrint"))
                     ->trigger();
             } else if (step.startsWith(QLatin1String("s:"))) {
                 find<QLineEdit>(QStringLiteral("txtanswer_0"))->setText(step.mid(2));
@@ -219,8 +220,8 @@ QString geometryProblems(FrmTest& w) {
                         .arg(QDebug::toString(w.frameGeometry()), QDebug::toString(available));
     }
     QList<QWidget*> controls;
-    const QRegularExpression names(QStringLiteral(
-        "^(framequest|lblKeyHint|TxtQuest|FrmAnswer_\\d|Opt_\\d+|txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
+    const QRegularExpression names(QStringLiteral("^(framequest|lblKeyHint|TxtQuest|FrmAnswer_\\d|Opt_\\d+|"
+                                                  "txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
     for (QWidget* control : w.findChildren<QWidget*>()) {
         if (names.match(control->objectName()).hasMatch() && control->isVisibleTo(&w)) {
             controls.append(control);
@@ -557,7 +558,8 @@ void TestSession::geometryOfGeneratedTests_data() {
                     (QLatin1String(size) != QLatin1String("designed") || textSize != 100)) {
                     continue;
                 }
-                const QByteArray row = QByteArray(kind) + ", " + size + ", text " + QByteArray::number(textSize);
+                const QByteArray row =
+                    QByteArray(kind) + ", " + size + ", text " + QByteArray::number(textSize);
                 QTest::newRow(row.constData())
                     << QString::fromLatin1(kind) << QString::fromLatin1(size) << textSize;
             }
@@ -577,8 +579,9 @@ void TestSession::geometryOfGeneratedTests() {
     const QSize designed = w.size();
     if (size == QLatin1String("enlarged")) {
         const QRect available = w.screen()->availableGeometry();
-        const QSize enlarged(std::min(designed.width() * 5 / 4, available.width() - 20),
-                             std::max(designed.height(), std::min(designed.height() + 40, available.height() - 60)));
+        const QSize enlarged(
+            std::min(designed.width() * 5 / 4, available.width() - 20),
+            std::max(designed.height(), std::min(designed.height() + 40, available.height() - 60)));
         w.resize(enlarged);
         w.move(available.topLeft());
         QTRY_COMPARE(w.size(), enlarged);
@@ -1070,9 +1073,9 @@ void TestSession::leavingAsksWhenResultsAreAtRisk_data() {
         << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report save back back o1"
         << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
     // A report of answers since changed keeps nothing when it is saved.
-    QTest::newRow("saved after a change") << QStringLiteral("[NAVIGATION BUTTONS]")
-                                          << "o1 s:x o2 report back back o1 save"
-                                          << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("saved after a change")
+        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report back back o1 save"
+        << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
     QTest::newRow("saved by the automatic report") << autoReport << "o1 s:x o2"
                                                    << "CmdQuit" << false << Answers{} << true;
 }
@@ -1404,7 +1407,6 @@ void TestSession::testOptionsDialog() {
     QVERIFY(!s.find(QStringLiteral("CmdReport"))->isHidden());
 }
 
-
 // Client mode: full screen, no menus and no administrator's buttons or
 // messages until the test is completed and the administrator takes over.
 void TestSession::clientMode() {
@@ -1462,12 +1464,12 @@ void TestSession::clientModeLeavingBeforeTheEnd_data() {
     QTest::addColumn<QString>("question"); // empty: none
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<bool>("left");
-    QTest::newRow("nothing answered, No stays") << "" << false << LeaveUnfinishedQuestion << MessageAnswer::No
-                                                << false;
+    QTest::newRow("nothing answered, No stays")
+        << "" << false << LeaveUnfinishedQuestion << MessageAnswer::No << false;
     QTest::newRow("partly answered, Yes leaves")
         << "o1" << false << LeaveUnfinishedQuestion << MessageAnswer::Yes << true;
-    QTest::newRow("completed, not taken over") << "o1 s:x o2" << false << LeaveSessionQuestion
-                                               << MessageAnswer::No << false;
+    QTest::newRow("completed, not taken over")
+        << "o1 s:x o2" << false << LeaveSessionQuestion << MessageAnswer::No << false;
     QTest::newRow("completed and taken over, kept by the automatic report")
         << "o1 s:x o2" << true << QString() << MessageAnswer::Yes << true;
     QTest::newRow("the key before the end takes nothing over")
@@ -1481,7 +1483,8 @@ void TestSession::clientModeLeavingBeforeTheEnd() {
     QFETCH(MessageAnswer, answer);
     QFETCH(bool, left);
     QTemporaryDir dir;
-    Session s(Base + Instructions + QStringLiteral("[AUTOSAVE REPORT AS CLIENT][UPDATE FILES WITHOUT PROMPTING]"),
+    Session s(Base + Instructions +
+                  QStringLiteral("[AUTOSAVE REPORT AS CLIENT][UPDATE FILES WITHOUT PROMPTING]"),
               dir.path());
     s.app.settings.ClientMode = true;
     FrmTest& w = s.open();
@@ -1532,10 +1535,10 @@ void TestSession::shownReportKeepsOnlyOnceKept() {
     } else {
         s.platform.printerAvailable = how != QLatin1String("print fails");
         if (how == QLatin1String("mnufilesave") || how == QLatin1String("mnufilesavepdf")) {
-            s.platform.saveAnswers = {dir.filePath(how == QLatin1String("mnufilesave") ? QStringLiteral("r.txt")
-                                                                                       : QStringLiteral("r.pdf"))};
+            s.platform.saveAnswers = {dir.filePath(
+                how == QLatin1String("mnufilesave") ? QStringLiteral("r.txt") : QStringLiteral("r.pdf"))};
         }
-        const QString action = how == QLatin1String("print fails")       ? QStringLiteral("MnuFilePrint")
+        const QString action = how == QLatin1String("print fails")      ? QStringLiteral("MnuFilePrint")
                                : how == QLatin1String("save cancelled") ? QStringLiteral("mnufilesave")
                                                                         : how;
         report->findChild<QAction*>(action)->trigger();

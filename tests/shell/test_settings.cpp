@@ -255,15 +255,33 @@ void TestSettings::storeWrittenBeforeTheLaterKeys_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored"); // "<none>": the key is missing
     QTest::addColumn<QString>("expected");
-    QTest::newRow("client mode missing") << "ClientMode" << "<none>" << "False";
-    QTest::newRow("client mode unreadable") << "ClientMode" << "maybe" << "False";
-    QTest::newRow("client mode on") << "ClientMode" << "true" << "True";
-    QTest::newRow("text size missing") << "sessionTextSize" << "<none>" << "100";
-    QTest::newRow("text size 175") << "sessionTextSize" << "175" << "175";
-    QTest::newRow("text size below the smallest") << "sessionTextSize" << "40" << "100";
-    QTest::newRow("text size above the largest") << "sessionTextSize" << "999" << "100";
-    QTest::newRow("text size not a number") << "sessionTextSize" << "large" << "100";
-    QTest::newRow("hint missing") << "numberKeysHintShown" << "<none>" << "False";
+    QTest::newRow("client mode missing") << "ClientMode"
+                                         << "<none>"
+                                         << "False";
+    QTest::newRow("client mode unreadable") << "ClientMode"
+                                            << "maybe"
+                                            << "False";
+    QTest::newRow("client mode on") << "ClientMode"
+                                    << "true"
+                                    << "True";
+    QTest::newRow("text size missing") << "sessionTextSize"
+                                       << "<none>"
+                                       << "100";
+    QTest::newRow("text size 175") << "sessionTextSize"
+                                   << "175"
+                                   << "175";
+    QTest::newRow("text size below the smallest") << "sessionTextSize"
+                                                  << "40"
+                                                  << "100";
+    QTest::newRow("text size above the largest") << "sessionTextSize"
+                                                 << "999"
+                                                 << "100";
+    QTest::newRow("text size not a number") << "sessionTextSize"
+                                            << "large"
+                                            << "100";
+    QTest::newRow("hint missing") << "numberKeysHintShown"
+                                  << "<none>"
+                                  << "False";
 }
 
 void TestSettings::storeWrittenBeforeTheLaterKeys() {

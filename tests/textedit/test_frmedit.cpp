@@ -599,7 +599,8 @@ void TestFrmEdit::sessionReportAsksUntilKept() {
     PdfReportContent content;
     content.title = QStringLiteral("Mood");
     content.client = QStringLiteral("Ann");
-    frmEdit* window = frmEdit::OpenTextWindow(f.app, QStringLiteral("Report for Mood"), QStringLiteral("R\r\n"));
+    frmEdit* window =
+        frmEdit::OpenTextWindow(f.app, QStringLiteral("Report for Mood"), QStringLiteral("R\r\n"));
     window->setSessionReport(content, shown);
     QVERIFY(window->holdsUnkeptReport());
     QVERIFY(window->isWindowModified());
