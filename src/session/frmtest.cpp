@@ -538,8 +538,8 @@ void FrmTest::updateControls() {
             action->setEnabled(menusShown);
         }
     }
-    // Full screen, the window's menu bar would be an empty strip.
-    menuBar()->setVisible(administratorPresent || !clientMode);
+    // The client sees no menu bar until the administrator takes over.
+    menuBar()->setVisible(administratorPresent);
 }
 
 void FrmTest::showInformation(const QString& caption, const QString& text) {
