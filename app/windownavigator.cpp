@@ -50,7 +50,8 @@ QWidget* WindowNavigator::showText(const QString& caption, const QString& text) 
 QWidget* WindowNavigator::showReport(const QString& caption, const QString& text,
                                      const PdfReportContent& pdf) {
     frmEdit* window = frmEdit::OpenTextWindow(app, caption, text);
-    window->setPdfReport(pdf);
+    // The report shows the session's answers as they stand now.
+    window->setSessionReport(pdf, app.sessionResults.stamp);
     return window;
 }
 

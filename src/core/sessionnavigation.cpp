@@ -66,6 +66,15 @@ QString CompletionText(const TestDocument& doc) {
     return text;
 }
 
+QString ClientCompletionText(const TestDocument& doc) {
+    QString text = QStringLiteral("You have completed the '") + doc.TestTitle + QStringLiteral("'.");
+    if (!doc.TestCompletionMessage.isEmpty()) {
+        text += LineBreak + doc.TestCompletionMessage;
+    }
+    return text + LineBreak + LineBreak + QStringLiteral("Administrator: press ") + TakeOverKeys +
+           QStringLiteral(" to take over.");
+}
+
 bool CompletionExports(const TestDocument& doc) {
     bool wanted = !doc.ExcelFileName.isEmpty() ||
                   doc.ReportOptions(ReportOption::AutosaveExcelDirectoryAsClient) ||

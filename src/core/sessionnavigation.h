@@ -40,6 +40,15 @@ CommandButtonChanges CompletionButtons(const TestDocument& doc, bool exportAvail
 
 // The completion screen's text (CR LF line breaks).
 QString CompletionText(const TestDocument& doc);
+// Client mode: the keys with which the administrator takes over a completed
+// session, and the completion text the client sees until then (no Report or
+// Back to speak of; the completion message; the administrator's keys).
+inline const QString TakeOverKeys = QStringLiteral("Ctrl+Shift+A");
+QString ClientCompletionText(const TestDocument& doc);
+// The question asked when a session in client mode is left before the test
+// was completed.
+inline const QString LeaveUnfinishedQuestion =
+    QStringLiteral("The test has not been completed. Leave it anyway?");
 // Whether completion exports the results by itself: a workbook name, or any
 // of the export options 20, 21 and 25 to 31.
 bool CompletionExports(const TestDocument& doc);

@@ -9,4 +9,36 @@ bool SessionResultsAtRisk(const AppState& app) {
     return results.running && results.answered && !results.kept;
 }
 
+void BeginSessionResults(SessionResults& results) {
+    results.running = true;
+    results.answered = false;
+    results.kept = false;
+    ++results.stamp;
+}
+
+void ResultsChanged(SessionResults& results) {
+    results.answered = true;
+    results.kept = false;
+    ++results.stamp;
+}
+
+void ResultsKept(SessionResults& results) {
+    if (results.running) {
+        results.kept = true;
+    }
+}
+
+void ReportKept(SessionResults& results, quint64 stamp) {
+    if (results.running && results.stamp == stamp) {
+        results.kept = true;
+    }
+}
+
+void EndSessionResults(SessionResults& results) {
+    results.running = false;
+    results.answered = false;
+    results.kept = false;
+    ++results.stamp;
+}
+
 } // namespace quillet

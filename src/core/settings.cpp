@@ -2,6 +2,7 @@
 
 #include "platform/settingsstore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillet {
@@ -20,6 +21,34 @@ SettingDeclaration folder(const QString& key, QString ProgramSettings::*field) {
 
 SettingDeclaration flag(const QString& key, bool ProgramSettings::*field, bool value) {
     return {key, Kind::Flag, nullptr, field, {}, value};
+}
+
+SettingDeclaration laterFlag(const QString& key, bool ProgramSettings::*field, bool value) {
+    SettingDeclaration declaration = flag(key, field, value);
+    declaration.optionalKey = true;
+    return declaration;
+}
+
+SettingDeclaration number(const QString& key, int ProgramSettings::*field, int value, int lowest,
+                          int highest) {
+    SettingDeclaration declaration{key, Kind::Number, nullptr, nullptr, {}, false};
+    declaration.number = field;
+    declaration.defaultNumber = value;
+    declaration.lowest = lowest;
+    declaration.highest = highest;
+    declaration.optionalKey = true;
+    return declaration;
+}
+
+QString storedText(const ProgramSettings& settings, const SettingDeclaration& setting) {
+    switch (setting.kind) {
+    case Kind::Flag:
+        return FlagText(settings.*setting.flag);
+    case Kind::Number:
+        return QString::number(settings.*setting.number);
+    default:
+        return settings.*setting.text;
+    }
 }
 
 } // namespace
@@ -45,6 +74,10 @@ const QList<SettingDeclaration>& SettingsTable() {
         text(SettingsKey::DefaultNextPage, &ProgramSettings::DefaultNextPage, DefaultNextPageAddress),
         folder(SettingsKey::HtmlDirectory, &ProgramSettings::HtmlDirectory),
         folder(SettingsKey::HtmlTemplateDirectory, &ProgramSettings::HtmlTemplateDirectory),
+        laterFlag(SettingsKey::ClientMode, &ProgramSettings::ClientMode, false),
+        number(SettingsKey::SessionTextSize, &ProgramSettings::SessionTextSize, 100,
+               SessionTextSizes().front(), SessionTextSizes().back()),
+        laterFlag(SettingsKey::NumberKeysHintShown, &ProgramSettings::NumberKeysHintShown, false),
     };
     return table;
 }
@@ -66,6 +99,9 @@ void SetDefaultSettings(ProgramSettings& settings, const QString& applicationFol
             break;
         case Kind::Flag:
             settings.*setting.flag = setting.defaultFlag;
+            break;
+        case Kind::Number:
+            settings.*setting.number = setting.defaultNumber;
             break;
         case Kind::NoDefault:
             break;
@@ -106,6 +142,9 @@ void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString
         const QString stored = store.read(setting.key).value_or(QString());
         if (setting.kind == Kind::Flag) {
             const std::optional<bool> value = ParseFlag(stored);
+            if (!value && setting.optionalKey) {
+                continue; // its default
+            }
             if (!value) {
                 // Reading stops here: what was read stays, the rest keeps its
                 // default, and that mixture is written back.
@@ -113,6 +152,11 @@ void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString
                 return;
             }
             settings.*setting.flag = *value;
+        } else if (setting.kind == Kind::Number) {
+            // A size edited out of bounds by hand is the default, and costs
+            // nothing else.
+            settings.*setting.number =
+                ParseNumber(stored, setting.lowest, setting.highest).value_or(setting.defaultNumber);
         } else {
             settings.*setting.text = stored;
         }
@@ -138,9 +182,49 @@ ProgramSettings PeekSettings(SettingsStore& store, const QString& applicationFol
 
 void SaveSettings(const ProgramSettings& settings, SettingsStore& store) {
     for (const SettingDeclaration& setting : SettingsTable()) {
-        store.write(setting.key,
-                    setting.kind == Kind::Flag ? FlagText(settings.*setting.flag) : settings.*setting.text);
+        store.write(setting.key, storedText(settings, setting));
     }
+}
+
+void SaveSetting(const ProgramSettings& settings, SettingsStore& store, const QString& key) {
+    for (const SettingDeclaration& setting : SettingsTable()) {
+        if (setting.key == key) {
+            store.write(setting.key, storedText(settings, setting));
+            return;
+        }
+    }
+}
+
+std::optional<int> ParseNumber(const QString& text, int lowest, int highest) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok || value < lowest || value > highest) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+const QList<int>& SessionTextSizes() {
+    static const QList<int> sizes = {80, 90, 100, 110, 125, 150, 175, 200};
+    return sizes;
+}
+
+int NextSessionTextSize(int current, int direction) {
+    const QList<int>& sizes = SessionTextSizes();
+    if (direction > 0) {
+        for (int size : sizes) {
+            if (size > current) {
+                return size;
+            }
+        }
+        return current;
+    }
+    for (auto it = sizes.crbegin(); it != sizes.crend(); ++it) {
+        if (*it < current) {
+            return *it;
+        }
+    }
+    return current;
 }
 
 } // namespace quillet

@@ -29,6 +29,15 @@ struct ProgramSettings {
     QString DefaultNextPage;
     QString HtmlDirectory;
     QString HtmlTemplateDirectory;
+    // A session is handed to a client: it fills the screen, and the
+    // administrator's controls wait until the test is completed and the
+    // administrator takes over.
+    bool ClientMode = false;
+    // The text size of the session's question and answers, in percent of
+    // the designed size.
+    int SessionTextSize = 100;
+    // The session has once said that number keys pick the answers.
+    bool NumberKeysHintShown = false;
 };
 
 // The stored keys.
@@ -46,6 +55,9 @@ inline const QString DefaultEmail = QStringLiteral("defaultEmail");
 inline const QString DefaultNextPage = QStringLiteral("defaultNextPage");
 inline const QString HtmlDirectory = QStringLiteral("dirhtml");
 inline const QString HtmlTemplateDirectory = QStringLiteral("dirtemphtml");
+inline const QString ClientMode = QStringLiteral("ClientMode");
+inline const QString SessionTextSize = QStringLiteral("sessionTextSize");
+inline const QString NumberKeysHintShown = QStringLiteral("numberKeysHintShown");
 } // namespace SettingsKey
 
 // The default e-mail address and next-page address of generated web pages.
@@ -61,6 +73,7 @@ struct SettingDeclaration {
         Flag,              // True or False, its default below
         ApplicationFolder, // a folder, by default the application's own folder
         NoDefault,         // a text that the defaults leave as it is
+        Number,            // a whole number within its bounds, its default below
     };
     QString key;
     Kind kind = Kind::Text;
@@ -68,6 +81,13 @@ struct SettingDeclaration {
     bool ProgramSettings::*flag = nullptr;    // the field of a flag
     QString defaultText;
     bool defaultFlag = false;
+    int ProgramSettings::*number = nullptr; // the field of a number
+    int defaultNumber = 0;
+    int lowest = 0;
+    int highest = 0;
+    // A key added after the first thirteen: missing or unreadable in a store
+    // written before it, it is its default, and nothing is written back.
+    bool optionalKey = false;
 };
 
 // Every setting, in the order LoadSettings reads them.
@@ -90,11 +110,23 @@ void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString
 // for tools that must leave the user's store as it is.
 ProgramSettings PeekSettings(SettingsStore& store, const QString& applicationFolder);
 
-// Writes all thirteen keys, flags as True or False.
+// Writes every key of the table, flags as True or False.
 void SaveSettings(const ProgramSettings& settings, SettingsStore& store);
+
+// Writes the one setting stored under key from its field (a window that
+// remembers a choice at once, such as the session's text size).
+void SaveSetting(const ProgramSettings& settings, SettingsStore& store, const QString& key);
+
+// The session's text sizes in percent, smallest first; 100 is the design.
+const QList<int>& SessionTextSizes();
+// The first size above (direction > 0) or below (direction < 0) current;
+// current itself beyond either end.
+int NextSessionTextSize(int current, int direction);
 
 // A flag as stored.
 QString FlagText(bool value);
+// A stored number: a whole number within [lowest, highest], else empty.
+std::optional<int> ParseNumber(const QString& text, int lowest, int highest);
 // A stored flag: True or False in any case, or a number (0 is false).
 // Empty when the text is neither.
 std::optional<bool> ParseFlag(const QString& text);

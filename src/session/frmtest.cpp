@@ -8,6 +8,7 @@
 #include "core/report.h"
 #include "core/sessionnavigation.h"
 #include "core/sessionresults.h"
+#include "core/settings.h"
 #include "platform/commandline.h"
 #include "platform/platform.h"
 #include "session/dialogautoreport.h"
@@ -119,6 +120,8 @@ void CaptionLine::paintEvent(QPaintEvent*) {
 
 namespace {
 
+const QString NumberKeysHint = QStringLiteral("Tip: the keys 1 to 9, and 0 for the tenth, pick the answers.");
+
 // The height in pixels, margins included, that the longest wrapped option
 // caption of the test needs on an answer button (in bold, as when chosen).
 int tallestAnswerCaption(const TestDocument& doc, QFont font) {
@@ -155,14 +158,14 @@ FrmTest::FrmTest(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
 FrmTest::~FrmTest() = default;
 
 void FrmTest::buildControls() {
-    background = new GradientWidget(this);
-    background->setObjectName(QStringLiteral("Picture"));
-    setCentralWidget(background);
+    backgroundArea = new GradientWidget(this);
+    backgroundArea->setObjectName(QStringLiteral("Picture"));
+    setCentralWidget(backgroundArea);
 
     // The caption, the question and the answers sit on a canvas of the
     // designed size; when the screen is too low for it, the canvas scrolls
     // above the button row.
-    answerArea = new QScrollArea(background);
+    answerArea = new QScrollArea(backgroundArea);
     answerArea->setObjectName(QStringLiteral("answerArea"));
     answerArea->setFrameShape(QFrame::NoFrame);
     answerArea->setFocusPolicy(Qt::NoFocus);
@@ -176,49 +179,55 @@ void FrmTest::buildControls() {
     answerArea->viewport()->setAutoFillBackground(false);
     canvas->setAutoFillBackground(false);
 
-    framequest = new CaptionLine(canvas);
-    framequest->setObjectName(QStringLiteral("framequest"));
-    placement.place(framequest, layout.caption());
+    captionLine = new CaptionLine(canvas);
+    captionLine->setObjectName(QStringLiteral("framequest"));
+    placement.place(captionLine, layout.caption());
+    keyHint = new CaptionLine(canvas);
+    keyHint->setObjectName(QStringLiteral("lblKeyHint"));
+    keyHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    keyHint->setCaption(NumberKeysHint);
+    placement.place(keyHint, layout.keyHint());
+    keyHint->hide();
 
-    TxtQuest = new QTextEdit(canvas);
-    TxtQuest->setObjectName(QStringLiteral("TxtQuest"));
-    TxtQuest->setReadOnly(true);
-    TxtQuest->setAcceptRichText(false);
-    TxtQuest->setTabChangesFocus(true);
-    TxtQuest->setFocusPolicy(Qt::StrongFocus);
-    TxtQuest->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    TxtQuest->setPlainText(QStringLiteral("Question Window"));
-    placement.place(TxtQuest, layout.questionText(SessionLayout::QuestionTextHeight));
+    questionText = new QTextEdit(canvas);
+    questionText->setObjectName(QStringLiteral("TxtQuest"));
+    questionText->setReadOnly(true);
+    questionText->setAcceptRichText(false);
+    questionText->setTabChangesFocus(true);
+    questionText->setFocusPolicy(Qt::StrongFocus);
+    questionText->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    questionText->setPlainText(QStringLiteral("Question Window"));
+    placement.place(questionText, layout.questionText(SessionLayout::QuestionTextHeight));
 
     const QString frameTitles[3] = {QStringLiteral("Answer from the following options"),
                                     QStringLiteral("Short Answer"), QStringLiteral("Long Answer")};
     for (int i = 0; i < 3; ++i) {
-        FrmAnswer[i] = new QGroupBox(frameTitles[i], canvas);
-        FrmAnswer[i]->setObjectName(QStringLiteral("FrmAnswer_%1").arg(i));
-        placement.place(FrmAnswer[i], layout.frame(i));
-        FrmAnswer[i]->hide();
+        answerFrames[i] = new QGroupBox(frameTitles[i], canvas);
+        answerFrames[i]->setObjectName(QStringLiteral("FrmAnswer_%1").arg(i));
+        placement.place(answerFrames[i], layout.frame(i));
+        answerFrames[i]->hide();
     }
     for (int i = 1; i <= OptionCapacity; ++i) {
-        Opt[i] = new AnswerButton(FrmAnswer[0]);
-        Opt[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
-        Opt[i]->setFocusPolicy(Qt::StrongFocus);
-        Opt[i]->hide();
-        connect(Opt[i], &QPushButton::clicked, this, [this, i] { Opt_Click(i); });
+        answerButtons[i] = new AnswerButton(answerFrames[0]);
+        answerButtons[i]->setObjectName(QStringLiteral("Opt_%1").arg(i));
+        answerButtons[i]->setFocusPolicy(Qt::StrongFocus);
+        answerButtons[i]->hide();
+        connect(answerButtons[i], &QPushButton::clicked, this, [this, i] { Opt_Click(i); });
     }
-    txtanswer0 = new QLineEdit(FrmAnswer[1]);
-    txtanswer0->setObjectName(QStringLiteral("txtanswer_0"));
-    placement.place(txtanswer0, layout.answerBox(0));
-    connect(txtanswer0, &QLineEdit::returnPressed, this, [this] { Label1_Click(0); });
-    txtanswer1 = new QPlainTextEdit(FrmAnswer[2]);
-    txtanswer1->setObjectName(QStringLiteral("txtanswer_1"));
-    txtanswer1->setTabChangesFocus(true);
-    txtanswer1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    placement.place(txtanswer1, layout.answerBox(1));
+    shortAnswerBox = new QLineEdit(answerFrames[1]);
+    shortAnswerBox->setObjectName(QStringLiteral("txtanswer_0"));
+    placement.place(shortAnswerBox, layout.answerBox(0));
+    connect(shortAnswerBox, &QLineEdit::returnPressed, this, [this] { Label1_Click(0); });
+    longAnswerBox = new QPlainTextEdit(answerFrames[2]);
+    longAnswerBox->setObjectName(QStringLiteral("txtanswer_1"));
+    longAnswerBox->setTabChangesFocus(true);
+    longAnswerBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    placement.place(longAnswerBox, layout.answerBox(1));
     for (int i = 0; i < 2; ++i) {
-        Label1[i] = new QPushButton(QStringLiteral("OK"), FrmAnswer[i + 1]);
-        Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
-        placement.place(Label1[i], layout.okButton(i));
-        connect(Label1[i], &QPushButton::clicked, this, [this, i] { Label1_Click(i); });
+        submitButtons[i] = new QPushButton(QStringLiteral("OK"), answerFrames[i + 1]);
+        submitButtons[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        placement.place(submitButtons[i], layout.okButton(i));
+        connect(submitButtons[i], &QPushButton::clicked, this, [this, i] { Label1_Click(i); });
     }
 
     struct ButtonEntry {
@@ -228,43 +237,45 @@ void FrmTest::buildControls() {
         void (FrmTest::*handler)();
     };
     const ButtonEntry buttons[] = {
-        {&CmdBack, "CmdBack", "&Back", &FrmTest::CmdBack_Click},
-        {&CmdForward, "CmdForward", "&Forward", &FrmTest::CmdForward_Click},
-        {&CmdBegin, "CmdBegin", "Begin &Test", &FrmTest::CmdBegin_Click},
-        {&autoButton, "auto", "&Auto-Report", &FrmTest::auto_Click},
-        {&CmdReport, "CmdReport", "&Report", &FrmTest::CmdReport_Click},
-        {&CmdExport, "CmdExport", "&Export", &FrmTest::CmdExport_Click},
-        {&CmdQuit, "CmdQuit", "&Quit", &FrmTest::CmdQuit_Click},
+        {&backButton, "CmdBack", "&Back", &FrmTest::CmdBack_Click},
+        {&forwardButton, "CmdForward", "&Forward", &FrmTest::CmdForward_Click},
+        {&beginButton, "CmdBegin", "Begin &Test", &FrmTest::CmdBegin_Click},
+        {&autoReportButton, "auto", "&Auto-Report", &FrmTest::auto_Click},
+        {&reportButton, "CmdReport", "&Report", &FrmTest::CmdReport_Click},
+        {&exportButton, "CmdExport", "&Export", &FrmTest::CmdExport_Click},
+        {&quitButton, "CmdQuit", "&Quit", &FrmTest::CmdQuit_Click},
     };
     for (const ButtonEntry& entry : buttons) {
-        auto* button = new QPushButton(QString::fromLatin1(entry.caption), background);
+        auto* button = new QPushButton(QString::fromLatin1(entry.caption), backgroundArea);
         button->setObjectName(QString::fromLatin1(entry.name));
         button->hide();
         connect(button, &QPushButton::clicked, this, entry.handler);
         *entry.button = button;
     }
-    CmdQuit->show();
+    quitButton->show();
     // The completion screen's "Save as PDF…" stands under its text.
-    CmdSavePdf = new QPushButton(QStringLiteral("Save as &PDF…"), canvas);
-    CmdSavePdf->setObjectName(QStringLiteral("CmdSavePdf"));
-    CmdSavePdf->hide();
-    connect(CmdSavePdf, &QPushButton::clicked, this, &FrmTest::CmdSavePdf_Click);
+    savePdfButton = new QPushButton(QStringLiteral("Save as &PDF…"), canvas);
+    savePdfButton->setObjectName(QStringLiteral("CmdSavePdf"));
+    savePdfButton->hide();
+    connect(savePdfButton, &QPushButton::clicked, this, &FrmTest::CmdSavePdf_Click);
 
     // Tab goes from the question to its answers, then along the buttons.
-    QWidget* order[] = {TxtQuest,   Opt[1],     Opt[2],    Opt[3],   Opt[4],    Opt[5],
-                        Opt[6],     Opt[7],     Opt[8],    Opt[9],   Opt[10],   txtanswer0,
-                        Label1[0],  txtanswer1, Label1[1], CmdBegin, CmdBack,   CmdForward,
-                        autoButton, CmdReport,  CmdExport, CmdQuit,  CmdSavePdf};
+    QWidget* order[] = {questionText,     answerButtons[1], answerButtons[2],  answerButtons[3],
+                        answerButtons[4], answerButtons[5], answerButtons[6],  answerButtons[7],
+                        answerButtons[8], answerButtons[9], answerButtons[10], shortAnswerBox,
+                        submitButtons[0], longAnswerBox,    submitButtons[1],  beginButton,
+                        backButton,       forwardButton,    autoReportButton,  reportButton,
+                        exportButton,     quitButton,       savePdfButton};
     for (std::size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
 
     // The keys of the session (eventFilter) are seen by every control of the
     // window first.
-    for (QWidget* control : background->findChildren<QWidget*>()) {
+    for (QWidget* control : backgroundArea->findChildren<QWidget*>()) {
         control->installEventFilter(this);
     }
-    background->installEventFilter(this);
+    backgroundArea->installEventFilter(this);
 }
 
 void FrmTest::buildMenus() {
@@ -278,38 +289,38 @@ void FrmTest::buildMenus() {
         connect(action, &QAction::triggered, this, handler);
         return action;
     };
-    mnutest = menuBar()->addMenu(QStringLiteral("&File"));
-    mnutest->setObjectName(QStringLiteral("mnutest"));
-    addAction(mnutest, "mnuNew", QStringLiteral("&Main Menu"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->setObjectName(QStringLiteral("mnutest"));
+    addAction(fileMenu, "mnuNew", QStringLiteral("&Main Menu"), QKeySequence(Qt::CTRL | Qt::Key_N),
               [this] { mnuNew_Click(); });
-    addAction(mnutest, "edittest", QStringLiteral("&Edit Current Test"), QKeySequence(Qt::CTRL | Qt::Key_E),
+    addAction(fileMenu, "edittest", QStringLiteral("&Edit Current Test"), QKeySequence(Qt::CTRL | Qt::Key_E),
               [this] { edittest_Click(); });
-    mnutest->addSeparator();
-    addAction(mnutest, "mnuQuit", QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
+    fileMenu->addSeparator();
+    addAction(fileMenu, "mnuQuit", QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
               [this] { mnuQuit_Click(); });
 
-    mnuint = menuBar()->addMenu(QStringLiteral("&Test"));
-    mnuint->setObjectName(QStringLiteral("mnuint"));
-    addAction(mnuint, "mnutestshow_1", QStringLiteral("Intro&duction"), QKeySequence(Qt::CTRL | Qt::Key_D),
+    testMenu = menuBar()->addMenu(QStringLiteral("&Test"));
+    testMenu->setObjectName(QStringLiteral("mnuint"));
+    addAction(testMenu, "mnutestshow_1", QStringLiteral("Intro&duction"), QKeySequence(Qt::CTRL | Qt::Key_D),
               [this] { mnutestshow_Click(1); });
-    addAction(mnuint, "mnutestshow_2", QStringLiteral("&Instructions"), QKeySequence(Qt::CTRL | Qt::Key_I),
+    addAction(testMenu, "mnutestshow_2", QStringLiteral("&Instructions"), QKeySequence(Qt::CTRL | Qt::Key_I),
               [this] { mnutestshow_Click(2); });
-    addAction(mnuint, "mnutestshow_3", QStringLiteral("&Show Questions"), QKeySequence(Qt::CTRL | Qt::Key_S),
-              [this] { mnutestshow_Click(3); });
-    mnuint->addSeparator();
-    addAction(mnuint, "mnuclient", QStringLiteral("Test Client and Adminstrator"),
+    addAction(testMenu, "mnutestshow_3", QStringLiteral("&Show Questions"),
+              QKeySequence(Qt::CTRL | Qt::Key_S), [this] { mnutestshow_Click(3); });
+    testMenu->addSeparator();
+    addAction(testMenu, "mnuclient", QStringLiteral("Test Client and Adminstrator"),
               QKeySequence(Qt::CTRL | Qt::Key_A), [this] { mnuclient_Click(); });
 
-    mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
-    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    addAction(mnuOptions, "mnugeneraloptions", QStringLiteral("&General Options"), QKeySequence(),
+    optionsMenu = menuBar()->addMenu(QStringLiteral("&Options"));
+    optionsMenu->setObjectName(QStringLiteral("mnuOptions"));
+    addAction(optionsMenu, "mnugeneraloptions", QStringLiteral("&General Options"), QKeySequence(),
               [this] { mnugeneraloptions_Click(); });
-    addAction(mnuOptions, "mnut", QStringLiteral("&Test Options"), QKeySequence(), [this] { mnut_Click(); });
+    addAction(optionsMenu, "mnut", QStringLiteral("&Test Options"), QKeySequence(), [this] { mnut_Click(); });
 
-    mnuhelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    mnuhelp->setObjectName(QStringLiteral("mnuhelp"));
-    addAction(mnuhelp, "hlpy", QStringLiteral("Help"), QKeySequence(), [this] { hlpy_Click(); });
-    addAction(mnuhelp, "mnuhelpabout", QStringLiteral("&About Quillet"), QKeySequence(),
+    helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    helpMenu->setObjectName(QStringLiteral("mnuhelp"));
+    addAction(helpMenu, "hlpy", QStringLiteral("Help"), QKeySequence(), [this] { hlpy_Click(); });
+    addAction(helpMenu, "mnuhelpabout", QStringLiteral("&About Quillet"), QKeySequence(),
               [this] { mnuhelpabout_Click(); });
 
     InstallHelpKey(*this, app.platform, HelpTopic::Session);
@@ -320,73 +331,114 @@ void FrmTest::Form_Load() {
     session = SessionAnswers(doc.QuestionCount);
     app.AlreadyExported = false;
     app.AlreadyReported = false;
-    app.sessionResults = SessionResults{};
-    app.sessionResults.running = true;
-
-    if (doc.ReportOptions(ReportOption::DisableAllOptions)) {
-        // Hidden menus keep no shortcuts either.
-        for (QMenu* menu : {mnuOptions, mnutest, mnuint}) {
-            menu->menuAction()->setVisible(false);
-            for (QAction* action : menu->actions()) {
-                action->setEnabled(false);
-            }
-        }
-    }
+    BeginSessionResults(app.sessionResults);
+    clientMode = app.settings.ClientMode;
+    administratorPresent = !clientMode;
+    textSize =
+        std::clamp(app.settings.SessionTextSize, SessionTextSizes().front(), SessionTextSizes().back());
     setWindowTitle(doc.TestTitle);
 
-    layout = LayoutSession(doc);
-    QFont windowFont = font();
-    windowFont.setPointSize(layout.fontPointSize);
-    setFont(windowFont);
-    layout.fitOptionText(PixelsToTwips(tallestAnswerCaption(doc, windowFont)));
-    menuBar()->setFont(QApplication::font(menuBar()));
-    // The frames' captions and the caption line keep the ordinary size: the
-    // answer controls sit 240 twips below a frame's top, the question text
-    // 250 below the window's, which leaves room for nothing larger.
-    for (QGroupBox* frame : FrmAnswer) {
-        frame->setFont(QApplication::font(frame));
-    }
-    framequest->setFont(QApplication::font(framequest));
-    // So do the command buttons: at the answers' 12 points "&Forward" and
-    // "&Auto-Report" run over the edges of their designed widths.
-    for (QPushButton* button :
-         {CmdQuit, CmdReport, autoButton, CmdExport, CmdBegin, CmdForward, CmdBack, CmdSavePdf}) {
-        button->setFont(QApplication::font(button));
-    }
-    for (QWidget* control : std::initializer_list<QWidget*>{txtanswer0, txtanswer1, Label1[0], Label1[1]}) {
-        control->setFont(windowFont);
-    }
-
-    placement.place(FrmAnswer[0], layout.frame(0, layout.maxAnswerCount));
-    for (int i = 1; i <= layout.maxAnswerCount; ++i) {
-        Opt[i]->setFont(windowFont);
-        Opt[i]->setCaption(QString::number(i));
-        placement.place(Opt[i], layout.option(i));
-        Opt[i]->setEnabled(true);
-        Opt[i]->hide();
-    }
-    // In the order of CommandButtons.
-    QPushButton* const buttons[] = {CmdBack, CmdForward, CmdBegin, autoButton, CmdReport, CmdExport, CmdQuit};
-    for (std::size_t i = 0; i < std::size(buttons); ++i) {
-        placement.place(buttons[i], layout.commandButton(CommandButtons[i]));
-        placement.anchorToBottom(buttons[i], layout.innerHeight());
-    }
+    layoutForTextSize();
     sizeWindow();
-
-    autoButton->hide();
-    CmdForward->hide();
-    CmdBack->hide();
-    CmdBegin->setText(QStringLiteral("Begin &Test"));
-    CmdBegin->raise();
+    beginButton->raise();
     shownQuestion = 1;
 
     minWindowSize = size();
     setMinimumSize(minWindowSize);
+    if (clientMode) {
+        // The client sees the test and nothing else of the desktop (the
+        // whole screen also where no window manager makes it full screen).
+        if (const QScreen* screen = this->screen()) {
+            setGeometry(screen->geometry());
+        }
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    }
 
     ShowInstructions();
     PaintBackground();
     if (doc.TestInstructions.isEmpty()) {
         CmdBegin_Click();
+    }
+}
+
+void FrmTest::layoutForTextSize() {
+    const TestDocument& doc = app.document;
+    layout = LayoutSession(doc);
+    QFont windowFont = font();
+    windowFont.setPointSize(layout.fontPointSize);
+    setFont(windowFont);
+    // The question and the answers at the text size; the window as designed.
+    QFont textFont = windowFont;
+    textFont.setPointSizeF(layout.fontPointSize * textSize / 100.0);
+    layout.fitOptionText(PixelsToTwips(tallestAnswerCaption(doc, textFont)));
+    shortAnswerBox->setFont(textFont);
+    layout.fitShortAnswerText(PixelsToTwips(shortAnswerBox->sizeHint().height()));
+    menuBar()->setFont(QApplication::font(menuBar()));
+    // The frames' captions and the caption line keep the ordinary size: the
+    // answer controls sit 240 twips below a frame's top, the question text
+    // 250 below the window's, which leaves room for nothing larger.
+    for (QGroupBox* frame : answerFrames) {
+        frame->setFont(QApplication::font(frame));
+    }
+    captionLine->setFont(QApplication::font(captionLine));
+    keyHint->setFont(QApplication::font(keyHint));
+    // So do the command buttons: at the answers' 12 points "&Forward" and
+    // "&Auto-Report" run over the edges of their designed widths.
+    for (QPushButton* button : {quitButton, reportButton, autoReportButton, exportButton, beginButton,
+                                forwardButton, backButton, savePdfButton}) {
+        button->setFont(QApplication::font(button));
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{submitButtons[0], submitButtons[1]}) {
+        control->setFont(windowFont);
+    }
+    for (QWidget* control : std::initializer_list<QWidget*>{questionText, shortAnswerBox, longAnswerBox}) {
+        control->setFont(textFont);
+    }
+
+    placement.place(answerFrames[0], layout.frame(0, layout.maxAnswerCount));
+    placement.place(answerFrames[1], layout.frame(1));
+    placement.place(answerFrames[2], layout.frame(2));
+    placement.place(shortAnswerBox, layout.answerBox(0));
+    placement.place(longAnswerBox, layout.answerBox(1));
+    for (int i = 0; i < 2; ++i) {
+        placement.place(submitButtons[i], layout.okButton(i));
+    }
+    for (int i = 1; i <= OptionCapacity; ++i) {
+        answerButtons[i]->setFont(textFont);
+        if (i <= layout.maxAnswerCount) {
+            placement.place(answerButtons[i], layout.option(i));
+        }
+    }
+    // In the order of CommandButtons.
+    QPushButton* const buttons[] = {backButton,   forwardButton, beginButton, autoReportButton,
+                                    reportButton, exportButton,  quitButton};
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        placement.place(buttons[i], layout.commandButton(CommandButtons[i]));
+        placement.anchorToBottom(buttons[i], layout.innerHeight());
+    }
+}
+
+void FrmTest::changeTextSize(int direction) {
+    const int size = direction == 0 ? 100 : NextSessionTextSize(textSize, direction);
+    if (size == textSize) {
+        return;
+    }
+    textSize = size;
+    app.settings.SessionTextSize = size;
+    SaveSetting(app.settings, app.platform.settings(), SettingsKey::SessionTextSize);
+    layoutForTextSize();
+    layoutAnswerArea();
+    // The screen shown again at the new size.
+    switch (screenShown) {
+    case Screen::Question:
+        DisplayQuestion(shownQuestion);
+        break;
+    case Screen::Completed:
+        placement.place(savePdfButton, QRectF(120, layout.questionText(questionTextHeight).bottom() + 60,
+                                              1935, SessionLayout::ButtonHeight));
+        break;
+    default:
+        break;
     }
 }
 
@@ -416,22 +468,21 @@ void FrmTest::sizeWindow() {
 void FrmTest::layoutAnswerArea() {
     canvas->resize(placement.horizontal(SessionLayout::InnerWidth),
                    placement.vertical(layout.answerAreaHeight));
-    const int rowTop = CmdQuit->geometry().top();
+    const int rowTop = quitButton->geometry().top();
     const bool scrolls = canvas->height() > rowTop + 2;
     const int height = scrolls ? rowTop - placement.vertical(60) : canvas->height();
     answerArea->setHorizontalScrollBarPolicy(
-        canvas->width() > background->width() + 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    answerArea->setGeometry(0, 0, background->width(), std::max(1, height));
+        canvas->width() > backgroundArea->width() + 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    answerArea->setGeometry(0, 0, backgroundArea->width(), std::max(1, height));
     setQuestionTextHeight(questionTextHeight);
 }
 
 void FrmTest::setQuestionText(const QString& text, bool centred, double height) {
-    TxtQuest->setPlainText(ToWidgetText(text));
-    QTextOption option = TxtQuest->document()->defaultTextOption();
+    questionText->setPlainText(ToWidgetText(text));
+    QTextOption option = questionText->document()->defaultTextOption();
     option.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
-    TxtQuest->document()->setDefaultTextOption(option);
+    questionText->document()->setDefaultTextOption(option);
     setQuestionTextHeight(height);
-    CmdSavePdf->hide();
 }
 
 // An information text as high as designed, but no higher than the answer
@@ -443,41 +494,78 @@ void FrmTest::setQuestionTextHeight(double height) {
         const double visible = PixelsToTwips(answerArea->height()) / placement.scaleY();
         shown = std::max<double>(SessionLayout::QuestionTextHeight, std::min(height, visible - 340));
     }
-    placement.setHeight(TxtQuest, shown);
+    placement.setHeight(questionText, shown);
 }
 
-void FrmTest::hideAnswerControls() {
-    for (QGroupBox* frame : FrmAnswer) {
+void FrmTest::ButtonsShown::apply(const CommandButtonChanges& changes) {
+    const std::pair<bool*, const std::optional<bool>*> buttons[] = {
+        {&back, &changes.back},
+        {&forward, &changes.forward},
+        {&report, &changes.report},
+        {&autoReport, &changes.autoReport},
+        {&exportResults, &changes.exportResults},
+    };
+    for (const auto& [shown, change] : buttons) {
+        if (*change) {
+            *shown = **change;
+        }
+    }
+}
+
+void FrmTest::updateControls() {
+    const TestDocument& doc = app.document;
+    // "Begin Test" takes the place of Back and Forward while it shows.
+    const bool beginShown = screenShown == Screen::Instructions || screenShown == Screen::Information;
+    beginButton->setVisible(beginShown);
+    beginButton->setText(begun ? QStringLiteral("&Resume Test") : QStringLiteral("Begin &Test"));
+    backButton->setVisible(shownButtons.back && !beginShown);
+    forwardButton->setVisible(shownButtons.forward && !beginShown);
+    // The administrator's controls wait for the administrator.
+    reportButton->setVisible(shownButtons.report && administratorPresent);
+    autoReportButton->setVisible(shownButtons.autoReport && administratorPresent);
+    exportButton->setVisible(shownButtons.exportResults && administratorPresent);
+    savePdfButton->setVisible(screenShown == Screen::Completed && administratorPresent);
+    // The hint takes the caption line's right half while it shows.
+    const bool hintShown = screenShown == Screen::Question && keyHintQuestion == shownQuestion;
+    keyHint->setVisible(hintShown);
+    placement.place(captionLine, hintShown ? layout.captionBesideKeyHint() : layout.caption());
+
+    // Hidden menus keep no shortcuts either.
+    const bool menusShown = administratorPresent && !doc.ReportOptions(ReportOption::DisableAllOptions);
+    for (QMenu* menu : {optionsMenu, fileMenu, testMenu}) {
+        menu->menuAction()->setVisible(menusShown);
+        for (QAction* action : menu->actions()) {
+            action->setEnabled(menusShown);
+        }
+    }
+    // The client sees no menu bar until the administrator takes over.
+    menuBar()->setVisible(administratorPresent);
+}
+
+void FrmTest::showInformation(const QString& caption, const QString& text) {
+    screenShown = Screen::Information;
+    captionLine->setCaption(caption);
+    setQuestionText(text, false, layout.informationTextHeight());
+    for (QGroupBox* frame : answerFrames) {
         frame->hide();
     }
-    // "Begin Test" takes the place of Back and Forward while it shows.
-    if (!navigationBeforeInformation) {
-        navigationBeforeInformation = std::pair{!CmdBack->isHidden(), !CmdForward->isHidden()};
-    }
-    CmdBack->hide();
-    CmdForward->hide();
-    CmdBegin->show();
     answerArea->verticalScrollBar()->setValue(0);
+    updateControls();
 }
 
 void FrmTest::ShowInstructions() {
-    framequest->setCaption(QStringLiteral("INSTRUCTIONS"));
-    setQuestionText(app.document.TestInstructions, false, layout.informationTextHeight());
-    hideAnswerControls();
+    showInformation(QStringLiteral("INSTRUCTIONS"), app.document.TestInstructions);
+    if (!begun) {
+        screenShown = Screen::Instructions;
+    }
 }
 
 void FrmTest::CmdBegin_Click() {
-    QTextOption option = TxtQuest->document()->defaultTextOption();
+    QTextOption option = questionText->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
-    TxtQuest->document()->setDefaultTextOption(option);
+    questionText->document()->setDefaultTextOption(option);
     setQuestionTextHeight(SessionLayout::QuestionTextHeight);
-    CmdBegin->hide();
-    CmdBegin->setText(QStringLiteral("&Resume Test"));
-    if (navigationBeforeInformation) {
-        CmdBack->setVisible(navigationBeforeInformation->first);
-        CmdForward->setVisible(navigationBeforeInformation->second);
-        navigationBeforeInformation.reset();
-    }
+    begun = true;
     if (app.document.QuestionCount < 1) {
         showNoQuestions();
         return;
@@ -487,38 +575,28 @@ void FrmTest::CmdBegin_Click() {
 
 // A test without questions: nothing to answer, and no error either.
 void FrmTest::showNoQuestions() {
-    framequest->setCaption(QStringLiteral("NO QUESTIONS"));
+    screenShown = Screen::NoQuestions;
+    // Nothing to answer is nothing left to complete.
+    completed = true;
+    captionLine->setCaption(QStringLiteral("NO QUESTIONS"));
     setQuestionText(QStringLiteral("The test '") + app.document.TestTitle +
                         QStringLiteral("' has no questions: there is nothing to answer."),
                     false, layout.informationTextHeight());
-    for (QGroupBox* frame : FrmAnswer) {
+    for (QGroupBox* frame : answerFrames) {
         frame->hide();
     }
-    for (QPushButton* button : {CmdBack, CmdForward, CmdReport, autoButton, CmdExport}) {
-        button->hide();
-    }
-    CmdQuit->setFocus(Qt::OtherFocusReason);
+    shownButtons = ButtonsShown{};
+    updateControls();
+    quitButton->setFocus(Qt::OtherFocusReason);
 }
 
 void FrmTest::showOnlyFrame(int index) {
     for (int i = 0; i < 3; ++i) {
         if (i == index) {
-            placement.setTop(FrmAnswer[i], SessionLayout::FrameTop);
-            FrmAnswer[i]->show();
+            placement.setTop(answerFrames[i], SessionLayout::FrameTop);
+            answerFrames[i]->show();
         } else {
-            FrmAnswer[i]->hide();
-        }
-    }
-}
-
-void FrmTest::applyButtons(const CommandButtonChanges& changes) {
-    const std::pair<QPushButton*, const std::optional<bool>*> buttons[] = {
-        {CmdBack, &changes.back},          {CmdForward, &changes.forward},      {CmdReport, &changes.report},
-        {autoButton, &changes.autoReport}, {CmdExport, &changes.exportResults},
-    };
-    for (const auto& [button, change] : buttons) {
-        if (*change) {
-            button->setVisible(**change);
+            answerFrames[i]->hide();
         }
     }
 }
@@ -532,62 +610,83 @@ void FrmTest::DisplayQuestion(Number n) {
     }
 }
 
+bool FrmTest::offersOption(int i) const {
+    const TestDocument& doc = app.document;
+    if (screenShown != Screen::Question || i < 1 || i > layout.maxAnswerCount) {
+        return false;
+    }
+    const int type = doc.QuestionType(shownQuestion);
+    return (type == TemplateChoice || type == OwnChoice) && i <= doc.shownOptionCount(shownQuestion) &&
+           !doc.AnswerText(shownQuestion, i).isEmpty();
+}
+
 void FrmTest::displayQuestion(Number n) {
     TestDocument& doc = app.document;
     shownQuestion = n;
-    framequest->setCaption(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
-    TxtQuest->setPlainText(ToWidgetText(doc.QuestionText(n)));
+    screenShown = Screen::Question;
+    captionLine->setCaption(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
+    questionText->setPlainText(ToWidgetText(doc.QuestionText(n)));
     setQuestionTextHeight(SessionLayout::QuestionTextHeight);
-    CmdSavePdf->hide();
     // The answers have a slot for each question of the test only: no answer
     // control is offered beyond them.
     if (n < 1 || n >= session.ChosenOption.size()) {
         throw std::out_of_range("question outside the session's answers");
     }
-    QWidget* focus = TxtQuest;
+    QWidget* focus = questionText;
     switch (doc.QuestionType(n)) {
     case TemplateChoice:
     case OwnChoice: {
         showOnlyFrame(0);
-        const int count = doc.shownOptionCount(n);
-        for (int i = layout.maxAnswerCount; i >= 1; --i) {
-            if (i <= count && !doc.AnswerText(n, i).isEmpty()) {
-                QFont f = Opt[i]->font();
+        int lastShown = 0;
+        for (int i = 1; i <= layout.maxAnswerCount; ++i) {
+            const bool offered = offersOption(i);
+            if (offered) {
+                QFont f = answerButtons[i]->font();
                 f.setBold(session.ChosenOption[n] == i);
-                Opt[i]->setFont(f);
-                Opt[i]->setCaption(ToWidgetText(doc.AnswerText(n, i)));
-                Opt[i]->show();
-                Opt[i]->setEnabled(true);
-                if (focus == TxtQuest) {
-                    placement.setHeight(FrmAnswer[0], layout.frame(0, i).height());
+                answerButtons[i]->setFont(f);
+                answerButtons[i]->setCaption(ToWidgetText(doc.AnswerText(n, i)));
+                lastShown = i;
+                // The chosen answer takes the focus (Back to an answered
+                // question), otherwise the first one.
+                if (focus == questionText || session.ChosenOption[n] == i) {
+                    focus = answerButtons[i];
                 }
-                focus = Opt[i];
-            } else {
-                Opt[i]->hide();
-                Opt[i]->setEnabled(false);
             }
+            answerButtons[i]->setVisible(offered);
+            answerButtons[i]->setEnabled(offered);
+        }
+        if (lastShown > 0) {
+            placement.setHeight(answerFrames[0], layout.frame(0, lastShown).height());
+        }
+        // The number keys pick the answers: said once, on the first question
+        // that has them.
+        if (lastShown > 0 && !app.settings.NumberKeysHintShown) {
+            app.settings.NumberKeysHintShown = true;
+            SaveSetting(app.settings, app.platform.settings(), SettingsKey::NumberKeysHintShown);
+            keyHintQuestion = n;
         }
         break;
     }
     case ShortAnswer:
         showOnlyFrame(1);
-        txtanswer0->setText(ToWidgetText(session.TypedAnswer[n]).replace(u'\n', u' '));
-        focus = txtanswer0;
+        shortAnswerBox->setText(ToWidgetText(session.TypedAnswer[n]).replace(u'\n', u' '));
+        focus = shortAnswerBox;
         break;
     case LongAnswer:
         showOnlyFrame(2);
-        txtanswer1->setPlainText(ToWidgetText(session.TypedAnswer[n]));
-        focus = txtanswer1;
+        longAnswerBox->setPlainText(ToWidgetText(session.TypedAnswer[n]));
+        focus = longAnswerBox;
         break;
     default:
         break;
     }
     answerArea->verticalScrollBar()->setValue(0);
-    // The first answer takes the focus (also when the window is yet to be
-    // shown); a held-down key answers only once, so the next question is not
-    // answered with it.
+    // The answer takes the focus (also when the window is yet to be shown); a
+    // held-down key answers only once, so the next question is not answered
+    // with it.
     focus->setFocus(Qt::OtherFocusReason);
-    applyButtons(QuestionButtons(doc, n, session.FurthestAnswered, exportAvailable()));
+    shownButtons.apply(QuestionButtons(doc, n, session.FurthestAnswered, exportAvailable()));
+    updateControls();
 }
 
 void FrmTest::Opt_Click(int index) {
@@ -597,14 +696,13 @@ void FrmTest::Opt_Click(int index) {
 
 void FrmTest::Label1_Click(int index) {
     session.TypedAnswer[shownQuestion] =
-        index == 0 ? txtanswer0->text() : FromWidgetText(txtanswer1->toPlainText());
+        index == 0 ? shortAnswerBox->text() : FromWidgetText(longAnswerBox->toPlainText());
     answered();
 }
 
 void FrmTest::answered() {
     session.FurthestAnswered = std::max(session.FurthestAnswered, shownQuestion);
-    app.sessionResults.answered = true;
-    app.sessionResults.kept = false;
+    ResultsChanged(app.sessionResults);
     if (shownQuestion != app.document.QuestionCount) {
         DisplayQuestion(Number(shownQuestion + 1));
         return;
@@ -623,14 +721,35 @@ void FrmTest::CmdForward_Click() {
 
 void FrmTest::ShowCompletion() {
     const TestDocument& doc = app.document;
-    framequest->setCaption(QStringLiteral("Completed"));
-    for (QGroupBox* frame : FrmAnswer) {
+    screenShown = Screen::Completed;
+    completed = true;
+    completionNote.clear();
+    captionLine->setCaption(QStringLiteral("Completed"));
+    for (QGroupBox* frame : answerFrames) {
         frame->hide();
     }
+    showCompletionText();
+    questionText->setFocus(Qt::OtherFocusReason);
+    if (administratorPresent) {
+        completionAutomation();
+    }
+    shownButtons.apply(CompletionButtons(doc, exportAvailable()));
+    updateControls();
+}
+
+void FrmTest::showCompletionText() {
+    const TestDocument& doc = app.document;
     // The text leaves room for "Save as PDF…" beneath it.
     const double textHeight = layout.informationTextHeight() - SessionLayout::ButtonHeight - 120;
-    setQuestionText(CompletionText(doc), true, textHeight);
-    TxtQuest->setFocus(Qt::OtherFocusReason);
+    const QString text = administratorPresent ? CompletionText(doc) : ClientCompletionText(doc);
+    setQuestionText(completionNote.isEmpty() ? text : text + LineBreak + LineBreak + completionNote, true,
+                    textHeight);
+    placement.place(savePdfButton, QRectF(120, layout.questionText(textHeight).bottom() + 60, 1935,
+                                          SessionLayout::ButtonHeight));
+}
+
+void FrmTest::completionAutomation() {
+    const TestDocument& doc = app.document;
     if (!app.AlreadyExported && CompletionExports(doc)) {
         CmdExport_Click();
     }
@@ -638,38 +757,43 @@ void FrmTest::ShowCompletion() {
         const AutoReportOutcome outcome = autosavetextreport();
         // Without the dialog the user has not seen where the report went.
         if (outcome.result == AutoReportOutcome::Result::Written && !outcome.askedUser) {
-            setQuestionText(CompletionText(doc) + LineBreak + LineBreak +
-                                QStringLiteral("The report was saved to ") + outcome.path + u'.',
-                            true, textHeight);
+            completionNote = QStringLiteral("The report was saved to ") + outcome.path + u'.';
         } else if (outcome.result == AutoReportOutcome::Result::Failed) {
-            setQuestionText(CompletionText(doc) + LineBreak + LineBreak +
-                                QStringLiteral("The report was not saved to ") + outcome.path +
-                                QStringLiteral(": ") + outcome.reason,
-                            true, textHeight);
+            completionNote = QStringLiteral("The report was not saved to ") + outcome.path +
+                             QStringLiteral(": ") + outcome.reason;
+        }
+        if (screenShown == Screen::Completed) {
+            showCompletionText();
         }
     }
-    applyButtons(CompletionButtons(doc, exportAvailable()));
-    placement.place(CmdSavePdf, QRectF(120, layout.questionText(textHeight).bottom() + 60, 1935,
-                                       SessionLayout::ButtonHeight));
-    CmdSavePdf->show();
+}
+
+void FrmTest::takeOver() {
+    if (administratorPresent || !completed) {
+        return;
+    }
+    administratorPresent = true;
+    // What completion started by itself waited for the administrator.
+    completionNote.clear();
+    if (screenShown == Screen::Completed) {
+        showCompletionText();
+    }
+    completionAutomation();
+    updateControls();
 }
 
 void FrmTest::mnutestshow_Click(int index) {
     const TestDocument& doc = app.document;
     switch (index) {
     case 1:
-        framequest->setCaption(QStringLiteral("INTRODUCTION"));
-        setQuestionText(doc.TestIntroduction, false, layout.informationTextHeight());
-        hideAnswerControls();
+        showInformation(QStringLiteral("INTRODUCTION"), doc.TestIntroduction);
         break;
     case 2:
         ShowInstructions();
         break;
     case 3:
-        framequest->setCaption(doc.TestTitle + QStringLiteral("- Questions"));
-        setQuestionText(doc.TestTitle + LineBreak + LineBreak + QuestionListing(doc), false,
-                        layout.informationTextHeight());
-        hideAnswerControls();
+        showInformation(doc.TestTitle + QStringLiteral("- Questions"),
+                        doc.TestTitle + LineBreak + LineBreak + QuestionListing(doc));
         break;
     default:
         break;
@@ -686,7 +810,9 @@ void FrmTest::buildReport() {
 }
 
 void FrmTest::CmdSavePdf_Click() {
-    SaveReportAsPdf(app, this, reportPdf());
+    if (!SaveReportAsPdf(app, this, reportPdf()).isEmpty()) {
+        ResultsKept(app.sessionResults);
+    }
 }
 
 PdfReportContent FrmTest::reportPdf() const {
@@ -701,8 +827,9 @@ void FrmTest::CmdReport_Click() {
     buildReport();
     PdfReportContent pdf = reportPdf();
     pdf.reportText = reportText;
+    // A report shown keeps nothing yet: its window keeps the results once it
+    // is saved, printed or exported.
     app.navigator->showReport(QStringLiteral("Report for ") + doc.TestTitle, reportText, pdf);
-    app.sessionResults.kept = true;
     if (doc.ReportOptions(ReportOption::TerminateWhenCompleted)) {
         if (doc.ReportOptions(ReportOption::UpdateWithoutPrompting) ||
             app.platform.message(QStringLiteral("Report Completed - End Test Now?"),
@@ -767,7 +894,7 @@ AutoReportOutcome FrmTest::WriteReportFile(const QString& path, ReportFileMode m
         return outcome;
     }
     outcome.result = AutoReportOutcome::Result::Written;
-    app.sessionResults.kept = true;
+    ResultsKept(app.sessionResults);
     if (app.document.ReportOptions(ReportOption::OpenReportWhenCompleted)) {
         const CommandLine command = CommandWithArgument(app.settings.DefaultEditor, path);
         if (!command.isEmpty() && !app.platform.launch(command.program, command.arguments)) {
@@ -790,16 +917,24 @@ bool FrmTest::exportAvailable() const {
 void FrmTest::CmdExport_Click() {
     app.navigator->exportResults(session, this);
     if (app.AlreadyExported) {
-        app.sessionResults.kept = true;
+        ResultsKept(app.sessionResults);
     }
 }
 
 bool FrmTest::mayLeave() {
-    if (leaveConfirmed || app.platform.ending() || !SessionResultsAtRisk(app)) {
+    if (leaveConfirmed || app.platform.ending()) {
+        return true;
+    }
+    QString question;
+    if (clientMode && !administratorPresent && !completed) {
+        question = LeaveUnfinishedQuestion;
+    } else if (SessionResultsAtRisk(app)) {
+        question = LeaveSessionQuestion;
+    } else {
         return true;
     }
     const MessageAnswer answer = app.platform.message(
-        MessageRequest{LeaveSessionQuestion, {}, MessageButtons::YesNo, MessageIcon::Question, true}, this);
+        MessageRequest{question, {}, MessageButtons::YesNo, MessageIcon::Question, true}, this);
     leaveConfirmed = answer == MessageAnswer::Yes;
     return leaveConfirmed;
 }
@@ -876,7 +1011,7 @@ void FrmTest::mnuhelpabout_Click() {
 }
 
 void FrmTest::PaintBackground() {
-    PaintGradient(*background, MainMenuGradient());
+    PaintGradient(*backgroundArea, MainMenuGradient());
 }
 
 void FrmTest::resizeEvent(QResizeEvent* event) {
@@ -894,7 +1029,7 @@ void FrmTest::Form_Resize() {
         PaintBackground();
         return;
     }
-    const QSize inner = background->size();
+    const QSize inner = backgroundArea->size();
     if (lastScaleSize.width() > 0 && lastScaleSize.height() > 0 && inner != lastScaleSize) {
         placement.scaleBy(double(inner.width()) / lastScaleSize.width(),
                           double(inner.height()) / lastScaleSize.height());
@@ -916,7 +1051,8 @@ QPushButton* FrmTest::accessKeyButton(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     // "&Resume Test" before "&Report": on an information screen Alt+R
     // resumes.
-    for (QPushButton* button : {CmdBegin, CmdBack, CmdForward, autoButton, CmdReport, CmdExport, CmdQuit}) {
+    for (QPushButton* button :
+         {beginButton, backButton, forwardButton, autoReportButton, reportButton, exportButton, quitButton}) {
         if (button->isVisible() && button->isEnabled() && QKeySequence::mnemonic(button->text()) == pressed) {
             return button;
         }
@@ -928,14 +1064,14 @@ bool FrmTest::answerByKey(QObject* watched, const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
     const bool enter = key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter;
     // Ctrl+Enter submits a long answer; Enter alone starts a new line in it.
-    if (watched == txtanswer1) {
+    if (watched == longAnswerBox) {
         if (enter && modifiers == Qt::ControlModifier) {
             Label1_Click(1);
             return true;
         }
         return false;
     }
-    if (watched == txtanswer0) {
+    if (watched == shortAnswerBox) {
         return false;
     }
     if (modifiers != Qt::NoModifier) {
@@ -950,11 +1086,57 @@ bool FrmTest::answerByKey(QObject* watched, const QKeyEvent& key) {
         return false;
     }
     // 1 to 9 and 0 pick the options 1 to 10 of a multiple-choice question.
-    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9 && FrmAnswer[0]->isVisibleTo(this)) {
+    const bool choice =
+        screenShown == Screen::Question && (app.document.QuestionType(shownQuestion) == TemplateChoice ||
+                                            app.document.QuestionType(shownQuestion) == OwnChoice);
+    if (key.key() >= Qt::Key_0 && key.key() <= Qt::Key_9 && choice) {
         const int i = key.key() == Qt::Key_0 ? 10 : key.key() - Qt::Key_0;
-        if (i <= layout.maxAnswerCount && Opt[i]->isVisibleTo(this) && Opt[i]->isEnabled()) {
-            Opt[i]->click();
+        if (offersOption(i)) {
+            answerButtons[i]->click();
         }
+        return true;
+    }
+    return false;
+}
+
+std::optional<int> FrmTest::textSizeKey(const QKeyEvent& key) const {
+    // Ctrl with "+" may need Shift, and comes from the keypad too.
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::ControlModifier) {
+        return std::nullopt;
+    }
+    switch (key.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        return 1;
+    case Qt::Key_Minus:
+        return -1;
+    case Qt::Key_0:
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool FrmTest::isTakeOverKey(const QKeyEvent& key) const {
+    return !administratorPresent && completed &&
+           QKeySequence(key.keyCombination()) == QKeySequence(TakeOverKeys, QKeySequence::PortableText);
+}
+
+void FrmTest::keyPressEvent(QKeyEvent* event) {
+    if (handleWindowKey(*event)) {
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool FrmTest::handleWindowKey(const QKeyEvent& key) {
+    if (const std::optional<int> direction = textSizeKey(key)) {
+        changeTextSize(*direction);
+        return true;
+    }
+    if (isTakeOverKey(key)) {
+        takeOver();
         return true;
     }
     return false;
@@ -966,13 +1148,13 @@ bool FrmTest::eventFilter(QObject* watched, QEvent* event) {
         // A visible button's access key is the button's, even where a menu
         // has the same one ("Begin &Test" and "&Test"): the key press then
         // comes here instead of going to the menu bar.
-        if (accessKeyButton(*key)) {
+        if (accessKeyButton(*key) || textSizeKey(*key) || isTakeOverKey(*key)) {
             event->accept();
             return true;
         }
         // The answer boxes would keep Ctrl+A, Ctrl+E, ... for their own
         // editing; in this window those keys belong to the menu entries.
-        if (watched == txtanswer0 || watched == txtanswer1) {
+        if (watched == shortAnswerBox || watched == longAnswerBox) {
             const QKeySequence pressed(key->keyCombination());
             for (QAction* action : menuBar()->findChildren<QAction*>()) {
                 if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
@@ -990,8 +1172,11 @@ bool FrmTest::eventFilter(QObject* watched, QEvent* event) {
             }
             return true;
         }
+        if (handleWindowKey(*key)) {
+            return true;
+        }
         // A held-down key answers one question, not the ones that follow.
-        if (key->isAutoRepeat() && watched != txtanswer1 &&
+        if (key->isAutoRepeat() && watched != longAnswerBox &&
             (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
              (key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9))) {
             return true;
@@ -1027,7 +1212,7 @@ void FrmTest::Form_Unload() {
         session.TypedAnswer[q].clear();
     }
     session.FurthestAnswered = 0;
-    app.sessionResults = SessionResults{};
+    EndSessionResults(app.sessionResults);
     if (!app.platform.ending()) {
         app.navigator->showMainMenu();
     }

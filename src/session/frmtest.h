@@ -127,12 +127,42 @@ public:
     int OptionButtonHeight() const { return layout.optionButtonHeight; }
     int FontPointSize() const { return layout.fontPointSize; }
 
+    // The text size of the question and the answers, in percent of the
+    // designed size (Ctrl++, Ctrl+- and Ctrl+0; remembered in the settings).
+    int TextSize() const { return textSize; }
+    // One size larger (direction > 0) or smaller (< 0), or the designed size
+    // (0).
+    void changeTextSize(int direction);
+
+    // Client mode (a program setting): the window fills the screen, and the
+    // menus, Report, Export, Auto-Report and what completion does by itself
+    // wait until the test is completed and the administrator takes over
+    // (TakeOverKeys on the completion screen).
+    bool ClientMode() const { return clientMode; }
+    bool AdministratorPresent() const { return administratorPresent; }
+    void takeOver();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the window shows; every control's state follows from it and from
+    // the session (updateControls).
+    enum class Screen { Instructions, Question, Information, Completed, NoQuestions };
+    // The command buttons as the screens left them: shown or hidden, kept
+    // while an information screen puts Begin in place of Back and Forward.
+    struct ButtonsShown {
+        bool back = false;
+        bool forward = false;
+        bool report = false;
+        bool autoReport = false;
+        bool exportResults = false;
+        void apply(const CommandButtonChanges& changes);
+    };
+
     // The spreadsheet export, by its button and at completion. The Export
     // button shows only when a spreadsheet engine is there (exportAvailable()).
     void CmdExport_Click();
@@ -144,32 +174,64 @@ private:
     void buildControls();
     void buildMenus();
     void sizeWindow();
+    // Lays out the controls for the test at the text size: fonts, answer
+    // button heights and the answer area.
+    void layoutForTextSize();
     void layoutAnswerArea();
     void showOnlyFrame(int index);
-    void hideAnswerControls();
     void setQuestionText(const QString& text, bool centred, double height);
     void setQuestionTextHeight(double height);
     void displayQuestion(Number n);
     void showNoQuestions();
-    void applyButtons(const CommandButtonChanges& changes);
+    void showInformation(const QString& caption, const QString& text);
+    // Shows and hides the command buttons, the menus, the completion
+    // screen's button and the number keys' hint from the state.
+    void updateControls();
+    // Option i of the question shown can be chosen.
+    bool offersOption(int i) const;
     void answered();
+    // What the completion screen starts by itself: the export and the
+    // automatic report (in client mode once the administrator took over).
+    void completionAutomation();
+    void showCompletionText();
     void buildReport();
     // Writes ReportText to path, appended or replacing the file (the planned
     // folder made first when path goes into it), and opens it in the editor
     // with option 24.
     AutoReportOutcome WriteReportFile(const QString& path, ReportFileMode mode, const PlannedFile& planned);
     // False when the user chose to stay in a session whose results would be
-    // lost.
+    // lost, or (client mode) in a test not completed yet.
     bool mayLeave();
-    // Keyboard: access keys of the visible buttons, number keys, Enter.
+    // Keyboard: access keys of the visible buttons, number keys, Enter, the
+    // text size and the administrator's key.
     QPushButton* accessKeyButton(const QKeyEvent& key) const;
     bool answerByKey(QObject* watched, const QKeyEvent& key);
+    // The text size key pressed: +1, -1, 0 for the designed size; none.
+    std::optional<int> textSizeKey(const QKeyEvent& key) const;
+    bool isTakeOverKey(const QKeyEvent& key) const;
+    // The text size keys and the administrator's key, wherever the focus is.
+    bool handleWindowKey(const QKeyEvent& key);
+    // The session's report as a PDF, at the moment the report gives.
+    PdfReportContent reportPdf() const;
 
     AppState& app;
     SessionAnswers session;
     SessionLayout layout;
     TwipsPlacement placement;
+    Screen screenShown = Screen::Instructions;
+    ButtonsShown shownButtons;
     Number shownQuestion = 1;
+    // The questions have begun: Begin reads "&Resume Test".
+    bool begun = false;
+    // The last question was answered at least once.
+    bool completed = false;
+    bool clientMode = false;
+    bool administratorPresent = true;
+    int textSize = 100;
+    // Where the completion's automatic report went, below the completion text.
+    QString completionNote;
+    // The question on which the number keys' hint shows (0: none).
+    Number keyHintQuestion = 0;
     QString reportText;
     // The question text's designed height on the screen shown.
     double questionTextHeight = SessionLayout::QuestionTextHeight;
@@ -177,33 +239,30 @@ private:
     QSize lastScaleSize; // invalid: nothing recorded yet
     bool unloaded = false;
     bool leaveConfirmed = false;
-    // Back and Forward as they were before an information screen hid them.
-    std::optional<std::pair<bool, bool>> navigationBeforeInformation;
 
-    GradientWidget* background = nullptr;
+    GradientWidget* backgroundArea = nullptr;
     QScrollArea* answerArea = nullptr;
     QWidget* canvas = nullptr;
-    CaptionLine* framequest = nullptr;
-    QTextEdit* TxtQuest = nullptr;
-    QGroupBox* FrmAnswer[3] = {};
-    AnswerButton* Opt[OptionCapacity + 1] = {};
-    QLineEdit* txtanswer0 = nullptr;
-    QPlainTextEdit* txtanswer1 = nullptr;
-    QPushButton* Label1[2] = {};
-    QPushButton* CmdBegin = nullptr;
-    QPushButton* CmdBack = nullptr;
-    QPushButton* CmdForward = nullptr;
-    QPushButton* autoButton = nullptr;
-    QPushButton* CmdReport = nullptr;
-    QPushButton* CmdExport = nullptr;
-    QPushButton* CmdQuit = nullptr;
-    QPushButton* CmdSavePdf = nullptr; // on the completion screen
-    // The session's report as a PDF, at the moment the report gives.
-    PdfReportContent reportPdf() const;
-    QMenu* mnutest = nullptr;
-    QMenu* mnuint = nullptr;
-    QMenu* mnuOptions = nullptr;
-    QMenu* mnuhelp = nullptr;
+    CaptionLine* captionLine = nullptr;
+    CaptionLine* keyHint = nullptr;
+    QTextEdit* questionText = nullptr;
+    QGroupBox* answerFrames[3] = {};
+    AnswerButton* answerButtons[OptionCapacity + 1] = {};
+    QLineEdit* shortAnswerBox = nullptr;
+    QPlainTextEdit* longAnswerBox = nullptr;
+    QPushButton* submitButtons[2] = {};
+    QPushButton* beginButton = nullptr;
+    QPushButton* backButton = nullptr;
+    QPushButton* forwardButton = nullptr;
+    QPushButton* autoReportButton = nullptr;
+    QPushButton* reportButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* quitButton = nullptr;
+    QPushButton* savePdfButton = nullptr; // on the completion screen
+    QMenu* fileMenu = nullptr;
+    QMenu* testMenu = nullptr;
+    QMenu* optionsMenu = nullptr;
+    QMenu* helpMenu = nullptr;
 };
 
 } // namespace quillet

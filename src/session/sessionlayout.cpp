@@ -26,7 +26,7 @@ QRectF SessionLayout::frame(int index, int shownOptions) const {
     case 0:
         return {FrameLeft, FrameTop, FrameWidth, double(shownOptions) * optionButtonHeight + 270};
     case 1:
-        return {FrameLeft, FrameTop, FrameWidth, ShortFrameHeight};
+        return {FrameLeft, FrameTop, FrameWidth, ShortFrameHeight + shortAnswerBoxGrowth()};
     default:
         return {FrameLeft, FrameTop, FrameWidth, LongFrameHeight};
     }
@@ -63,11 +63,12 @@ QRectF SessionLayout::option(int i) const {
 }
 
 QRectF SessionLayout::answerBox(int index) const {
-    return index == 0 ? QRectF(120, 360, 8175, 435) : QRectF(120, 240, 8175, 2235);
+    return index == 0 ? QRectF(120, 360, 8175, shortAnswerBoxHeight) : QRectF(120, 240, 8175, 2235);
 }
 
 QRectF SessionLayout::okButton(int index) const {
-    return index == 0 ? QRectF(3840, 960, 975, ButtonHeight) : QRectF(3720, 2640, 975, ButtonHeight);
+    return index == 0 ? QRectF(3840, 960 + shortAnswerBoxGrowth(), 975, ButtonHeight)
+                      : QRectF(3720, 2640, 975, ButtonHeight);
 }
 
 SessionLayout LayoutSession(const TestDocument& doc) {
@@ -101,9 +102,17 @@ void SessionLayout::computeAnswerAreaHeight() {
     }
     // A short answer's OK button lies 1335 twips below the frame's top: with
     // one or two answer buttons the area would end above it.
-    const double shortFrameBottom = FrameTop + ShortFrameHeight + FrameMargin;
+    const double shortFrameBottom = FrameTop + ShortFrameHeight + shortAnswerBoxGrowth() + FrameMargin;
     if (answerAreaHeight < shortFrameBottom && hasShortAnswer) {
         answerAreaHeight = int(shortFrameBottom);
+    }
+}
+
+void SessionLayout::fitShortAnswerText(double boxHeight) {
+    const double needed = std::ceil(boxHeight);
+    if (needed > shortAnswerBoxHeight) {
+        shortAnswerBoxHeight = needed;
+        computeAnswerAreaHeight();
     }
 }
 

@@ -43,9 +43,12 @@ struct SessionLayout {
     int maxAnswerCount = 0;
     bool hasShortAnswer = false;
     bool hasLongAnswer = false;
+    // The short answer's box, as designed or as high as a larger text needs.
+    double shortAnswerBoxHeight = 435;
 
 private:
     void computeAnswerAreaHeight();
+    double shortAnswerBoxGrowth() const { return shortAnswerBoxHeight - 435; }
     friend SessionLayout LayoutSession(const TestDocument& doc);
 
 public:
@@ -56,11 +59,19 @@ public:
     // the height taken from the option length is not; the answer area grows
     // with them.
     void fitOptionText(double captionHeight);
+    // Makes the short answer's box as high as the box needs at its text size
+    // (twips) when the designed height is not; its OK button and frame move
+    // down with it.
+    void fitShortAnswerText(double boxHeight);
     double informationTextHeight() const { return answerAreaHeight - 340; }
 
     // In the window's inner area. The caption line ends where the question
     // text begins (designed 30 high from 30, it reached 35 twips into it).
     QRectF caption() const { return {120, 0, 8415, 250}; }
+    // The number keys' hint, on the caption line's right, and the caption
+    // line beside it.
+    QRectF keyHint() const { return {2520, 0, 6015, 250}; }
+    QRectF captionBesideKeyHint() const { return {120, 0, 2340, 250}; }
     QRectF questionText(double height) const { return {120, 250, 8415, height}; }
     // Frame 0 (multiple choice) as high as `shownOptions` answer buttons
     // need; frames 1 (short) and 2 (long answer) have fixed heights.

@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/reportfileerror.h"
+#include "core/sessionnavigation.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "platform/folders.h"
@@ -27,6 +28,16 @@
 #include <QVBoxLayout>
 
 namespace quillet {
+
+namespace {
+
+const QString ClientModeNote =
+    QStringLiteral("The session fills the screen and shows the client only the questions, the answers and "
+                   "the completion message. Report, Export, Auto-Report and the menus wait until the test "
+                   "is completed and the administrator takes over with ") +
+    TakeOverKeys + u'.';
+
+} // namespace
 
 frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(app) {
     setObjectName(QStringLiteral("frmOptions"));
@@ -87,6 +98,20 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     filesLayout->addRow(QStringLiteral("Default Web Browser"),
                         WithChooserButton(txteditor[1], browserButton, files));
     general->addWidget(files);
+
+    // A session handed to a client: full screen, the administrator's
+    // controls kept until the test is completed and the administrator takes
+    // over.
+    auto* sessions = new QGroupBox(QStringLiteral("Sessions"), picOptions[0]);
+    auto* sessionsLayout = new QVBoxLayout(sessions);
+    ChkClientMode = new QCheckBox(QStringLiteral("&Client Mode"), sessions);
+    ChkClientMode->setObjectName(QStringLiteral("ChkClientMode"));
+    auto* clientModeNote = new QLabel(ClientModeNote, sessions);
+    clientModeNote->setObjectName(QStringLiteral("lblClientMode"));
+    clientModeNote->setWordWrap(true);
+    sessionsLayout->addWidget(ChkClientMode);
+    sessionsLayout->addWidget(clientModeNote);
+    general->addWidget(sessions);
     general->addStretch();
     tbsOptions->addTab(picOptions[0], QStringLiteral("General Options"));
 
@@ -150,11 +175,12 @@ frmOptions::frmOptions(AppState& app, QWidget* parent) : QDialog(parent), app(ap
 
     // Tab follows the pages as they read: top to bottom, each box before its
     // chooser button, then the buttons below the pages.
-    const QList<QWidget*> order = {
-        TxtTestAdministrator, Chkpersist,   txtsuffix[0], txtsuffix[1], ChkCarriageReturn,
-        txteditor[0],         editorButton, Txtdirectory, folderButton, txteditor[1],
-        browserButton,        txtNextPage,  txtEmail,     txteditor[2], templateButton,
-        txttempdesc,          CmdDefault,   OkButton,     SaveButton,   CancelButton};
+    const QList<QWidget*> order = {TxtTestAdministrator, Chkpersist,   txtsuffix[0],  txtsuffix[1],
+                                   ChkCarriageReturn,    txteditor[0], editorButton,  Txtdirectory,
+                                   folderButton,         txteditor[1], browserButton, ChkClientMode,
+                                   txtNextPage,          txtEmail,     txteditor[2],  templateButton,
+                                   txttempdesc,          CmdDefault,   OkButton,      SaveButton,
+                                   CancelButton};
     for (qsizetype i = 0; i + 1 < order.size(); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
@@ -182,6 +208,7 @@ void frmOptions::ShowSettings() {
     txteditor[0]->setText(s.DefaultEditor);
     Txtdirectory->setText(s.DefaultDirectory);
     txteditor[1]->setText(s.DefaultBrowser);
+    ChkClientMode->setChecked(s.ClientMode);
     txtNextPage->setText(s.DefaultNextPage);
     txtEmail->setText(s.DefaultEmail);
     txteditor[2]->setText(s.DefaultHTMLTemplate);
@@ -198,6 +225,7 @@ void frmOptions::TakeSettings() {
     s.DefaultEditor = txteditor[0]->text();
     s.DefaultDirectory = Txtdirectory->text();
     s.DefaultBrowser = txteditor[1]->text();
+    s.ClientMode = ChkClientMode->isChecked();
     s.DefaultNextPage = txtNextPage->text();
     s.DefaultEmail = txtEmail->text();
     s.DefaultHTMLTemplate = txteditor[2]->text();

@@ -47,6 +47,7 @@ private:
     QCheckBox* ChkCarriageReturn = nullptr;
     QLineEdit* txteditor[3] = {};
     QLineEdit* Txtdirectory = nullptr;
+    QCheckBox* ChkClientMode = nullptr;
     QLineEdit* txtNextPage = nullptr;
     QLineEdit* txtEmail = nullptr;
     QPlainTextEdit* txttempdesc = nullptr;

@@ -385,8 +385,9 @@ void Loading_Test::Listselect_Click() {
 bool Loading_Test::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Listselect && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        // The keypad's Enter carries the keypad modifier.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-            key->modifiers() == Qt::NoModifier && Listselect->currentRow() >= 0 &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && Listselect->currentRow() >= 0 &&
             cmdBeginTest->isVisible() && cmdBeginTest->isEnabled()) {
             cmdBeginTest_Click();
             return true;
@@ -402,6 +403,11 @@ void Loading_Test::showSessionWindow() {
     // About, Client & Tester and Quit stay available.
     setTestEntriesEnabled(false);
     connect(session, &QObject::destroyed, this, [this] { setTestEntriesEnabled(true); });
+    // In client mode the client meets the session alone; the session shows
+    // the main menu again when it ends.
+    if (app.settings.ClientMode) {
+        hide();
+    }
 }
 
 void Loading_Test::setTestEntriesEnabled(bool enabled) {

@@ -2,6 +2,7 @@
 
 #include "core/appstate.h"
 #include "core/registryandoffice.h"
+#include "core/sessionresults.h"
 #include "platform/platform.h"
 #include "platform/savefile.h"
 #include "ui/centre.h"
@@ -38,7 +39,7 @@ frmEdit::frmEdit(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
     txtEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtEdit->installEventFilter(this);
     setCentralWidget(txtEdit);
-    connect(txtEdit->document(), &QTextDocument::modificationChanged, this, &frmEdit::showModified);
+    connect(txtEdit->document(), &QTextDocument::modificationChanged, this, [this] { updateTitle(); });
     setCaption(QStringLiteral("New - Document"));
 
     auto addItem = [this](QMenu* menu, const char* name, const QString& caption, const QKeySequence& shortcut,
@@ -121,12 +122,26 @@ bool frmEdit::isModified() const {
 
 void frmEdit::setCaption(const QString& caption) {
     captionText = caption;
-    showModified(isModified());
+    updateTitle();
 }
 
-void frmEdit::showModified(bool modified) {
+void frmEdit::setSessionReport(const PdfReportContent& content, quint64 resultsStamp) {
+    pdfReport = content;
+    unkeptReport = resultsStamp;
+    updateTitle();
+}
+
+void frmEdit::reportKept() {
+    if (unkeptReport) {
+        ReportKept(app.sessionResults, *unkeptReport);
+        unkeptReport.reset();
+        updateTitle();
+    }
+}
+
+void frmEdit::updateTitle() {
     // The title bar marks unsaved changes where the caption leaves room: "[*]".
-    if (modified) {
+    if (holdsUnsaved()) {
         setWindowTitle(captionText + QStringLiteral("[*]"));
         setWindowModified(true);
     } else {
@@ -231,6 +246,7 @@ bool frmEdit::writeFile(const QString& path) {
                              this);
     }
     txtEdit->document()->setModified(false);
+    reportKept();
     return true;
 }
 
@@ -243,7 +259,7 @@ void frmEdit::moveCaretToEnd() {
 }
 
 frmEdit::Continue frmEdit::saveBeforeReplacing() {
-    if (!isModified()) {
+    if (!holdsUnsaved()) {
         return Continue::Yes;
     }
     const MessageAnswer answer = app.platform.message(
@@ -274,6 +290,7 @@ void frmEdit::MnuFileNew_Click() {
     EditFormat = TextFileFormat{};
     EditFileName.clear();
     pdfReport.reset(); // a new text is no session's report
+    unkeptReport.reset();
     setCaption(QStringLiteral("New - Document"));
 }
 
@@ -310,6 +327,7 @@ void frmEdit::MnuFileOpen_Click() {
     EditFormat = decoded.format;
     txtEdit->setPlainText(decoded.text);
     pdfReport.reset(); // the file's text is no session's report
+    unkeptReport.reset();
     moveCaretToEnd();
     setCaptionFromPath(*chosen);
 }
@@ -325,13 +343,20 @@ void frmEdit::mnufilesave_Click() {
 void frmEdit::mnufilesavepdf_Click() {
     PdfReportContent content = pdfReport ? *pdfReport : PdfReportForText(windowTitle(), QString());
     content.reportText = text();
-    SaveReportAsPdf(app, this, content);
+    if (!SaveReportAsPdf(app, this, content).isEmpty()) {
+        reportKept();
+    }
 }
 
 void frmEdit::mnufilesaveas_Click() {
     SaveAsFailed = false;
     FileChooserRequest request;
     request.fileName = EditFileName;
+    // A session's report not saved before is proposed under the test's and
+    // the client's names, as its PDF is.
+    if (EditFileName.isEmpty() && pdfReport) {
+        request.fileName = ProposedReportName(*pdfReport, QStringLiteral("txt"));
+    }
     request.filter = TextFilter;
     request.filterIndex = 1;
     request.defaultExtension = QStringLiteral("txt");
@@ -353,7 +378,9 @@ void frmEdit::mnufilesaveas_Click() {
 
 void frmEdit::MnuFilePrint_Click() {
     QString error;
-    if (!app.platform.printText(text(), txtEdit->font(), &error)) {
+    if (app.platform.printText(text(), txtEdit->font(), &error)) {
+        reportKept();
+    } else {
         app.platform.message(
             MessageRequest{error.isEmpty() ? QStringLiteral("The text could not be printed.") : error,
                            {},
@@ -369,7 +396,7 @@ void frmEdit::MnuFileExit_Click() {
 
 void frmEdit::closeEvent(QCloseEvent* event) {
     // Quit and the fatal report end the application at once, without questions.
-    if (isModified() && !app.platform.ending()) {
+    if (holdsUnsaved() && !app.platform.ending()) {
         const MessageAnswer answer = app.platform.message(
             MessageRequest{QStringLiteral("Do you Want to Save Changes?"), QStringLiteral("Confirm"),
                            MessageButtons::YesNoCancel, MessageIcon::Question},
@@ -430,7 +457,9 @@ void frmEdit::pasteword_Click() {
     mncopyall_Click();
     // The text is on the clipboard in any case; a word processor that did not
     // start is said so.
-    if (!app.platform.pasteIntoWordProcessor(text())) {
+    if (app.platform.pasteIntoWordProcessor(text())) {
+        reportKept();
+    } else {
         app.platform.message(MessageRequest{QStringLiteral("The word processor could not be started. The "
                                                            "text is on the clipboard."),
                                             {},

@@ -23,7 +23,8 @@ public:
 
     // Opens a new window showing text (CR LF line breaks) under caption,
     // modeless; it is deleted when it closes. Until the user edits it, the
-    // window holds nothing unsaved: closing it asks nothing.
+    // window holds nothing unsaved: closing it asks nothing (a session's
+    // report, setSessionReport, asks until it is kept).
     static frmEdit* OpenTextWindow(AppState& app, const QString& caption, const QString& text);
 
     // The whole text with CR LF line breaks.
@@ -49,6 +50,13 @@ public:
     // (setPdfReport), any other text as its lines under the caption.
     void mnufilesavepdf_Click();
     void setPdfReport(const PdfReportContent& content) { pdfReport = content; }
+    // The window shows a session's report of the answers named by
+    // resultsStamp (SessionResults): until it is saved, printed or
+    // exported it holds results nobody has kept, closing it asks the save
+    // question even unedited, and its Save proposes "<test> <client>.txt".
+    void setSessionReport(const PdfReportContent& content, quint64 resultsStamp);
+    // A session's report shown and not yet saved, printed or exported.
+    bool holdsUnkeptReport() const { return unkeptReport.has_value(); }
     void MnuFilePrint_Click();
     void MnuFileExit_Click();
     void MnuEditCut_Click();
@@ -77,7 +85,14 @@ private:
     // with the path and the reason, and false comes back.
     bool writeFile(const QString& path);
     void setCaptionFromPath(const QString& path);
-    void showModified(bool modified);
+    // The title bar and the window's modified mark, from the text's state
+    // and an unkept report.
+    void updateTitle();
+    // Something unsaved would be lost: edits, or a report nobody kept.
+    bool holdsUnsaved() const { return isModified() || unkeptReport; }
+    // The report was saved, printed or exported: the session's results it
+    // shows are kept.
+    void reportKept();
     void moveCaretToEnd();
 
     AppState& app;
@@ -87,6 +102,7 @@ private:
     QAction* pasteword = nullptr;
     QList<QAction*> ownShortcuts;
     std::optional<PdfReportContent> pdfReport;
+    std::optional<quint64> unkeptReport;
 };
 
 } // namespace quillet

@@ -29,8 +29,11 @@ public:
     virtual QWidget* showEditor() = 0;
     // A new text window showing text (CR LF line breaks).
     virtual QWidget* showText(const QString& caption, const QString& text) = 0;
-    // A text window showing a session's report, whose "Save as PDF…" writes
-    // pdf (with the window's text as the report's lines).
+    // A text window showing a session's report of the answers as they stand
+    // (AppState::sessionResults), whose "Save as PDF…" writes pdf (with the
+    // window's text as the report's lines). The report keeps the session's
+    // results only once it is saved, printed or exported; until then closing
+    // it asks.
     virtual QWidget* showReport(const QString& caption, const QString& text, const PdfReportContent& pdf) = 0;
     virtual void showAbout() = 0;
     // The options dialog, modally over parent.

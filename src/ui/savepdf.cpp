@@ -8,12 +8,16 @@
 namespace quillet {
 
 QString ProposedPdfName(const PdfReportContent& content) {
+    return ProposedReportName(content, QStringLiteral("pdf"));
+}
+
+QString ProposedReportName(const PdfReportContent& content, const QString& extension) {
     QString name = content.title.trimmed();
     if (!content.client.trimmed().isEmpty()) {
         name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + content.client.trimmed();
     }
     name = SafePathComponent(name);
-    return (name.isEmpty() ? QStringLiteral("Report") : name) + QStringLiteral(".pdf");
+    return (name.isEmpty() ? QStringLiteral("Report") : name) + u'.' + extension;
 }
 
 QString SaveReportAsPdf(AppState& app, QWidget* parent, const PdfReportContent& content) {

@@ -11,8 +11,10 @@ namespace quillet {
 struct AppState;
 struct PdfReportContent;
 
-// The PDF's proposed file name: the title and the client's name, made safe
-// to be one file name, and ".pdf".
+// A report's proposed file name: the title and the client's name, made safe
+// to be one file name, and "." + extension ("Report" when both are empty).
+QString ProposedReportName(const PdfReportContent& content, const QString& extension);
+// The PDF's proposed file name: ProposedReportName with "pdf".
 QString ProposedPdfName(const PdfReportContent& content);
 
 // Asks for the file (starting in the default test folder), then writes the

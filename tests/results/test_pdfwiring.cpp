@@ -135,7 +135,8 @@ void TestPdfWiring::reportWindowSavesTheSessionsPdf() {
     QTest::mouseClick(s.find<QPushButton>("CmdReport"), Qt::LeftButton);
     auto* report = TopLevel<frmEdit>(QStringLiteral("frmEdit"));
     QVERIFY(report);
-    QCOMPARE(report->windowTitle(), QStringLiteral("Report for Stress Check"));
+    // Not yet kept: marked as unsaved until it is saved, printed or exported.
+    QCOMPARE(report->windowTitle(), QStringLiteral("Report for Stress Check[*]"));
     // An edit to the report's text is what the PDF shows.
     report->setText(report->text() + QStringLiteral("Seen again in April.\r\n"));
     const QString pdf = s.path(QStringLiteral("report.pdf"));

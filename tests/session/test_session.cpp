@@ -3,12 +3,14 @@
 // the keyboard and the test options dialog.
 #include "core/appstate.h"
 #include "core/report.h"
+#include "core/sessionnavigation.h"
 #include "core/sessionresults.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "session/frmtest.h"
 #include "support/scriptedplatform.h"
 #include "ui/twips.h"
+#include "ui/widgettext.h"
 #include "windownavigator.h"
 
 #include <QPointer>
@@ -38,6 +40,8 @@ const QString Base = QStringLiteral("[TITLE]Mood[/TITLE][INTRODUCTION]Hello[/INT
                                     "[Q]Pick[A]A[v=1][/A][A]B[v=2][/A][A][v=9][/A][A]D & E[v=4][/A][/Q]"
                                     "[Q]Name[QT]2[/QT][/Q][Q]Last[A]X[v=1][/A][A]Y[v=2][/A][/Q]");
 const QString Instructions = QStringLiteral("[INSTRUCTIONS]Read[/INSTRUCTIONS]");
+
+QList<QWidget*> reportWindows();
 
 struct Session {
     explicit Session(const QString& text, const QString& folder = QString()) {
@@ -84,7 +88,8 @@ struct Session {
     QString caption() { return find<QLabel>(QStringLiteral("framequest"))->text(); }
     QString text() { return find<QTextEdit>(QStringLiteral("TxtQuest"))->toPlainText(); }
     // Runs a script: begin, back, fwd, oN (answer button N), s:TEXT (short
-    // answer), l:TEXT (long answer), mN (Test menu entry N), report, auto.
+    // answer), l:TEXT (long answer), mN (Test menu entry N), report, auto,
+    // save and print (the report window opened last).
     void run(const QString& script) {
         for (const QString& step : script.split(u' ', Qt::SkipEmptyParts)) {
             if (step == QLatin1String("begin")) {
@@ -97,6 +102,16 @@ struct Session {
                 click(QStringLiteral("CmdReport"));
             } else if (step == QLatin1String("auto")) {
                 click(QStringLiteral("auto"));
+            } else if (step == QLatin1String("save") || step == QLatin1String("print")) {
+                // The report window opened last: Save (into reportFolder) or Print.
+                QWidget* report = reportWindows().last();
+                if (step == QLatin1String("save")) {
+                    platform.saveAnswers.append(reportFolder + QStringLiteral("/report %1.txt").arg(++saved));
+                }
+                report
+                    ->findChild<QAction*>(step == QLatin1String("save") ? QStringLiteral("mnufilesave")
+                                                                        : QStringLiteral("MnuFilePrint"))
+                    ->trigger();
             } else if (step.startsWith(QLatin1String("s:"))) {
                 find<QLineEdit>(QStringLiteral("txtanswer_0"))->setText(step.mid(2));
                 click(QStringLiteral("Label1_0"));
@@ -126,6 +141,9 @@ struct Session {
     WindowNavigator navigator{app};
     QWidget mainMenu;
     QPointer<FrmTest> window;
+    // Where "save" puts the report windows' files.
+    QString reportFolder = QDir::tempPath();
+    int saved = 0;
 };
 
 QList<QWidget*> reportWindows() {
@@ -202,8 +220,8 @@ QString geometryProblems(FrmTest& w) {
                         .arg(QDebug::toString(w.frameGeometry()), QDebug::toString(available));
     }
     QList<QWidget*> controls;
-    const QRegularExpression names(QStringLiteral(
-        "^(framequest|TxtQuest|FrmAnswer_\\d|Opt_\\d+|txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
+    const QRegularExpression names(QStringLiteral("^(framequest|lblKeyHint|TxtQuest|FrmAnswer_\\d|Opt_\\d+|"
+                                                  "txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
     for (QWidget* control : w.findChildren<QWidget*>()) {
         if (names.match(control->objectName()).hasMatch() && control->isVisibleTo(&w)) {
             controls.append(control);
@@ -222,6 +240,13 @@ QString geometryProblems(FrmTest& w) {
                                 .arg(needed.height())
                                 .arg(area.height());
             }
+        }
+        // A one-line answer box as high as its text needs.
+        if (auto* box = qobject_cast<QLineEdit*>(control); box && box->height() < box->sizeHint().height()) {
+            problems += QStringLiteral("%1: %2 pixels high, its text needs %3")
+                            .arg(box->objectName())
+                            .arg(box->height())
+                            .arg(box->sizeHint().height());
         }
         if (!control->parentWidget()->rect().contains(control->geometry())) {
             problems += QStringLiteral("%1 %2 outside its parent %3")
@@ -288,6 +313,15 @@ private Q_SLOTS:
     void helpAndQuit();
     void testWithoutQuestions_data();
     void testWithoutQuestions();
+    void clientMode();
+    void clientModeLeavingBeforeTheEnd_data();
+    void clientModeLeavingBeforeTheEnd();
+    void shownReportKeepsOnlyOnceKept_data();
+    void shownReportKeepsOnlyOnceKept();
+    void reportSaveProposesTestAndClient();
+    void textSizeKeys();
+    void focusAfterBackOnTheChosenAnswer();
+    void numberKeysHintOnce();
     void testOptionsDialog_data();
     void testOptionsDialog();
 };
@@ -508,20 +542,55 @@ void TestSession::resizing() {
 
 // Every screen of generated awkward tests: the controls lie inside the
 // window and clear of each other, and the window inside the screen.
+// At the designed size, enlarged and maximised, and at the designed and the
+// largest text size.
 void TestSession::geometryOfGeneratedTests_data() {
     QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<int>("textSize");
     for (const char* kind :
          {"one option", "ten long options", "ten options of 400 characters", "two options and a short answer",
           "each question type", "no questions", "500 questions"}) {
-        QTest::newRow(kind) << QString::fromLatin1(kind);
+        for (const char* size : {"designed", "enlarged", "maximised"}) {
+            for (int textSize : {100, 200}) {
+                // The long test once: its screens are those of the others.
+                if (QLatin1String(kind) == QLatin1String("500 questions") &&
+                    (QLatin1String(size) != QLatin1String("designed") || textSize != 100)) {
+                    continue;
+                }
+                const QByteArray row =
+                    QByteArray(kind) + ", " + size + ", text " + QByteArray::number(textSize);
+                QTest::newRow(row.constData())
+                    << QString::fromLatin1(kind) << QString::fromLatin1(size) << textSize;
+            }
+        }
     }
 }
 
 void TestSession::geometryOfGeneratedTests() {
     QFETCH(QString, kind);
+    QFETCH(QString, size);
+    QFETCH(int, textSize);
     Session s(generatedTest(kind));
+    s.app.settings.SessionTextSize = textSize;
     FrmTest& w = s.open();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.TextSize(), textSize);
+    const QSize designed = w.size();
+    if (size == QLatin1String("enlarged")) {
+        const QRect available = w.screen()->availableGeometry();
+        const QSize enlarged(
+            std::min(designed.width() * 5 / 4, available.width() - 20),
+            std::max(designed.height(), std::min(designed.height() + 40, available.height() - 60)));
+        w.resize(enlarged);
+        w.move(available.topLeft());
+        QTRY_COMPARE(w.size(), enlarged);
+    } else if (size == QLatin1String("maximised")) {
+        w.showMaximized();
+        QTRY_VERIFY(w.isMaximized());
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w.minimumSize(), designed); // the designed size stays the smallest
     QString problems = geometryProblems(w);
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("instructions:\n") + problems));
     s.run(QStringLiteral("begin"));
@@ -897,7 +966,9 @@ void TestSession::reportWindowAndEnding() {
     s.run(QStringLiteral("o4 report"));
     const QList<QWidget*> windows = reportWindows();
     QCOMPARE(windows.size(), 1);
-    QCOMPARE(windows[0]->windowTitle(), QStringLiteral("Report for Mood"));
+    // A report nobody kept yet is marked as unsaved.
+    QCOMPARE(windows[0]->windowTitle(), QStringLiteral("Report for Mood[*]"));
+    QVERIFY(windows[0]->isWindowModified());
     QCOMPARE(
         windows[0]->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"))->toPlainText(),
         QStringLiteral("MOOD REPORT\n\nQUESTION RESPONSES:\nQ.1 D & E\n\nQUESTIONS NOT ANSWERED: 2, 3.\n\n"));
@@ -993,10 +1064,19 @@ void TestSession::leavingAsksWhenResultsAreAtRisk_data() {
                                          << "mnuQuit" << true << Answers{MessageAnswer::No} << false;
     QTest::newRow("File Quit, Yes ends") << QString() << "o1 s:x o2"
                                          << "mnuQuit" << true << Answers{MessageAnswer::Yes} << true;
-    QTest::newRow("reported") << QString() << "o1 s:x o2 report"
-                              << "CmdQuit" << false << Answers{} << true;
+    // A report shown keeps nothing until its window saves, prints or exports it.
+    QTest::newRow("reported, not saved") << QString() << "o1 s:x o2 report"
+                                         << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    QTest::newRow("report saved") << QString() << "o1 s:x o2 report save"
+                                  << "CmdQuit" << false << Answers{} << true;
+    QTest::newRow("report printed") << QString() << "o1 s:x o2 report print"
+                                    << "CmdQuit" << false << Answers{} << true;
     QTest::newRow("changed after the report")
-        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report back back o1"
+        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report save back back o1"
+        << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
+    // A report of answers since changed keeps nothing when it is saved.
+    QTest::newRow("saved after a change")
+        << QStringLiteral("[NAVIGATION BUTTONS]") << "o1 s:x o2 report back back o1 save"
         << "CmdQuit" << true << Answers{MessageAnswer::No} << false;
     QTest::newRow("saved by the automatic report") << autoReport << "o1 s:x o2"
                                                    << "CmdQuit" << false << Answers{} << true;
@@ -1011,6 +1091,7 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
     QFETCH(bool, left);
     QTemporaryDir dir;
     Session s(Base + extra, dir.path());
+    s.reportFolder = dir.path();
     FrmTest& w = s.open();
     s.run(script);
     QCOMPARE(SessionResultsAtRisk(s.app), atRisk);
@@ -1043,7 +1124,7 @@ void TestSession::leavingAsksWhenResultsAreAtRisk() {
 // window first; Cancel there keeps the session and the report open.
 void TestSession::leavingAsksForEditedReportWindows_data() {
     QTest::addColumn<QString>("how");
-    QTest::addColumn<bool>("atRisk"); // answered again after the report
+    QTest::addColumn<bool>("answeredAfter"); // answered again after the report
     QTest::addColumn<MessageAnswer>("answer");
     QTest::addColumn<bool>("left");
     QTest::newRow("Main Menu, Cancel stays") << "mnuNew" << false << MessageAnswer::Cancel << false;
@@ -1051,22 +1132,24 @@ void TestSession::leavingAsksForEditedReportWindows_data() {
     QTest::newRow("File Quit, Cancel stays") << "mnuQuit" << false << MessageAnswer::Cancel << false;
     QTest::newRow("Main Menu, No leaves") << "mnuNew" << false << MessageAnswer::No << true;
     QTest::newRow("File Quit, No ends") << "mnuQuit" << false << MessageAnswer::No << true;
-    QTest::newRow("results at risk, Main Menu, Cancel stays")
+    QTest::newRow("answered after the report, Main Menu, Cancel stays")
         << "mnuNew" << true << MessageAnswer::Cancel << false;
-    QTest::newRow("results at risk, File Quit, Cancel stays")
+    QTest::newRow("answered after the report, File Quit, Cancel stays")
         << "mnuQuit" << true << MessageAnswer::Cancel << false;
 }
 
 void TestSession::leavingAsksForEditedReportWindows() {
     QFETCH(QString, how);
-    QFETCH(bool, atRisk);
+    QFETCH(bool, answeredAfter);
     QFETCH(MessageAnswer, answer);
     QFETCH(bool, left);
     QTemporaryDir dir;
     Session s(Base + QStringLiteral("[REPORT TITLE]"), dir.path());
     FrmTest& w = s.open();
-    s.run(atRisk ? QStringLiteral("o1 s:x report o2") : QStringLiteral("o1 s:x o2 report"));
-    QCOMPARE(SessionResultsAtRisk(s.app), atRisk);
+    s.run(answeredAfter ? QStringLiteral("o1 s:x report o2") : QStringLiteral("o1 s:x o2 report"));
+    // A report window not yet saved keeps nothing, whether or not the answers
+    // changed after it.
+    QVERIFY(SessionResultsAtRisk(s.app));
     QCOMPARE(reportWindows().size(), 1);
     QPointer<QWidget> report = reportWindows()[0];
     auto* text = report->findChild<QPlainTextEdit*>(QStringLiteral("txtEdit"));
@@ -1081,11 +1164,9 @@ void TestSession::leavingAsksForEditedReportWindows() {
         }
     };
     const QString saveQuestion = QStringLiteral("Do you Want to Save Changes?");
-    const QStringList questions =
-        atRisk ? QStringList{LeaveSessionQuestion, saveQuestion} : QStringList{saveQuestion};
+    const QStringList questions{LeaveSessionQuestion, saveQuestion};
     s.platform.messages.clear();
-    s.platform.messageAnswers =
-        atRisk ? QList<MessageAnswer>{MessageAnswer::Yes, answer} : QList<MessageAnswer>{answer};
+    s.platform.messageAnswers = QList<MessageAnswer>{MessageAnswer::Yes, answer};
     leave();
     QCOMPARE(s.platform.messageTexts(), questions);
     const bool ended = s.platform.endRequests > 0;
@@ -1096,8 +1177,7 @@ void TestSession::leavingAsksForEditedReportWindows() {
         QVERIFY(text->toPlainText().endsWith(QStringLiteral("seen by the tester")));
         // The session stayed: leaving later asks the same questions again.
         s.platform.messages.clear();
-        s.platform.messageAnswers =
-            atRisk ? QList<MessageAnswer>{MessageAnswer::No} : QList<MessageAnswer>{MessageAnswer::Cancel};
+        s.platform.messageAnswers = QList<MessageAnswer>{MessageAnswer::No};
         leave();
         QCOMPARE(s.platform.messageTexts(), QStringList{questions.first()});
         QVERIFY(w.isVisible());
@@ -1238,8 +1318,11 @@ void TestSession::helpAndQuit() {
     QCOMPARE(s.platform.helpTopics, QStringList({QStringLiteral("session"), QStringLiteral("session")}));
     s.run(QStringLiteral("begin o1 report"));
     QCOMPARE(reportWindows().size(), 1);
-    s.platform.messageAnswers = {MessageAnswer::No}; // the report window's save question
+    // The report was only shown: leaving asks, then so does its window.
+    s.platform.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
     s.click(QStringLiteral("CmdQuit"));
+    QCOMPARE(s.platform.messageTexts(),
+             QStringList({LeaveSessionQuestion, QStringLiteral("Do you Want to Save Changes?")}));
     QVERIFY(!w.isVisible());
     QVERIFY(s.mainMenu.isVisible());
     QVERIFY(reportWindows().isEmpty());
@@ -1324,6 +1407,260 @@ void TestSession::testOptionsDialog() {
     QVERIFY(s.app.document.TestOptions(1));
     // The question on screen keeps its report buttons until the next one.
     QVERIFY(!s.find(QStringLiteral("CmdReport"))->isHidden());
+}
+
+// Client mode: full screen, no menus and no administrator's buttons or
+// messages until the test is completed and the administrator takes over.
+void TestSession::clientMode() {
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[NAVIGATION BUTTONS][COMPLETION MESSAGE]Thank you.[/COMPLETION MESSAGE]"
+                                    "[AUTOSAVE REPORT AS CLIENT][UPDATE FILES WITHOUT PROMPTING]"),
+              dir.path());
+    s.app.settings.ClientMode = true;
+    s.app.ClientName = QStringLiteral("Ann");
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.isFullScreen());
+    QVERIFY(!w.menuBar()->isVisible());
+    // Hidden menus keep no shortcuts: Ctrl+E (Edit Current Test) does nothing.
+    for (QAction* action : w.menuBar()->findChildren<QAction*>()) {
+        QVERIFY2(!action->isEnabled() || action->objectName() == QLatin1String("hlpy") ||
+                     action->objectName() == QLatin1String("mnuhelpabout") || action->objectName().isEmpty(),
+                 qPrintable(action->objectName()));
+    }
+    QCOMPARE(s.buttons(), QStringLiteral("000000")); // Begin, Back, Forward, Report, Auto, Export
+    s.run(QStringLiteral("o1"));
+    QCOMPARE(s.buttons(), QStringLiteral("010000"));
+    s.run(QStringLiteral("s:x o2"));
+    QCOMPARE(s.caption(), QStringLiteral("Completed"));
+    // The client reads the completion message, not where the report went,
+    // and nothing was written yet.
+    QCOMPARE(s.text(), ToWidgetText(ClientCompletionText(s.app.document)));
+    QVERIFY(s.text().contains(QStringLiteral("Thank you.")));
+    QVERIFY(s.text().contains(TakeOverKeys));
+    QCOMPARE(s.buttons(), QStringLiteral("010000"));
+    QVERIFY(!s.find(QStringLiteral("CmdSavePdf"))->isVisibleTo(&w));
+    const QString path = dir.path() + QStringLiteral("/t Ann.txt");
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(s.platform.messageTexts(), QStringList());
+
+    // The administrator takes over.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(w.AdministratorPresent());
+    QVERIFY(w.menuBar()->isVisible());
+    QVERIFY(w.findChild<QAction*>(QStringLiteral("edittest"))->isEnabled());
+    QCOMPARE(s.buttons(), QStringLiteral("010110"));
+    QVERIFY(s.find(QStringLiteral("CmdSavePdf"))->isVisibleTo(&w));
+    QVERIFY(QFile::exists(path));
+    QVERIFY2(s.text().startsWith(ToWidgetText(CompletionText(s.app.document))), qPrintable(s.text()));
+    QVERIFY(s.text().endsWith(QStringLiteral("The report was saved to ") + path + u'.'));
+    QVERIFY(!SessionResultsAtRisk(s.app));
+}
+
+// Before the end a session in client mode asks before it is left, answered
+// or not; after the administrator took over only unkept results ask.
+void TestSession::clientModeLeavingBeforeTheEnd_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("takeOver");
+    QTest::addColumn<QString>("question"); // empty: none
+    QTest::addColumn<MessageAnswer>("answer");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("nothing answered, No stays")
+        << "" << false << LeaveUnfinishedQuestion << MessageAnswer::No << false;
+    QTest::newRow("partly answered, Yes leaves")
+        << "o1" << false << LeaveUnfinishedQuestion << MessageAnswer::Yes << true;
+    QTest::newRow("completed, not taken over")
+        << "o1 s:x o2" << false << LeaveSessionQuestion << MessageAnswer::No << false;
+    QTest::newRow("completed and taken over, kept by the automatic report")
+        << "o1 s:x o2" << true << QString() << MessageAnswer::Yes << true;
+    QTest::newRow("the key before the end takes nothing over")
+        << "o1" << true << LeaveUnfinishedQuestion << MessageAnswer::No << false;
+}
+
+void TestSession::clientModeLeavingBeforeTheEnd() {
+    QFETCH(QString, script);
+    QFETCH(bool, takeOver);
+    QFETCH(QString, question);
+    QFETCH(MessageAnswer, answer);
+    QFETCH(bool, left);
+    QTemporaryDir dir;
+    Session s(Base + Instructions +
+                  QStringLiteral("[AUTOSAVE REPORT AS CLIENT][UPDATE FILES WITHOUT PROMPTING]"),
+              dir.path());
+    s.app.settings.ClientMode = true;
+    FrmTest& w = s.open();
+    s.run(script.isEmpty() ? QString() : QStringLiteral("begin ") + script);
+    if (takeOver) {
+        w.takeOver();
+    }
+    s.platform.messages.clear();
+    s.platform.messageAnswers = {answer};
+    s.click(QStringLiteral("CmdQuit"));
+    QCOMPARE(s.platform.messageTexts(), question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(!w.isVisible(), left);
+}
+
+// A report shown in its window keeps the session's results only once the
+// window saved, printed or exported it; until then closing it asks.
+void TestSession::shownReportKeepsOnlyOnceKept_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("closed unedited, No") << "close" << false;
+    QTest::newRow("saved") << "mnufilesave" << true;
+    QTest::newRow("printed") << "MnuFilePrint" << true;
+    QTest::newRow("printing failed") << "print fails" << false;
+    QTest::newRow("saved as PDF") << "mnufilesavepdf" << true;
+    QTest::newRow("saving cancelled") << "save cancelled" << false;
+    QTest::newRow("pasted into the word processor") << "pasteword" << true;
+}
+
+void TestSession::shownReportKeepsOnlyOnceKept() {
+    QFETCH(QString, how);
+    QFETCH(bool, kept);
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[REPORT TITLE]"), dir.path());
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2 report"));
+    QCOMPARE(reportWindows().size(), 1);
+    QPointer<QWidget> report = reportWindows()[0];
+    QVERIFY(report->isWindowModified());
+    QVERIFY(SessionResultsAtRisk(s.app));
+    const QString saveQuestion = QStringLiteral("Do you Want to Save Changes?");
+    s.platform.messages.clear();
+    if (how == QLatin1String("close")) {
+        s.platform.messageAnswers = {MessageAnswer::No};
+        report->close();
+        QCOMPARE(s.platform.messageTexts(), QStringList{saveQuestion});
+        QCOMPARE(s.platform.messages[0].buttons, MessageButtons::YesNoCancel);
+        QVERIFY(!report || !report->isVisible());
+    } else {
+        s.platform.printerAvailable = how != QLatin1String("print fails");
+        if (how == QLatin1String("mnufilesave") || how == QLatin1String("mnufilesavepdf")) {
+            s.platform.saveAnswers = {dir.filePath(
+                how == QLatin1String("mnufilesave") ? QStringLiteral("r.txt") : QStringLiteral("r.pdf"))};
+        }
+        const QString action = how == QLatin1String("print fails")      ? QStringLiteral("MnuFilePrint")
+                               : how == QLatin1String("save cancelled") ? QStringLiteral("mnufilesave")
+                                                                        : how;
+        report->findChild<QAction*>(action)->trigger();
+        QCOMPARE(!report->isWindowModified(), kept);
+        // A kept report closes without a question; an unkept one asks.
+        s.platform.messages.clear();
+        s.platform.messageAnswers = {MessageAnswer::No};
+        report->close();
+        QCOMPARE(s.platform.messageTexts(), kept ? QStringList() : QStringList{saveQuestion});
+    }
+    QCOMPARE(SessionResultsAtRisk(s.app), !kept);
+    // Leaving the session asks exactly when nothing kept the results.
+    s.platform.messages.clear();
+    s.platform.messageAnswers = {MessageAnswer::No};
+    s.click(QStringLiteral("CmdQuit"));
+    QCOMPARE(s.platform.messageTexts(), kept ? QStringList() : QStringList{LeaveSessionQuestion});
+}
+
+// The report window's Save proposes "<test> <client>.txt" in the working
+// folder, as its Save as PDF does; a preview of the test's texts asks nothing.
+void TestSession::reportSaveProposesTestAndClient() {
+    QTemporaryDir dir;
+    Session s(Base + QStringLiteral("[REPORT TITLE][PROMPT CLIENT NAME]"), dir.path());
+    s.app.ClientName = QStringLiteral("Ann / B");
+    s.open();
+    s.run(QStringLiteral("o1 s:x o2 report"));
+    QWidget* report = reportWindows().last();
+    report->findChild<QAction*>(QStringLiteral("mnufilesave"))->trigger();
+    QCOMPARE(s.platform.saveRequests.size(), 1);
+    QCOMPARE(s.platform.saveRequests[0].fileName, QStringLiteral("Mood Ann _ B.txt"));
+    QCOMPARE(s.platform.saveRequests[0].folder, dir.path());
+    report->findChild<QAction*>(QStringLiteral("mnufilesavepdf"))->trigger();
+    QCOMPARE(s.platform.saveRequests[1].fileName, QStringLiteral("Mood Ann _ B.pdf"));
+
+    QWidget* preview = s.navigator.showText(QStringLiteral("Mood - Introduction"), QStringLiteral("Hello"));
+    QVERIFY(!preview->isWindowModified());
+    s.platform.messages.clear();
+    preview->close();
+    QCOMPARE(s.platform.messageTexts(), QStringList());
+}
+
+// Ctrl++, Ctrl+- and Ctrl+0 change the text size of the question and the
+// answers, and the settings remember it for the next session.
+void TestSession::textSizeKeys() {
+    Session s(Base);
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    auto* option = s.find<AnswerButton>(QStringLiteral("Opt_1"));
+    auto* question = s.find(QStringLiteral("TxtQuest"));
+    auto* quit = s.find(QStringLiteral("CmdQuit"));
+    const qreal designed = option->font().pointSizeF();
+    const int quitSize = quit->font().pointSize();
+    const int optionHeight = option->height();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(w.TextSize(), 110);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Equal, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    QCOMPARE(w.TextSize(), 150);
+    QCOMPARE(option->font().pointSizeF(), designed * 1.5);
+    QCOMPARE(question->font().pointSizeF(), designed * 1.5);
+    QCOMPARE(quit->font().pointSize(), quitSize); // the window's own controls stay
+    QVERIFY(option->height() >= optionHeight);
+    QCOMPARE(s.platform.store.values.value(QStringLiteral("sessionTextSize")), QStringLiteral("150"));
+    QCOMPARE(s.app.settings.SessionTextSize, 150);
+    // Still answerable, with the larger text.
+    s.run(QStringLiteral("o2"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 2 of 3"));
+    QCOMPARE(s.find(QStringLiteral("txtanswer_0"))->font().pointSizeF(), designed * 1.5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(w.TextSize(), 125);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(w.TextSize(), 100);
+    QCOMPARE(s.window->answers().TypedAnswer[2], QString()); // Ctrl+0 typed nothing
+    for (int i = 0; i < 10; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Minus, Qt::ControlModifier);
+    }
+    QCOMPARE(w.TextSize(), SessionTextSizes().front());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Plus, Qt::ControlModifier);
+    // The next session starts at the size remembered.
+    delete s.window;
+    FrmTest& next = s.open();
+    QCOMPARE(next.TextSize(), 90);
+}
+
+// Back shows an answered question with the focus on the chosen answer.
+void TestSession::focusAfterBackOnTheChosenAnswer() {
+    Session s(Base + QStringLiteral("[NAVIGATION BUTTONS]"));
+    FrmTest& w = s.open();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    s.run(QStringLiteral("o4 s:x"));
+    s.run(QStringLiteral("back back"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 1 of 3"));
+    QTRY_VERIFY(s.find(QStringLiteral("Opt_4"))->hasFocus());
+    // An unanswered question starts at its first answer.
+    s.run(QStringLiteral("fwd fwd"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 3 of 3"));
+    QTRY_VERIFY(s.find(QStringLiteral("Opt_1"))->hasFocus());
+}
+
+// The session says once that the number keys pick the answers: on the first
+// multiple-choice question, and never again.
+void TestSession::numberKeysHintOnce() {
+    Session s(QStringLiteral("[TITLE]Hint[/TITLE][Q]Name[QT]2[/QT][/Q]"
+                             "[Q]Pick[A]a[v=1][/A][A]b[v=2][/A][/Q][Q]Again[A]c[v=1][/A][/Q]"));
+    FrmTest& w = s.open();
+    auto* hint = s.find<QLabel>(QStringLiteral("lblKeyHint"));
+    QVERIFY(!hint->isVisibleTo(&w)); // a short answer first
+    s.run(QStringLiteral("s:x"));
+    QVERIFY(hint->isVisibleTo(&w));
+    QVERIFY(hint->text().contains(QStringLiteral("1 to 9")));
+    QCOMPARE(s.platform.store.values.value(QStringLiteral("numberKeysHintShown")), QStringLiteral("True"));
+    QVERIFY(!s.find(QStringLiteral("framequest"))->geometry().intersects(hint->geometry()));
+    s.run(QStringLiteral("o1"));
+    QVERIFY(!hint->isVisibleTo(&w));
+    delete s.window;
+    s.open();
+    s.run(QStringLiteral("s:x"));
+    QVERIFY(!s.find(QStringLiteral("lblKeyHint"))->isVisibleTo(s.window));
 }
 
 QTEST_MAIN(TestSession)

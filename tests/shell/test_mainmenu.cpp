@@ -111,6 +111,7 @@ private Q_SLOTS:
     void quitAsksForEachEditedTextWindow_data();
     void quitAsksForEachEditedTextWindow();
     void entriesKeepTheirPlacesWhenPreviewsHide();
+    void returnOnTheSelectedTestBeginsIt_data();
     void returnOnTheSelectedTestBeginsIt();
     void showMainMenuReusesTheLoadedMenu();
     void f1OpensTheMainMenuHelp();
@@ -883,17 +884,37 @@ void TestMainMenu::entriesKeepTheirPlacesWhenPreviewsHide() {
     QVERIFY(!qobject_cast<MenuLabel*>(under));
 }
 
+// Return, and the keypad's Enter, begin the chosen test. In client mode the
+// main menu stays hidden while the session runs and comes back after it.
+void TestMainMenu::returnOnTheSelectedTestBeginsIt_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("clientMode");
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false;
+    QTest::newRow("Return, client mode") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+}
+
 void TestMainMenu::returnOnTheSelectedTestBeginsIt() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, clientMode);
     ShellFixture f;
     f.write(QStringLiteral("a.qvr"), Alpha);
     f.write(QStringLiteral("b.qvr"), Beta);
     ShowMainMenu(f.app);
+    f.app.settings.ClientMode = clientMode;
     Loading_Test* menu = menuOf(f.app);
     auto* list = control<QListWidget>(menu, QStringLiteral("Listselect"));
     list->setCurrentRow(1);
-    QTest::keyClick(list, Qt::Key_Return);
+    QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(OpenWindows<FrmTest>().size(), 1);
     QCOMPARE(f.app.document.TestTitle, QStringLiteral("Beta"));
+    QCOMPARE(menu->isVisible(), !clientMode);
+    FrmTest* session = OpenWindows<FrmTest>().first();
+    QCOMPARE(session->isFullScreen(), clientMode);
+    session->CmdQuit_Click();
+    QVERIFY(menuOf(f.app)->isVisible());
 }
 
 void TestMainMenu::showMainMenuReusesTheLoadedMenu() {

@@ -35,6 +35,9 @@ QMap<QString, QString> defaultStore() {
         {"defaultNextPage", DefaultNextPageAddress},
         {"dirhtml", appFolder},
         {"dirtemphtml", appFolder},
+        {"ClientMode", "False"},
+        {"sessionTextSize", "100"},
+        {"numberKeysHintShown", "False"},
     };
 }
 
@@ -54,6 +57,9 @@ QMap<QString, QString> customStore() {
         {"defaultNextPage", "https://example.com/next"},
         {"dirhtml", "/srv/html"},
         {"dirtemphtml", "/srv/templates"},
+        {"ClientMode", "True"},
+        {"sessionTextSize", "150"},
+        {"numberKeysHintShown", "True"},
     };
 }
 
@@ -72,6 +78,9 @@ QMap<QString, QString> fieldsOf(const ProgramSettings& s) {
         {"defaultNextPage", s.DefaultNextPage},
         {"dirhtml", s.HtmlDirectory},
         {"dirtemphtml", s.HtmlTemplateDirectory},
+        {"ClientMode", FlagText(s.ClientMode)},
+        {"sessionTextSize", QString::number(s.SessionTextSize)},
+        {"numberKeysHintShown", FlagText(s.NumberKeysHintShown)},
     };
 }
 
@@ -90,6 +99,11 @@ private Q_SLOTS:
     void setDefaultsLeavesAdministratorName();
     void emptyStoredFolderIsNoFirstUse();
     void tableDeclaresEveryKeyOnce();
+    void storeWrittenBeforeTheLaterKeys_data();
+    void storeWrittenBeforeTheLaterKeys();
+    void sessionTextSizes_data();
+    void sessionTextSizes();
+    void saveSettingWritesOneKey();
     void reportFormatStartsFromTheDefaults();
     void makeFolderPathCreatesEveryLevel();
     void canEnterFolder();
@@ -103,7 +117,7 @@ void TestSettings::firstUseWritesDefaults() {
     ProgramSettings settings;
     LoadSettings(settings, store, appFolder);
     QCOMPARE(store.values, defaultStore());
-    QCOMPARE(store.writes.size(), 13); // all at once, each key once
+    QCOMPARE(store.writes.size(), 16); // all at once, each key once
     QCOMPARE(fieldsOf(settings), defaultStore());
 }
 
@@ -145,7 +159,7 @@ void TestSettings::missingFlagRewritesMixture() {
     expected["AdministratorName"] = "Before";
     QCOMPARE(fieldsOf(settings), expected);
     QCOMPARE(store.values, expected);
-    QCOMPARE(store.writes.size(), 13);
+    QCOMPARE(store.writes.size(), 16);
 }
 
 void TestSettings::badSecondFlagKeepsEarlierValues() {
@@ -231,8 +245,93 @@ void TestSettings::tableDeclaresEveryKeyOnce() {
              QStringList({"defaultdirectory", "globaloptionQuestionPrefix", "globaloptionQuestionSuffix",
                           "defaulteditor", "NamePersist", "AdministratorName", "CarriageReturn",
                           "defaultHTMLTemplate", "defaultBrowser", "defaultEmail", "defaultNextPage",
-                          "dirhtml", "dirtemphtml"}));
+                          "dirhtml", "dirtemphtml", "ClientMode", "sessionTextSize", "numberKeysHintShown"}));
     QCOMPARE(fieldsOf(DefaultProgramSettings(appFolder)), defaultStore());
+}
+
+// The keys added after the first thirteen: a store without them, or with a
+// value that does not read, gives their defaults and is not written back.
+void TestSettings::storeWrittenBeforeTheLaterKeys_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // "<none>": the key is missing
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("client mode missing") << "ClientMode"
+                                         << "<none>"
+                                         << "False";
+    QTest::newRow("client mode unreadable") << "ClientMode"
+                                            << "maybe"
+                                            << "False";
+    QTest::newRow("client mode on") << "ClientMode"
+                                    << "true"
+                                    << "True";
+    QTest::newRow("text size missing") << "sessionTextSize"
+                                       << "<none>"
+                                       << "100";
+    QTest::newRow("text size 175") << "sessionTextSize"
+                                   << "175"
+                                   << "175";
+    QTest::newRow("text size below the smallest") << "sessionTextSize"
+                                                  << "40"
+                                                  << "100";
+    QTest::newRow("text size above the largest") << "sessionTextSize"
+                                                 << "999"
+                                                 << "100";
+    QTest::newRow("text size not a number") << "sessionTextSize"
+                                            << "large"
+                                            << "100";
+    QTest::newRow("hint missing") << "numberKeysHintShown"
+                                  << "<none>"
+                                  << "False";
+}
+
+void TestSettings::storeWrittenBeforeTheLaterKeys() {
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    MemorySettingsStore store;
+    store.values = customStore();
+    if (stored == QLatin1String("<none>")) {
+        store.values.remove(key);
+    } else {
+        store.values[key] = stored;
+    }
+    ProgramSettings settings;
+    LoadSettings(settings, store, appFolder);
+    QMap<QString, QString> wanted = customStore();
+    wanted[key] = expected;
+    QCOMPARE(fieldsOf(settings), wanted);
+    QVERIFY(store.writes.isEmpty());
+}
+
+void TestSettings::sessionTextSizes_data() {
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("designed, larger") << 100 << 1 << 110;
+    QTest::newRow("designed, smaller") << 100 << -1 << 90;
+    QTest::newRow("largest stays") << 200 << 1 << 200;
+    QTest::newRow("smallest stays") << 80 << -1 << 80;
+    QTest::newRow("between two, larger") << 130 << 1 << 150;
+    QTest::newRow("between two, smaller") << 130 << -1 << 125;
+}
+
+void TestSettings::sessionTextSizes() {
+    QFETCH(int, current);
+    QFETCH(int, direction);
+    QFETCH(int, expected);
+    QCOMPARE(NextSessionTextSize(current, direction), expected);
+}
+
+void TestSettings::saveSettingWritesOneKey() {
+    MemorySettingsStore store;
+    ProgramSettings settings = DefaultProgramSettings(appFolder);
+    settings.SessionTextSize = 125;
+    settings.ClientMode = true;
+    SaveSetting(settings, store, SettingsKey::SessionTextSize);
+    QCOMPARE(store.values, (QMap<QString, QString>{{"sessionTextSize", "125"}}));
+    SaveSetting(settings, store, SettingsKey::ClientMode);
+    QCOMPARE(store.values.value("ClientMode"), QString("True"));
+    QCOMPARE(store.writes.size(), 2);
 }
 
 void TestSettings::reportFormatStartsFromTheDefaults() {
@@ -305,7 +404,7 @@ void TestSettings::qtStoreRoundTrip() {
     QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QSettings raw(file, QSettings::IniFormat);
     raw.beginGroup("Settings");
-    QCOMPARE(raw.childKeys().size(), 13);
+    QCOMPARE(raw.childKeys().size(), 16);
     QCOMPARE(raw.value("defaultdirectory").toString(), appFolder);
     QCOMPARE(raw.value("NamePersist").toString(), QString("True"));
     raw.endGroup();

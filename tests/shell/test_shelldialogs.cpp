@@ -422,10 +422,10 @@ void TestShellDialogs::tabFollowsTheVisualOrder() {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    const QStringList expected = {
-        "TxtTestAdministrator", "Chkpersist", "txtsuffix_0",  "txtsuffix_1",   "ChkCarriageReturn",
-        "txteditor_0",          "Command2_0", "Txtdirectory", "CmddefaultDir", "txteditor_1",
-        "Command2_1",           "CmdDefault", "OkButton",     "SaveButton",    "CancelButton"};
+    const QStringList expected = {"TxtTestAdministrator", "Chkpersist",  "txtsuffix_0", "txtsuffix_1",
+                                  "ChkCarriageReturn",    "txteditor_0", "Command2_0",  "Txtdirectory",
+                                  "CmddefaultDir",        "txteditor_1", "Command2_1",  "ChkClientMode",
+                                  "CmdDefault",           "OkButton",    "SaveButton",  "CancelButton"};
     box(&dialog, QStringLiteral("TxtTestAdministrator"))->setFocus();
     QStringList reached{QApplication::focusWidget()->objectName()};
     for (qsizetype i = 1; i < expected.size(); ++i) {
@@ -457,7 +457,7 @@ void TestShellDialogs::returnAppliesTheOptions() {
     QTest::keyClick(box(&dialog, QStringLiteral("txtsuffix_0")), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(f.app.settings.QuestionPrefix, QStringLiteral("Item "));
-    QVERIFY(f.platform.store.writes.size() == 13); // only the first use wrote
+    QVERIFY(f.platform.store.writes.size() == 16); // only the first use wrote
 }
 
 // An empty working folder is refused by Apply and Save alike: the dialog

@@ -2,6 +2,7 @@
 // questions of New, Open and closing, saving and opening files, the
 // clipboard entries, printing and the word processor.
 #include "core/appstate.h"
+#include "core/sessionresults.h"
 #include "support/scriptedplatform.h"
 #include "textedit/frmedit.h"
 #include "ui/widgettext.h"
@@ -80,6 +81,7 @@ class TestFrmEdit : public QObject {
 private Q_SLOTS:
     void menusCarryTheirCaptionsAndShortcuts();
     void filledWindowAsksOnlyOnceEdited();
+    void sessionReportAsksUntilKept();
     void saveQuestions_data();
     void saveQuestions();
     void newTextIsWrittenWithCrLfAndNeverGrows();
@@ -584,6 +586,41 @@ void TestFrmEdit::windowsAreIndependent() {
     QCOMPARE(second->text(), QStringLiteral("2"));
     QVERIFY(second->isModified());
     delete second.data();
+}
+
+// A session's report asks before it is thrown away, unedited or not, until
+// it is saved; New asks as closing does; keeping it keeps the answers it
+// shows, not answers given since.
+void TestFrmEdit::sessionReportAsksUntilKept() {
+    Fixture f;
+    BeginSessionResults(f.app.sessionResults);
+    ResultsChanged(f.app.sessionResults);
+    const quint64 shown = f.app.sessionResults.stamp;
+    PdfReportContent content;
+    content.title = QStringLiteral("Mood");
+    content.client = QStringLiteral("Ann");
+    frmEdit* window =
+        frmEdit::OpenTextWindow(f.app, QStringLiteral("Report for Mood"), QStringLiteral("R\r\n"));
+    window->setSessionReport(content, shown);
+    QVERIFY(window->holdsUnkeptReport());
+    QVERIFY(window->isWindowModified());
+    // New: Cancel keeps the report.
+    f.platform.messageAnswers = {MessageAnswer::Cancel};
+    item(*window, "MnuFileNew")->trigger();
+    QCOMPARE(f.platform.messageTexts(), QStringList{QStringLiteral("Do you Want to Save Changes?")});
+    QCOMPARE(window->text(), QStringLiteral("R\r\n"));
+    // The answers change, then the old report is saved: it keeps nothing.
+    ResultsChanged(f.app.sessionResults);
+    f.platform.saveAnswers = {f.path(QStringLiteral("r.txt"))};
+    item(*window, "mnufilesave")->trigger();
+    QCOMPARE(f.platform.saveRequests.last().fileName, QStringLiteral("Mood Ann.txt"));
+    QVERIFY(!window->holdsUnkeptReport());
+    QVERIFY(!window->isWindowModified());
+    QVERIFY(!f.app.sessionResults.kept);
+    // Saved: closing asks nothing.
+    f.platform.messages.clear();
+    window->close();
+    QCOMPARE(f.platform.messageTexts(), QStringList());
 }
 
 QTEST_MAIN(TestFrmEdit)
