@@ -800,23 +800,25 @@ void FrmTest::mnutestshow_Click(int index) {
     }
 }
 
-void FrmTest::buildReport() {
+QDateTime FrmTest::reportMoment() const {
     // "TEST COMPLETED:" is the moment the last question was answered; a
     // report of an unfinished session gives the time it was made.
-    const QDateTime at = session.CompletedAt.isValid() ? session.CompletedAt : app.platform.clock().now();
+    return session.CompletedAt.isValid() ? session.CompletedAt : app.platform.clock().now();
+}
+
+void FrmTest::buildReport(const QDateTime& at) {
     reportText =
         BuildReport(app.document, session, ReportNames{app.ClientName, app.settings.AdministratorName},
                     ReportFormat::from(app.settings), ReportMomentAt(at));
 }
 
 void FrmTest::CmdSavePdf_Click() {
-    if (!SaveReportAsPdf(app, this, reportPdf()).isEmpty()) {
+    if (!SaveReportAsPdf(app, this, reportPdf(reportMoment())).isEmpty()) {
         ResultsKept(app.sessionResults);
     }
 }
 
-PdfReportContent FrmTest::reportPdf() const {
-    const QDateTime at = session.CompletedAt.isValid() ? session.CompletedAt : app.platform.clock().now();
+PdfReportContent FrmTest::reportPdf(const QDateTime& at) const {
     return PdfReportForSession(app.document, session,
                                ReportNames{app.ClientName, app.settings.AdministratorName},
                                ReportFormat::from(app.settings), ReportMomentAt(at));
@@ -824,8 +826,10 @@ PdfReportContent FrmTest::reportPdf() const {
 
 void FrmTest::CmdReport_Click() {
     const TestDocument& doc = app.document;
-    buildReport();
-    PdfReportContent pdf = reportPdf();
+    // One moment for the text and the PDF, so that both name the same time.
+    const QDateTime at = reportMoment();
+    buildReport(at);
+    PdfReportContent pdf = reportPdf(at);
     pdf.reportText = reportText;
     // A report shown keeps nothing yet: its window keeps the results once it
     // is saved, printed or exported.
@@ -859,7 +863,7 @@ AutoReportOutcome FrmTest::autosavetextreport() {
         outcome.askedUser = true;
     }
     // Built even when the dialog was cancelled: it counts as a report made.
-    buildReport();
+    buildReport(reportMoment());
     app.AlreadyReported = true;
     if (!path || path->isEmpty()) {
         return outcome;

@@ -194,7 +194,8 @@ private:
     // automatic report (in client mode once the administrator took over).
     void completionAutomation();
     void showCompletionText();
-    void buildReport();
+    QDateTime reportMoment() const;
+    void buildReport(const QDateTime& at);
     // Writes ReportText to path, appended or replacing the file (the planned
     // folder made first when path goes into it), and opens it in the editor
     // with option 24.
@@ -212,7 +213,7 @@ private:
     // The text size keys and the administrator's key, wherever the focus is.
     bool handleWindowKey(const QKeyEvent& key);
     // The session's report as a PDF, at the moment the report gives.
-    PdfReportContent reportPdf() const;
+    PdfReportContent reportPdf(const QDateTime& at) const;
 
     AppState& app;
     SessionAnswers session;

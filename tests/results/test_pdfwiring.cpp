@@ -86,6 +86,7 @@ private Q_SLOTS:
     void reportWindowSavesTheSessionsPdf();
     void textWindowSavesItsText();
     void mainMenuOpensTheResults();
+    void reportAndPdfNameOneMoment();
 };
 
 void TestPdfWiring::completionScreenSavesTheSessionsPdf() {
@@ -169,6 +170,30 @@ void TestPdfWiring::reportWindowSavesTheSessionsPdf() {
         QVERIFY(text.contains(QStringLiteral("Other notes")));
         QVERIFY(!text.contains(QStringLiteral("Scores")));
     }
+}
+
+void TestPdfWiring::reportAndPdfNameOneMoment() {
+    // An unfinished session's report takes the time it is made; a clock that
+    // ticks between two readings must not give the PDF's heading another
+    // time than the text below it, or the heading's lines show twice.
+    Session s;
+    s.platform.fixedClock.at = QDateTime(QDate(2026, 3, 4), QTime(9, 59, 59));
+    s.platform.fixedClock.stepSeconds = 1;
+    QTest::mouseClick(s.find<QPushButton>("Opt_2"), Qt::LeftButton);
+    QTest::mouseClick(s.find<QPushButton>("CmdReport"), Qt::LeftButton);
+    auto* report = TopLevel<frmEdit>(QStringLiteral("frmEdit"));
+    QVERIFY(report);
+    const QString pdf = s.path(QStringLiteral("moment.pdf"));
+    s.platform.saveAnswers = {pdf};
+    report->findChild<QAction*>(QStringLiteral("mnufilesavepdf"))->trigger();
+    QVERIFY(s.platform.messages.isEmpty());
+    QVERIFY(QFile::exists(pdf));
+    if (!HavePdfToText()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    const QString text = PdfText(pdf);
+    QCOMPARE(text.count(QStringLiteral("TEST COMPLETED")), 0);
+    QCOMPARE(text.count(QStringLiteral("Client: Zoë Łukasz")), 1);
 }
 
 void TestPdfWiring::textWindowSavesItsText() {

@@ -4,7 +4,9 @@
 
 namespace quillet {
 
-ScriptedPlatform::ScriptedPlatform() : fixedClock(QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53))) {}
+ScriptedPlatform::ScriptedPlatform() {
+    fixedClock.at = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+}
 
 MessageAnswer ScriptedPlatform::message(const MessageRequest& request, QWidget*) {
     messages.append(request);

@@ -43,7 +43,18 @@ public:
     MemorySettingsStore store;
     // The real workbook engine, recorded; tests may inject failures.
     WorkbookRecorder workbookRecorder;
-    FixedClock fixedClock;
+    // The time every reading gives; with stepSeconds set, each reading moves
+    // it on by that much (a clock that ticks while the code runs).
+    struct ScriptedClock : Clock {
+        QDateTime now() const override {
+            const QDateTime reading = at;
+            at = at.addSecs(stepSeconds);
+            return reading;
+        }
+        mutable QDateTime at;
+        int stepSeconds = 0;
+    };
+    ScriptedClock fixedClock;
 
     struct Launch {
         QString program;
