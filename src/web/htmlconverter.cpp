@@ -273,11 +273,9 @@ QString RebuildLines(QStringView decoded) {
     return text;
 }
 
-bool ReadTextLines(const QString& path, QString* text, QString* error) {
-    const auto fail = [error](const QString& reason) {
-        if (error) {
-            *error = reason;
-        }
+bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason) {
+    const auto fail = [reason](const QString& why) {
+        *reason = why;
         return false;
     };
     const QFileInfo info(path);
@@ -291,9 +289,21 @@ bool ReadTextLines(const QString& path, QString* text, QString* error) {
     if (!file.open(QIODevice::ReadOnly)) {
         return fail(file.errorString());
     }
-    const QByteArray bytes = file.readAll();
+    *bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         return fail(file.errorString());
+    }
+    return true;
+}
+
+bool ReadTextLines(const QString& path, QString* text, QString* error) {
+    QByteArray bytes;
+    QString reason;
+    if (!ReadWholeFile(path, &bytes, &reason)) {
+        if (error) {
+            *error = reason;
+        }
+        return false;
     }
     *text = RebuildLines(DecodeTestFileBytes(bytes));
     return true;

@@ -80,6 +80,10 @@ QString FillQuestionBlock(const TestDocument& doc, const QString& block, int q, 
 void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
                          HtmlConverterState& state);
 
+// The whole file's bytes; false, with *reason in words, when it cannot be
+// read (missing, a folder, a read error).
+bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* reason);
+
 // Reads a text file as test files are read (UTF-8, else Windows-1252; lines
 // ending in CR LF, LF or a lone CR) and rebuilds it with LineBreak after every
 // line, the last one included. False, with *error naming the reason, when

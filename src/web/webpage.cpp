@@ -197,24 +197,11 @@ QString FreeTestId(const QString& page) {
 }
 
 bool ReadPageSource(const QString& path, QString* text, QString* message) {
-    const auto fail = [&](const QString& reason) {
+    QByteArray bytes;
+    QString reason;
+    if (!ReadWholeFile(path, &bytes, &reason)) {
         *message = QStringLiteral("The file %1 cannot be read: %2").arg(path, reason);
         return false;
-    };
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
-        return fail(QStringLiteral("the file does not exist"));
-    }
-    if (info.isDir()) {
-        return fail(QStringLiteral("it is a folder, not a file"));
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return fail(file.errorString());
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        return fail(file.errorString());
     }
     *text = RebuildLines(decodePage(bytes));
     return true;
