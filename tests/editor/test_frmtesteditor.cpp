@@ -7,6 +7,7 @@
 #include "document/testreader.h"
 #include "document/testwriter.h"
 #include "editor/frmtesteditor.h"
+#include "editor/questionstab.h"
 #include "support/scriptedplatform.h"
 #include "ui/gradientwidget.h"
 #include "ui/menulabel.h"
@@ -53,6 +54,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
+
+// The option lines of a test begun from nothing.
+const QByteArray NewTestOptions =
+    "[REPORT TITLE]\r\n[REPORT SUBSCALES]\r\n[REPORT TOTAL SCORE]\r\n[REPORT ANALYSIS]\r\n"
+    "[PROMPT CLIENT NAME]\r\n[INCLUDE CLIENT NAME IN EXCEL FILE]\r\n[INCLUDE DATE IN EXCEL FILE]\r\n"
+    "[INCLUDE SUB-SCALES IN EXCEL FILE]\r\n[INCLUDE TOTAL SCORE IN EXCEL FILE]\r\n";
 
 const QByteArray Sleep =
     "[TITLE]Sleep habits[/TITLE]\r\n[SUBSCALES]\r\n[S]Rest\r\n[SIG]0 to 4 =Well.[/SIG]\r\n"
@@ -458,9 +465,9 @@ void TestFrmTestEditor::homePageOfANewTest() {
                "Edit this test as a new test, or choose 'Open' from the file menu."));
     QVERIFY(!e.find(S("Frame23"))->isVisibleTo(e.window));
     QVERIFY(!e.action(S("savehtml"))->isEnabled());
-    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("Return To Main Menu"));
-    QCOMPARE(e.find<QPushButton>(S("Command1"))->text(), S("Save Test"));
-    QCOMPARE(e.find<QPushButton>(S("Quit"))->text(), S("Quit"));
+    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("&Return To Main Menu"));
+    QCOMPARE(e.find<QPushButton>(S("Command1"))->text(), S("&Save Test"));
+    QCOMPARE(e.find<QPushButton>(S("Quit"))->text(), S("&Quit"));
     QCOMPARE(e.window->size(),
              QSize(TwipsToPixels(frmTestEditor::WidthTwips), TwipsToPixels(frmTestEditor::HeightTwips)));
 }
@@ -507,7 +514,7 @@ void TestFrmTestEditor::tabsShowTheirPages() {
         QCOMPARE(pageWidget->isVisible(), i == tab);
         QCOMPARE(pageWidget->isEnabled(), i == tab);
     }
-    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("Return To Editor Menu"));
+    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("&Return To Editor Menu"));
     QCOMPARE(e.window->helpTopic(), QStringLiteral("editor-%1").arg(4002 + tab));
     e.window->hlp_Click();
     QCOMPARE(e.platform.helpTopics, QStringList{QStringLiteral("editor-%1").arg(4002 + tab)});
@@ -613,7 +620,11 @@ void TestFrmTestEditor::saveQuestionOnEveryLeavingPath() {
         e.action(S("mnuop_1"))->trigger(); // other.qvr, first by name
     }
     if (edited) {
-        QCOMPARE(e.platform.messages.size(), 1);
+        // After a save, only the note on what the test lacks may follow.
+        QCOMPARE(e.platform.messages.size(), saved ? 2 : 1);
+        if (saved) {
+            QVERIFY(e.platform.messages.last().text.startsWith(S("The test was saved. Please note:")));
+        }
         const MessageRequest& asked = e.platform.messages.first();
         QCOMPARE(asked.text, S("Do you Want to Save Changes?"));
         QCOMPARE(asked.title, S("Confirm"));
@@ -662,7 +673,7 @@ void TestFrmTestEditor::newTestSavesUntitledWithoutADialog() {
     e.click(S("Command1"));
     QVERIFY(e.platform.saveRequests.isEmpty());
     QVERIFY(e.platform.messages.isEmpty());
-    QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Fresh[/TITLE]\r\n\r\n"));
+    QCOMPARE(readFile(e.path(S("untitled.qvr"))), "[TITLE]Fresh[/TITLE]\r\n\r\n" + NewTestOptions);
     QCOMPARE(e.window->windowTitle(), S("Quillet Editor - ") + e.path(S("untitled.qvr")) + S("[*]"));
     QVERIFY(!e.window->isWindowModified());
     QVERIFY(e.app.document.TestFileText.isEmpty());
@@ -672,7 +683,7 @@ void TestFrmTestEditor::newTestSavesUntitledWithoutADialog() {
     e.action(S("mnufilesave"))->trigger();
     QVERIFY(e.platform.messages.isEmpty());
     QVERIFY(e.find(S("picOptions_0"))->isVisible()); // the menu's save keeps the page
-    QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Fresher[/TITLE]\r\n\r\n"));
+    QCOMPARE(readFile(e.path(S("untitled.qvr"))), "[TITLE]Fresher[/TITLE]\r\n\r\n" + NewTestOptions);
     // Leaving now asks nothing.
     e.click(S("Quit"));
     QVERIFY(e.platform.messages.isEmpty());
@@ -703,7 +714,7 @@ void TestFrmTestEditor::untitledOfAnotherTestIsNotReplacedUnasked() {
     QCOMPARE(e.platform.messages.first().buttons, MessageButtons::YesNo);
     if (replaced) {
         QCOMPARE(e.platform.messages.size(), 1);
-        QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Mine[/TITLE]\r\n\r\n"));
+        QCOMPARE(readFile(e.path(S("untitled.qvr"))), "[TITLE]Mine[/TITLE]\r\n\r\n" + NewTestOptions);
     } else {
         QCOMPARE(e.platform.messageTexts().last(), S("Test Cannot Be Saved"));
         QCOMPARE(readFile(e.path(S("untitled.qvr"))), before);
@@ -758,10 +769,12 @@ void TestFrmTestEditor::failedSaveSaysWhyAndKeepsTheFile() {
 void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("written");
-    QTest::newRow("Yes") << int(MessageAnswer::Yes) << true;
-    QTest::newRow("No") << int(MessageAnswer::No) << false;
+    QTest::newRow("OK") << int(MessageAnswer::Ok) << true;
+    QTest::newRow("Cancel") << int(MessageAnswer::Cancel) << false;
 }
 
+// Every text the file cannot hold is named with its page and field; OK saves
+// them made safe (nothing gained, nothing cut), Cancel shows the first.
 void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout() {
     QFETCH(int, answer);
     QFETCH(bool, written);
@@ -769,19 +782,68 @@ void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout() {
     const QString file = e.path(S("sleep.qvr"));
     writeFile(file, Sleep);
     e.open(file);
+    e.tab(0);
+    e.type(S("txtCompletion"), S("[/COMPLETION MESSAGE] [TITLE]Other[/TITLE][Q]Injected question[/Q]"));
+    QVERIFY(e.find(S("txtCompletion"))->property("unkept").toBool()); // marked as typed
+    QVERIFY(!e.find(S("txtTitle"))->property("unkept").toBool());
+    e.tab(1);
+    e.choose(S("ListSubScale"), 0);
+    e.type(S("txtSubScale"), S("Mood [core]"));
+    e.click(S("CmdSubScaleAdd_4"));
+    e.type(S("txtSubScaleSigLow"), S("5"));
+    e.type(S("txtSubScaleSigHigh"), S("9"));
+    e.type(S("txtSubScaleSig"), S("High[/SIG] cut"));
+    QVERIFY(e.find(S("txtSubScaleSig"))->property("unkept").toBool());
+    e.click(S("CmdSubScaleAdd_2"));
+    e.tab(2);
+    e.choose(S("ListTemplate"), 1);
+    e.type(S("txtTemplate"), S("Often [V=9]"));
+    e.type(S("txtValueTemplate"), S("-7"));
+    e.click(S("Cmdtemplate_2"));
     e.tab(3); // shows the last question, 2
-    e.type(S("txtQuestion"), S("Do you nap [often]?"));
+    e.type(S("txtQuestion"), S("Is this [/Q] safe?"));
     e.click(S("CmdQuestion_2"));
     e.platform.messageAnswers << MessageAnswer(answer);
     e.click(S("Command1"));
-    QCOMPARE(e.platform.messages.first().text, UnkeptPartQuestion(S("question 2")));
-    QCOMPARE(e.platform.messages.first().buttons, MessageButtons::YesNo);
-    QCOMPARE(readFile(file).contains("[Q]Do you nap [often]?"), written);
-    QCOMPARE(e.window->isWindowModified(), !written);
-    if (!written) {
-        QCOMPARE(e.platform.messageTexts().last(), S("Test Cannot Be Saved"));
-        QCOMPARE(readFile(file), Sleep);
+    const MessageRequest asked = e.platform.messages.first();
+    QCOMPARE(asked.buttons, MessageButtons::OkCancel);
+    const QStringList named = {S("About Test: the completion message"),
+                               S("Sub-Scales: the name of sub-scale 1"),
+                               S("Sub-Scales: the text of range 2 of sub-scale 1"), S("Template: answer 2"),
+                               S("Questions: the text of question 2")};
+    for (const QString& place : named) {
+        QVERIFY2(asked.text.contains(S("- ") + place + S("\r\n")),
+                 qPrintable(place + S(" in: ") + asked.text));
     }
+    QCOMPARE(asked.text.count(S("\r\n- ")), named.size());
+    if (!written) {
+        QCOMPARE(e.platform.messages.size(), 1);
+        QCOMPARE(readFile(file), Sleep);
+        QVERIFY(e.window->isWindowModified());
+        // The first of them is shown, with the focus.
+        QCOMPARE(e.window->shownPage(), 0);
+        QVERIFY(e.find(S("picOptions_0"))->isVisible());
+        QCOMPARE(e.window->focusWidget(), e.find(S("txtCompletion")));
+        return;
+    }
+    QVERIFY(!e.window->isWindowModified());
+    // Read back: no question gained, every value and text whole.
+    TestDocument back;
+    QVERIFY(LoadTestFile(back, file));
+    ParseTest(back);
+    QCOMPARE(back.QuestionCount, Number(2));
+    QCOMPARE(back.QuestionText(2), S("Is this (/Q) safe?"));
+    QCOMPARE(back.TestTitle, S("Sleep habits"));
+    QCOMPARE(back.TestCompletionMessage,
+             S("(/COMPLETION MESSAGE) (TITLE)Other(/TITLE)(Q)Injected question(/Q)"));
+    QCOMPARE(back.SubscaleName(1), S("Mood (core)"));
+    QCOMPARE(back.SubscaleAnalysisCount(1), Number(2));
+    QCOMPARE(back.SubscaleAnalysisText(1, 2), S("High(/SIG) cut"));
+    QCOMPARE(back.TemplateAnswerText(2), S("Often (V=9)"));
+    QCOMPARE(back.TemplateAnswerValue(2), Number(-7));
+    // The editor shows what was written.
+    QCOMPARE(e.app.document.QuestionText(2), back.QuestionText(2));
+    QVERIFY(UnkeptTexts(e.app.document).isEmpty());
 }
 
 void TestFrmTestEditor::unchangedTestSavesAsFormatted_data() {
@@ -808,7 +870,10 @@ void TestFrmTestEditor::unchangedTestSavesAsFormatted() {
     }
     QVERIFY(!e.window->isWindowModified());
     e.click(S("Command1"));
-    QVERIFY(e.platform.messages.isEmpty());
+    // Nothing is asked; only the note on what the test lacks may follow the save.
+    for (const QString& text : e.platform.messageTexts()) {
+        QVERIFY2(text.startsWith(S("The test was saved. Please note:")), qPrintable(text));
+    }
     QCOMPARE(readFile(file), readFile(formatted));
 }
 
@@ -939,10 +1004,10 @@ void TestFrmTestEditor::questionsPage() {
     for (const char* name : {"CmdQuestion_1", "CmdQuestion_2", "CmdQuestNav_0", "CmdQuestNav_1"}) {
         QVERIFY2(!e.usable(S(name)), name);
     }
-    QCOMPARE(e.find<QPushButton>(S("CmdQuestNav_1"))->text(), S("Foward"));
+    QCOMPARE(e.find<QPushButton>(S("CmdQuestNav_1"))->text(), S("Fo&ward"));
     // Type labels: Template hidden without a template; Long Answer chosen.
     QVERIFY(!e.find(S("ChkQType_0"))->isVisibleTo(e.window));
-    e.window->ChkQType_Click(LongAnswer);
+    e.window->questionsTab().chooseType(LongAnswer);
     QVERIFY(!e.find(S("Frame6"))->isVisibleTo(e.window));
     for (const char* text : {"Night?", "Day?", "Why?"}) {
         e.type(S("txtQuestion"), S(text));
@@ -960,7 +1025,7 @@ void TestFrmTestEditor::questionsPage() {
     QCOMPARE(e.find<QPlainTextEdit>(S("txtQuestion"))->toPlainText(), S("Why?"));
     e.click(S("CmdQuestNav_0"));
     e.type(S("txtQuestion"), S("Day time?"));
-    e.window->ChkQType_Click(ShortAnswer);
+    e.window->questionsTab().chooseType(ShortAnswer);
     e.click(S("CmdQuestion_2"));
     QCOMPARE(e.app.document.QuestionText(2), S("Day time?"));
     QCOMPARE(e.app.document.QuestionType(2), Number(ShortAnswer));
@@ -974,7 +1039,7 @@ void TestFrmTestEditor::multichoiceAnswersThroughThePage() {
     Editor e;
     e.open();
     e.tab(3);
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     QVERIFY(e.find(S("Frame6"))->isVisibleTo(e.window));
     auto* answers = e.find<QGroupBox>(S("FrameAnswer"));
     QCOMPARE(answers->title(), S("New Answer (Total = 0)"));
@@ -1000,10 +1065,10 @@ void TestFrmTestEditor::multichoiceAnswersThroughThePage() {
     QCOMPARE(e.app.document.AnswerValue(1, 2), Number(0));
     // The next new question still offers the two answers until Clear.
     e.click(S("CmdQuestNav_1"));
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     QCOMPARE(answers->title(), S("Answer 2 of 2"));
     e.click(S("CmdQuestNav_4"));
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     QCOMPARE(answers->title(), S("New Answer (Total = 0)"));
 }
 
@@ -1113,7 +1178,9 @@ void TestFrmTestEditor::analysisPage() {
 
 void TestFrmTestEditor::optionBoxesAndClientNameRule() {
     Editor e;
-    e.open();
+    // A test read from a file keeps exactly its options: here none.
+    writeFile(e.path(S("plain.qvr")), "[TITLE]Plain[/TITLE]\r\n");
+    e.open(e.path(S("plain.qvr")));
     e.tab(5);
     // A test without the client-name prompt: 18..21 greyed out.
     for (int i : {18, 19, 20, 21}) {
@@ -1255,13 +1322,13 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
     e.tab(3);
     auto* subscale = e.find<QComboBox>(S("QuestionSS"));
     // Template, sub-scale 1.
-    e.window->ChkQType_Click(TemplateChoice);
+    e.window->questionsTab().chooseType(TemplateChoice);
     e.type(S("txtQuestion"), S("Do you watch a screen late?"));
     subscale->setCurrentIndex(1);
     e.click(S("CmdQuestion_0"));
     // Multichoice with its own answers, sub-scale 2.
     e.click(S("CmdQuestNav_1"));
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     for (const auto& [text, value] : {std::pair{"Before ten", "0"}, {"After midnight", "3"}}) {
         e.type(S("txtAnswer"), S(text));
         e.type(S("txtAnswerVal"), S(value));
@@ -1272,18 +1339,19 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
     e.click(S("CmdQuestion_0"));
     // Short and long answers take no sub-scale.
     e.click(S("CmdQuestNav_4"));
-    e.window->ChkQType_Click(ShortAnswer);
+    e.window->questionsTab().chooseType(ShortAnswer);
     e.type(S("txtQuestion"), S("What do you read?"));
     subscale->setCurrentIndex(1);
     e.click(S("CmdQuestion_0"));
     e.click(S("CmdQuestNav_1"));
-    e.window->ChkQType_Click(LongAnswer);
+    e.window->questionsTab().chooseType(LongAnswer);
     e.type(S("txtQuestion"), S("Describe an evening."));
     e.click(S("CmdQuestion_0"));
 
     e.tab(5);
+    // A new test reports its title, scores and analysis and asks for the client.
     for (int i : {1, 5, 6, 9, 10}) {
-        e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i))->click();
+        QVERIFY(e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i))->isChecked());
     }
     e.find<QCheckBox>(S("ChkTestOptions_2"))->click();
     e.tab(6);
@@ -1301,7 +1369,7 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
     QFile::remove(file);
     e.platform.saveAnswers << file;
     e.click(S("Command1"));
-    QVERIFY(e.platform.messages.isEmpty());
+    QVERIFY2(e.platform.messages.isEmpty(), qPrintable(e.platform.messageTexts().join(u'|')));
     QVERIFY(!e.window->isWindowModified());
 
     const QByteArray expected =
@@ -1319,6 +1387,8 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
         "[Q]Describe an evening.\r\n[QT]3[/QT]\r\n[/Q]\r\n"
         "[NAVIGATION BUTTONS]\r\n[REPORT TITLE]\r\n[REPORT SUBSCALES]\r\n[REPORT TOTAL SCORE]\r\n"
         "[REPORT ANALYSIS]\r\n[PROMPT CLIENT NAME]\r\n[AUTOSAVE REPORT AS CLIENT]\r\n"
+        "[INCLUDE CLIENT NAME IN EXCEL FILE]\r\n[INCLUDE DATE IN EXCEL FILE]\r\n"
+        "[INCLUDE SUB-SCALES IN EXCEL FILE]\r\n[INCLUDE TOTAL SCORE IN EXCEL FILE]\r\n"
         "[REPORT DIR]/data/reports[/REPORT DIR]\r\n[EXCEL DIR]/data/books[/EXCEL DIR]\r\n"
         "[EXCEL FILE NAME]results[/EXCEL FILE NAME]\r\n[AUTOSAVE FILENAME]evening[/AUTOSAVE FILENAME]\r\n";
     QCOMPARE(readFile(file), expected);
@@ -1358,10 +1428,10 @@ void TestFrmTestEditor::pagesAtTheDesignedSize() {
     }
     for (int step = 0; question >= 0 && e.window->questionPage().CurrentQuestion != question && step < 10;
          ++step) {
-        e.window->CmdQuestNav_Click(1);
+        e.window->questionsTab().move(QuestionsTab::Move(1));
     }
     if (type >= 0) {
-        e.window->ChkQType_Click(type);
+        e.window->questionsTab().chooseType(type);
     }
     // Let the pages lay themselves out as they do between the user's clicks.
     QTest::qWait(100);
@@ -1396,8 +1466,8 @@ void TestFrmTestEditor::screenshots() {
     for (int tab = 0; tab < 8; ++tab) {
         e.tab(tab);
         if (tab == 3) {
-            e.window->CmdQuestNav_Click(0);
-            e.window->ChkQType_Click(OwnChoice); // the answer area as well
+            e.window->questionsTab().move(QuestionsTab::Move(0));
+            e.window->questionsTab().chooseType(OwnChoice); // the answer area as well
         }
         shoot(QStringLiteral("%1-page").arg(tab + 1));
     }
