@@ -58,7 +58,7 @@ SubscalesTab::SubscalesTab(AppState& app, EditorDocument& editor) : EditorTab(ap
     // Add and Edit have no letter left on this page beside the sub-scale's own
     // buttons: Return in the range boxes presses Add.
     const std::pair<Button, const char*> rangeCaptions[4] = {
-        {AddRange, "Add"}, {DeleteRange, "De&lete"}, {EditRange, "Edit"}, {Clear, "C&lear"}};
+        {AddRange, "Add"}, {DeleteRange, "De&lete"}, {EditRange, "Edit"}, {Clear, "&Clear"}};
     for (const auto& [i, caption] : rangeCaptions) {
         buttons[i] = makeButton(named("CmdSubScaleAdd", i), QString::fromLatin1(caption), analysis);
         rangeButtons->addWidget(buttons[i]);
