@@ -496,13 +496,6 @@ QString UnkeptPart(const TestDocument& doc) {
     return read.size() == written.size() ? QString() : QStringLiteral("the test");
 }
 
-QString UnkeptPartQuestion(const QString& part) {
-    return QStringLiteral("The test file cannot keep ") + part +
-           QStringLiteral(" as it stands: a text holds a tag in square brackets, which the file would read "
-                          "differently.") +
-           LineBreak + QStringLiteral("Save the test anyway?");
-}
-
 // ---- Texts the file cannot hold
 
 int PageOfField(TextField field) {

@@ -147,8 +147,6 @@ Outcome DeleteTemplateAnswer(TestDocument& doc, int sel);
 // unreadable. Names the first part of the document that would not read back
 // as it stands ("question 3", "the introduction"); empty when all would.
 QString UnkeptPart(const TestDocument& doc);
-// The question asked before such a test is written anyway.
-QString UnkeptPartQuestion(const QString& part);
 
 // The texts a test holds, by the field that shows each. `index` and `sub`
 // name the entry: the sub-scale and its range, the question and its answer,
