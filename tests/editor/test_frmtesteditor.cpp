@@ -1486,6 +1486,15 @@ void TestFrmTestEditor::screenshots() {
         }
         shoot(QStringLiteral("%1-page").arg(tab + 1));
     }
+    // Enlarged, the boxes and lists take the room.
+    e.window->resize(e.window->size() * 1.6);
+    for (int tab = 0; tab < 5; ++tab) {
+        e.tab(tab);
+        if (tab == 3) {
+            e.window->questionsTab().chooseType(OwnChoice);
+        }
+        shoot(QStringLiteral("%1-page-enlarged").arg(tab + 1));
+    }
 }
 
 // Only a test begun from nothing changes; a file keeps exactly its options.
