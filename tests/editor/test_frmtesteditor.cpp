@@ -468,6 +468,7 @@ private Q_SLOTS:
     void questionListShowsEveryQuestion();
     void pagesGrowWithTheWindow_data();
     void pagesGrowWithTheWindow();
+    void editorOpenedByAnotherWindowComesToTheFront();
 };
 
 void TestFrmTestEditor::homePageOfANewTest() {
@@ -1968,6 +1969,51 @@ void TestFrmTestEditor::pagesGrowWithTheWindow() {
     const QStringList faults = layoutFaults(e.window);
     QVERIFY2(faults.isEmpty(),
              qPrintable(QStringLiteral("%1 faults, the first: %2").arg(faults.size()).arg(faults.value(0))));
+}
+
+// As the session's Edit Current Test does: a window in front of the main menu
+// opens the editor and closes. The editor is then the active window; under a
+// window system with a window manager (QT_QPA_PLATFORM=xcb) it is also the one
+// the window manager reports as active.
+void TestFrmTestEditor::editorOpenedByAnotherWindowComesToTheFront() {
+    Editor e;
+    const QString file = e.path(S("sleep.qvr"));
+    writeFile(file, Sleep);
+    // The main menu, and the session begun from it in front of it.
+    e.navigator.showMainMenu();
+    QWidget* menu = e.app.mainMenu.data();
+    QVERIFY(menu);
+    if (!QTest::qWaitForWindowActive(menu)) {
+        QSKIP("the window system makes no window active");
+    }
+    TestDocument& doc = e.app.document;
+    doc.TestFileName = file;
+    QVERIFY(LoadTestFile(doc, file));
+    ParseTest(doc);
+    QWidget* session = e.navigator.showSession();
+    session->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(session));
+    QTest::qWait(200);
+    auto* edit = session->findChild<QAction*>(S("edittest"));
+    QVERIFY(edit);
+    edit->trigger();
+    QTest::qWait(500); // the window manager hands the focus on after the session is gone
+    QWidget* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"frmTestEditor" && w->isVisible()) {
+            editor = w;
+        }
+    }
+    QVERIFY(editor);
+    QCOMPARE(QApplication::activeWindow(), editor);
+    if (QGuiApplication::platformName() == u"xcb" &&
+        !QStandardPaths::findExecutable(S("xdotool")).isEmpty()) {
+        QProcess xdotool;
+        xdotool.start(S("xdotool"), {S("getactivewindow")});
+        QVERIFY(xdotool.waitForFinished(5000));
+        QCOMPARE(QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed().toULongLong(),
+                 qulonglong(editor->winId()));
+    }
 }
 
 QTEST_MAIN(TestFrmTestEditor)
