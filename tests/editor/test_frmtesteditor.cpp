@@ -1928,10 +1928,13 @@ void TestFrmTestEditor::pagesGrowWithTheWindow_data() {
                  {1, "ListSubScaleSig"},
                  {2, "ListTemplate"},
                  {3, "txtQuestion"},
-                 {4, "ListTotalAnalysis"}};
+                 {4, "ListTotalAnalysis"},
+                 {5, ""},
+                 {6, ""},
+                 {7, ""}};
     for (const auto& p : pages) {
         for (double scale : {1.0, 1.4, 2.0}) {
-            QTest::newRow(QStringLiteral("%1 at %2").arg(S(p.grows)).arg(scale).toUtf8().constData())
+            QTest::newRow(QStringLiteral("page %1 at %2").arg(p.tab + 1).arg(scale).toUtf8().constData())
                 << p.tab << S(p.grows) << scale;
         }
     }
@@ -1954,12 +1957,13 @@ void TestFrmTestEditor::pagesGrowWithTheWindow() {
     const QSize designed(TwipsToPixels(frmTestEditor::WidthTwips), TwipsToPixels(frmTestEditor::HeightTwips));
     QCOMPARE(e.window->minimumSize(), designed);
     QTest::qWait(50);
-    const QSize small = e.find(grows)->size();
+    // The option pages hold no box that needs the room: they only keep their rules.
+    const QSize small = grows.isEmpty() ? QSize() : e.find(grows)->size();
     e.window->resize(QSize(int(designed.width() * scale), int(designed.height() * scale)));
     QTest::qWait(100);
     QCOMPARE(e.window->size(), QSize(int(designed.width() * scale), int(designed.height() * scale)));
-    const QSize now = e.find(grows)->size();
-    if (scale > 1) {
+    const QSize now = grows.isEmpty() ? QSize() : e.find(grows)->size();
+    if (scale > 1 && !grows.isEmpty()) {
         QVERIFY2(
             now.height() > small.height() + designed.height() * (scale - 1) / 6,
             qPrintable(
