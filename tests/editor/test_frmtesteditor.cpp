@@ -1487,6 +1487,14 @@ void TestFrmTestEditor::screenshots() {
         }
         shoot(QStringLiteral("%1-page").arg(tab + 1));
     }
+    // A range that cannot be added says why; a text the file cannot hold is marked.
+    e.tab(1);
+    e.choose(S("ListSubScale"), 0);
+    e.type(S("txtSubScaleSigLow"), S("10"));
+    e.type(S("txtSubScaleSigHigh"), S("0"));
+    e.type(S("txtSubScaleSig"), S("Worth a word [see notes]"));
+    shoot(S("2-page-entry-problems"));
+    e.click(S("CmdSubScaleAdd_6"));
     // Enlarged, the boxes and lists take the room.
     e.window->resize(e.window->size() * 1.6);
     for (int tab = 0; tab < 5; ++tab) {
