@@ -45,6 +45,7 @@ AutomationTab::AutomationTab(AppState& app, EditorDocument& editor) : OptionBoxe
     bindText(reportFolder, &TestDocument::ReportDirectory, 5, TextField::ReportDirectory);
     bindText(fileName, &TestDocument::AutosaveFileName, 6, TextField::AutosaveFileName);
     connect(chooser, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    AssignAccessKeys(this);
 }
 
 void AutomationTab::chooseFolder() {

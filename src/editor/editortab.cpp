@@ -5,6 +5,7 @@
 #include "ui/twips.h"
 #include "ui/widgettext.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -213,6 +214,50 @@ void addOnReturn(QWidget* box, QPushButton* button) {
                              ? QStringLiteral("Return presses %1; Shift+Return breaks the line.")
                              : QStringLiteral("Return presses %1.");
     box->setWhatsThis(hint.arg(QString(button->text()).remove(u'&')));
+}
+
+void AssignAccessKeys(QWidget* page) {
+    // The menus (File, Edit, Options, Help) and the window's own buttons
+    // (Return To ..., Save Test, Quit).
+    QString used = QStringLiteral("FEOHRSQ");
+    auto take = [&used](const QString& caption) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty()) {
+            used += key.toString().right(1).toUpper();
+        }
+    };
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            take(button->text());
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            take(label->text());
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            take(frame->title());
+        }
+    }
+    for (QCheckBox* box : page->findChildren<QCheckBox*>()) {
+        const QString caption = box->text();
+        if (!QKeySequence::mnemonic(caption).isEmpty()) {
+            continue;
+        }
+        qsizetype chosen = -1;
+        // Word starts first, then any letter.
+        for (int pass = 0; pass < 2 && chosen < 0; ++pass) {
+            for (qsizetype i = 0; i < caption.size(); ++i) {
+                const QChar c = caption[i];
+                const bool wordStart = i == 0 || !caption[i - 1].isLetterOrNumber();
+                if (c.isLetter() && c.unicode() < 0x80 && (pass == 1 || wordStart) &&
+                    !used.contains(c.toUpper())) {
+                    chosen = i;
+                    break;
+                }
+            }
+        }
+        if (chosen >= 0) {
+            used += caption[chosen].toUpper();
+            box->setText(QString(caption).insert(chosen, u'&'));
+        }
+    }
 }
 
 QLabel* makeHint(const QString& name, QWidget* parent) {

@@ -121,6 +121,11 @@ void markUnkept(QWidget* box, const QString& reason);
 // several lines Shift+Return breaks the line.
 void addOnReturn(QWidget* box, QPushButton* button);
 
+// Gives every check box of `page` that has none an access key of its own: the
+// first letter of its caption (the start of a word first) that no menu, no
+// window button and no other control of the page uses.
+void AssignAccessKeys(QWidget* page);
+
 // The hint beside an entry box: the reason an entry cannot be added.
 QLabel* makeHint(const QString& name, QWidget* parent);
 void setHint(QLabel* hint, const QString& reason);

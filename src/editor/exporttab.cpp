@@ -49,6 +49,7 @@ ExportTab::ExportTab(AppState& app, EditorDocument& editor) : OptionBoxesTab(app
     bindText(folder, &TestDocument::ExcelDirectory, 7, TextField::ExcelDirectory);
     bindText(fileName, &TestDocument::ExcelFileName, 8, TextField::ExcelFileName);
     connect(chooser, &QPushButton::clicked, this, [this] { chooseFolder(); });
+    AssignAccessKeys(this);
 }
 
 void ExportTab::chooseFolder() {

@@ -42,6 +42,7 @@ OptionsTab::OptionsTab(AppState& app, EditorDocument& editor) : OptionBoxesTab(a
     outer->addWidget(report);
     outer->addWidget(tests);
     outer->addStretch(1);
+    AssignAccessKeys(this);
 }
 
 void OptionsTab::refresh(unsigned parts) {

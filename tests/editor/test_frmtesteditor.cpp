@@ -1206,7 +1206,7 @@ void TestFrmTestEditor::optionBoxesAndClientNameRule() {
                                               6, 6, 6, 6, 7, 7, 7, 6, 6, 7, 7, 7, 7, 7, 7, 7};
     for (int i = 1; i <= ReportOptionCount; ++i) {
         auto* box = e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i));
-        QCOMPARE(box->text(), ReportOptionBoxCaption(i));
+        QCOMPARE(QString(box->text()).remove(u'&'), ReportOptionBoxCaption(i));
         QVERIFY2(e.find(QStringLiteral("picOptions_%1").arg(pages[i]))->isAncestorOf(box),
                  qPrintable(box->text()));
         if (!FollowsClientName(i)) {
@@ -1815,7 +1815,7 @@ void TestFrmTestEditor::accessKeysDoNotClashOnAPage() {
         if (!w->isVisibleTo(e.window)) {
             continue;
         }
-        if (auto* button = qobject_cast<QAbstractButton*>(w); button && !qobject_cast<QCheckBox*>(w)) {
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             add(button->text(), w->objectName());
             buttons += QKeySequence::mnemonic(button->text()).isEmpty() ? 0 : 1;
         } else if (auto* label = qobject_cast<QLabel*>(w)) {
