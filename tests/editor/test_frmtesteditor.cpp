@@ -1681,6 +1681,11 @@ void TestFrmTestEditor::addSaysWhyItCannot() {
     QCOMPARE(e.usable(button), reason.isEmpty());
     QCOMPARE(label->isVisibleTo(e.window), !reason.isEmpty());
     QCOMPARE(label->text(), reason);
+    // The reason fits the page at its designed size.
+    QVERIFY(QTest::qWaitForWindowExposed(e.window));
+    QTest::qWait(50);
+    const QStringList faults = layoutFaults(e.window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(S("; "))));
 }
 
 // A text of several lines is one row of its list, a mark for each line
