@@ -785,8 +785,13 @@ QString UnkeptTextsMessage(const QList<UnkeptText>& texts) {
     QString message = QStringLiteral("The test file cannot hold these texts as they stand: a tag in square "
                                      "brackets in them would be read as part of the file.") +
                       LineBreak + LineBreak;
-    for (const UnkeptText& t : texts) {
-        message += QStringLiteral("- ") + DescribeUnkept(t) + LineBreak;
+    // A message box has room for a screenful; the rest are counted.
+    constexpr qsizetype Listed = 20;
+    for (qsizetype i = 0; i < texts.size() && i < Listed; ++i) {
+        message += QStringLiteral("- ") + DescribeUnkept(texts[i]) + LineBreak;
+    }
+    if (texts.size() > Listed) {
+        message += QStringLiteral("- and %1 more").arg(texts.size() - Listed) + LineBreak;
     }
     message += LineBreak + QStringLiteral("OK saves them with their square brackets written as round ones. "
                                           "Cancel shows the first of them.");

@@ -1203,6 +1203,10 @@ void TestEditorCore::keepableTextsReadBackAsSaved() {
         QVERIFY(message.contains(S("- ") + d + LineBreak));
     }
     QVERIFY(!UnkeptPart(doc).isEmpty());
+    // A long list is cut to a screenful.
+    const QList<UnkeptText> many(25, UnkeptText{TextField::Question, 1, 0});
+    QCOMPARE(UnkeptTextsMessage(many).count(S("- Questions: the text of question 1\r\n")), 20);
+    QVERIFY(UnkeptTextsMessage(many).contains(S("- and 5 more\r\n")));
     MakeKeepable(doc, unkept);
     QVERIFY(UnkeptTexts(doc).isEmpty());
     QCOMPARE(UnkeptPart(doc), QString());
