@@ -13,6 +13,8 @@
 #include "textedit/frmedit.h"
 #include "web/dialoghtml.h"
 
+#include <QTimer>
+
 namespace quillet {
 
 WindowNavigator::WindowNavigator(AppState& app) : app(app) {
@@ -40,6 +42,15 @@ QWidget* WindowNavigator::showEditor() {
     auto* editor = new frmTestEditor(app);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
+    // The window that opened the editor closes next, and the window system
+    // would hand the focus to the one behind it (the main menu): the editor
+    // comes to the front with the focus, now and once that window is gone.
+    editor->raise();
+    editor->activateWindow();
+    QTimer::singleShot(0, editor, [editor] {
+        editor->raise();
+        editor->activateWindow();
+    });
     return editor;
 }
 

@@ -3,6 +3,7 @@
 // the line and column of the file as written.
 #include "toolcommands.h"
 
+#include "core/testwarnings.h"
 #include "document/testreader.h"
 
 #include <algorithm>
@@ -22,7 +23,10 @@ const QString checkUsage =
                    "capacity, sub-scale numbers that name no sub-scale, question types other\n"
                    "than 0 to 3, bracket tags the format does not know (such as a\n"
                    "misspelt option tag), and question tags written inside the title or\n"
-                   "the long texts. A malformed file is reported as an error.\n\n"
+                   "the long texts. It also warns when the test would report nothing at all\n"
+                   "(no report option gives the report anything to say) and when a\n"
+                   "multiple-choice question has no sub-scale while the test has sub-scales.\n"
+                   "A malformed file is reported as an error.\n\n"
                    "exit status: 0 clean, 1 warnings only, 2 an error (a malformed or\n"
                    "unreadable file) or bad arguments\n");
 
@@ -154,6 +158,25 @@ void findQuestionTagsInTexts(const QString& text, std::vector<Finding>& findings
     }
 }
 
+// What makes the test fall short in use although the file reads: each at
+// its question's start tag, or at the start of the file.
+void findTestWarnings(const TestDocument& read, const QString& text, std::vector<Finding>& findings) {
+    const QList<TestWarning> warnings = TestWarningsOf(read);
+    if (warnings.isEmpty()) {
+        return;
+    }
+    std::vector<qsizetype> starts;
+    for (qsizetype at = text.indexOf(u"[Q]", 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(u"[Q]", at + 3, Qt::CaseInsensitive)) {
+        starts.push_back(at);
+    }
+    for (const TestWarning& warning : warnings) {
+        const std::size_t q = std::size_t(warning.question);
+        const qsizetype at = (q >= 1 && q <= starts.size()) ? starts[q - 1] : 0;
+        findings.push_back(Finding{at, false, warning.message});
+    }
+}
+
 // Line and column (both from 1, columns in characters) of positions in the
 // decoded file, asked for in increasing order: each character is walked once.
 class LineCursor {
@@ -228,6 +251,9 @@ int checkFile(const QString& path) {
     }
     findUnknownTags(doc.TestFileText, collector.findings);
     findQuestionTagsInTexts(doc.TestFileText, collector.findings);
+    if (!refused && notText.isEmpty()) {
+        findTestWarnings(application, doc.TestFileText, collector.findings);
+    }
     std::stable_sort(collector.findings.begin(), collector.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.position < b.position; });
 

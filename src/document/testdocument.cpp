@@ -160,4 +160,18 @@ void ResetTest(TestDocument& doc) {
     doc.QuestionCount = 0;
 }
 
+void SetNewTestOptions(TestDocument& doc) {
+    for (int i = 1; i <= TestOptionCount; ++i) {
+        doc.TestOptions(i) = false;
+    }
+    for (int i = 1; i <= ReportOptionCount; ++i) {
+        doc.ReportOptions(i) = false;
+    }
+    for (int i : {ReportOption::Title, ReportOption::Subscales, ReportOption::TotalScore,
+                  ReportOption::Analysis, ReportOption::PromptClientName, ReportOption::ExcelClientName,
+                  ReportOption::ExcelDate, ReportOption::ExcelTotalScore, ReportOption::ExcelSubscales}) {
+        doc.ReportOptions(i) = true;
+    }
+}
+
 } // namespace quillet

@@ -222,4 +222,11 @@ private:
 // counts).
 void ResetTest(TestDocument& doc);
 
+// The options a test begun from nothing starts with, so that its first
+// report and export say something: the report's title, sub-scale scores,
+// total score and analysis, the prompt for the client's name, and the export
+// of the client, the date, the total and the sub-scales. Every other option is
+// cleared. A test read from a file keeps exactly the options the file holds.
+void SetNewTestOptions(TestDocument& doc);
+
 } // namespace quillet

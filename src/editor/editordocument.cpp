@@ -121,23 +121,23 @@ void DocumentSnapshot::restore(TestDocument& doc) const {
 class SnapshotCommand : public QUndoCommand {
 public:
     SnapshotCommand(EditorDocument& owner, const QString& label, DocumentSnapshot before,
-                    DocumentSnapshot after, int mergeId)
+                    DocumentSnapshot after, int mergeId, int place)
         : QUndoCommand(label), owner(owner), before(std::move(before)), after(std::move(after)),
-          mergeId(mergeId) {}
+          mergeId(mergeId), place(place) {}
 
-    void undo() override { owner.apply(before); }
+    void undo() override { owner.apply(before, place); }
     void redo() override {
         // The edit itself already changed the document when it was recorded.
         if (recorded) {
             recorded = false;
             return;
         }
-        owner.apply(after);
+        owner.apply(after, place);
     }
     int id() const override { return mergeId; }
     bool mergeWith(const QUndoCommand* other) override {
         const auto* next = static_cast<const SnapshotCommand*>(other);
-        if (next->mergeId != mergeId || next->before.parts() != before.parts()) {
+        if (next->mergeId != mergeId || next->before.parts() != before.parts() || next->place != place) {
             return false;
         }
         after = next->after;
@@ -152,6 +152,7 @@ private:
     DocumentSnapshot before;
     DocumentSnapshot after;
     int mergeId;
+    int place;
     bool recorded = true;
 };
 
@@ -170,7 +171,8 @@ bool EditorDocument::change(const QString& label, unsigned parts,
     if (after == before) {
         return false;
     }
-    undo.push(new SnapshotCommand(*this, label, std::move(before), std::move(after), mergeId));
+    undo.push(new SnapshotCommand(*this, label, std::move(before), std::move(after), mergeId, currentPlace));
+    Q_EMIT changed(parts);
     return true;
 }
 
@@ -182,9 +184,9 @@ void EditorDocument::markSaved() {
     undo.setClean();
 }
 
-void EditorDocument::apply(const DocumentSnapshot& snapshot) {
+void EditorDocument::apply(const DocumentSnapshot& snapshot, int place) {
     snapshot.restore(doc);
-    Q_EMIT restored(snapshot.parts());
+    Q_EMIT restored(snapshot.parts(), place);
 }
 
 } // namespace quillet

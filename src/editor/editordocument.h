@@ -90,6 +90,11 @@ public:
     bool change(const QString& label, unsigned parts, const std::function<void(TestDocument&)>& edit,
                 int mergeId = -1);
 
+    // The page the following changes are made on (an index the window gives,
+    // -1 none): undo and redo report it, so that the change can be shown.
+    void setPlace(int place) { currentPlace = place; }
+    int place() const { return currentPlace; }
+
     // The document now holds what its file holds (loaded, new or saved under a
     // new name): no history, not modified.
     void reset();
@@ -97,16 +102,20 @@ public:
     void markSaved();
 
 Q_SIGNALS:
-    // The document was changed by undo or redo: views show it again.
-    void restored(unsigned parts);
+    // The document was changed by a step of its own: views show `parts` again.
+    void changed(unsigned parts);
+    // The document was changed by undo or redo, back to or on from a change
+    // made on `place`: views show `parts` again.
+    void restored(unsigned parts, int place);
     void modifiedChanged(bool modified);
 
 private:
     friend class SnapshotCommand;
-    void apply(const DocumentSnapshot& snapshot);
+    void apply(const DocumentSnapshot& snapshot, int place);
 
     TestDocument& doc;
     QUndoStack undo;
+    int currentPlace = -1;
 };
 
 } // namespace quillet

@@ -54,6 +54,79 @@ QString EditorHomeText(const QString& testFileName) {
     return text;
 }
 
+QString OneLine(const QString& text) {
+    QString line = text;
+    line.replace(LineBreak, QStringLiteral(" \u23ce "));
+    line.replace(u'\r', QStringLiteral(" \u23ce "));
+    line.replace(u'\n', QStringLiteral(" \u23ce "));
+    return line;
+}
+
+QString NumberProblem(const QString& what, const QString& text) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || WholeNumber(text)) {
+        return {};
+    }
+    bool number = false;
+    trimmed.toDouble(&number);
+    if (number) {
+        return what + QStringLiteral(" %1 is out of range: it must lie from -32768 to 32767.").arg(trimmed);
+    }
+    return what + QStringLiteral(" \"%1\" is not a whole number.").arg(trimmed);
+}
+
+QString RangeProblem(const QString& low, const QString& high) {
+    const QString lowProblem = NumberProblem(QStringLiteral("The low end"), low);
+    if (!lowProblem.isEmpty()) {
+        return lowProblem;
+    }
+    const QString highProblem = NumberProblem(QStringLiteral("The high end"), high);
+    if (!highProblem.isEmpty()) {
+        return highProblem;
+    }
+    const auto from = WholeNumber(low);
+    const auto to = WholeNumber(high);
+    if (from && to && *from > *to) {
+        return QStringLiteral("The range is reversed: its low end %1 is above its high end %2.")
+            .arg(*from)
+            .arg(*to);
+    }
+    return {};
+}
+
+QString QuestionTypeCaption(Number type) {
+    switch (type) {
+    case TemplateChoice:
+        return QStringLiteral("Template");
+    case OwnChoice:
+        return QStringLiteral("Multichoice");
+    case ShortAnswer:
+        return QStringLiteral("Short Answer");
+    case LongAnswer:
+        return QStringLiteral("Long Answer");
+    default:
+        return QString::number(type);
+    }
+}
+
+QStringList QuestionRows(const TestDocument& doc) {
+    constexpr qsizetype Start = 60;
+    QStringList rows;
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        QString row = QStringLiteral("%1. ").arg(q) + QuestionTypeCaption(doc.QuestionType(q));
+        const int s = doc.QuestionSubscale(q);
+        if (s >= 1 && s <= doc.SubscaleCount) {
+            row += QStringLiteral(" (") + OneLine(doc.SubscaleName(s)) + u')';
+        }
+        QString text = OneLine(doc.QuestionText(q));
+        if (text.size() > Start) {
+            text = text.left(Start) + QChar(0x2026);
+        }
+        rows << row + QStringLiteral(": ") + text;
+    }
+    return rows;
+}
+
 QString RangeRow(Number low, Number high, const QString& text) {
     return QString::number(low) + QStringLiteral(" to ") + QString::number(high) + QStringLiteral(" = ") +
            text;
@@ -423,11 +496,322 @@ QString UnkeptPart(const TestDocument& doc) {
     return read.size() == written.size() ? QString() : QStringLiteral("the test");
 }
 
-QString UnkeptPartQuestion(const QString& part) {
-    return QStringLiteral("The test file cannot keep ") + part +
-           QStringLiteral(" as it stands: a text holds a tag in square brackets, which the file would read "
-                          "differently.") +
-           LineBreak + QStringLiteral("Save the test anyway?");
+// ---- Texts the file cannot hold
+
+int PageOfField(TextField field) {
+    switch (field) {
+    case TextField::Title:
+    case TextField::Introduction:
+    case TextField::Instructions:
+    case TextField::Completion:
+        return 0;
+    case TextField::SubscaleName:
+    case TextField::SubscaleRange:
+        return 1;
+    case TextField::TemplateAnswer:
+        return 2;
+    case TextField::Question:
+    case TextField::Answer:
+        return 3;
+    case TextField::TotalRange:
+        return 4;
+    case TextField::ReportDirectory:
+    case TextField::AutosaveFileName:
+        return 6;
+    case TextField::ExcelDirectory:
+    case TextField::ExcelFileName:
+        return 7;
+    }
+    return 0;
+}
+
+QString DescribeUnkept(const UnkeptText& t) {
+    switch (t.field) {
+    case TextField::Title:
+        return QStringLiteral("About Test: the title");
+    case TextField::Introduction:
+        return QStringLiteral("About Test: the introduction");
+    case TextField::Instructions:
+        return QStringLiteral("About Test: the instructions");
+    case TextField::Completion:
+        return QStringLiteral("About Test: the completion message");
+    case TextField::SubscaleName:
+        return QStringLiteral("Sub-Scales: the name of sub-scale %1").arg(t.index);
+    case TextField::SubscaleRange:
+        return QStringLiteral("Sub-Scales: the text of range %1 of sub-scale %2").arg(t.sub).arg(t.index);
+    case TextField::TemplateAnswer:
+        return QStringLiteral("Template: answer %1").arg(t.index);
+    case TextField::Question:
+        return QStringLiteral("Questions: the text of question %1").arg(t.index);
+    case TextField::Answer:
+        return QStringLiteral("Questions: answer %1 of question %2").arg(t.sub).arg(t.index);
+    case TextField::TotalRange:
+        return QStringLiteral("Analysis: the text of total score range %1").arg(t.index);
+    case TextField::ReportDirectory:
+        return QStringLiteral("Automation: the base directory for reports");
+    case TextField::AutosaveFileName:
+        return QStringLiteral("Automation: the report file name");
+    case TextField::ExcelDirectory:
+        return QStringLiteral("Export: the directory for reports");
+    case TextField::ExcelFileName:
+        return QStringLiteral("Export: the Excel file name");
+    }
+    return {};
+}
+
+namespace {
+
+// A test that holds `text` in `field` and as little else as the field needs.
+TestDocument probeFor(TextField field, const QString& text, Number type) {
+    TestDocument probe;
+    // Every test read back has a title; the probe's is one that needs no reading.
+    probe.TestTitle = QStringLiteral("T");
+    switch (field) {
+    case TextField::Title:
+        probe.TestTitle = text;
+        break;
+    case TextField::Introduction:
+        probe.TestIntroduction = text;
+        break;
+    case TextField::Instructions:
+        probe.TestInstructions = text;
+        break;
+    case TextField::Completion:
+        probe.TestCompletionMessage = text;
+        break;
+    case TextField::SubscaleName:
+    case TextField::SubscaleRange:
+        probe.SubscaleCount = 1;
+        probe.SubscaleName(1) = field == TextField::SubscaleName ? text : QStringLiteral("S");
+        probe.SubscaleAnalysisCount(1) = 1;
+        probe.SubscaleAnalysisLow(1, 1) = 0;
+        probe.SubscaleAnalysisHigh(1, 1) = 1;
+        probe.SubscaleAnalysisText(1, 1) = field == TextField::SubscaleRange ? text : QStringLiteral("R");
+        break;
+    case TextField::TotalRange:
+        probe.TotalAnalysisCount = 1;
+        probe.TotalAnalysisLow(1) = 0;
+        probe.TotalAnalysisHigh(1) = 1;
+        probe.TotalAnalysisText(1) = text;
+        break;
+    case TextField::TemplateAnswer:
+        probe.TemplateCount = 1;
+        probe.TemplateAnswerText(1) = text;
+        probe.TemplateAnswerValue(1) = -7;
+        break;
+    case TextField::Question:
+    case TextField::Answer:
+        probe.QuestionCount = 1;
+        probe.QuestionText(1) = field == TextField::Question ? text : QStringLiteral("Q");
+        probe.QuestionType(1) = field == TextField::Answer ? Number(OwnChoice) : type;
+        if (probe.QuestionType(1) == OwnChoice) {
+            probe.AnswerCount(1) = 1;
+            probe.AnswerText(1, 1) = field == TextField::Answer ? text : QStringLiteral("A");
+            probe.AnswerValue(1, 1) = -7;
+        }
+        break;
+    case TextField::ReportDirectory:
+        probe.ReportDirectory = text;
+        break;
+    case TextField::AutosaveFileName:
+        probe.AutosaveFileName = text;
+        break;
+    case TextField::ExcelDirectory:
+        probe.ExcelDirectory = text;
+        break;
+    case TextField::ExcelFileName:
+        probe.ExcelFileName = text;
+        break;
+    }
+    return probe;
+}
+
+// Whether the file reads the document back as it stands.
+bool readsBack(const TestDocument& doc, bool title) {
+    TestDocument back;
+    back.TestFileText = JoinTestFileLines(TestFileContent(doc));
+    try {
+        ParseTest(back);
+    } catch (const FileFormatError&) {
+        return false;
+    }
+    const QList<Part> written = parts(doc, title);
+    const QList<Part> read = parts(back, title);
+    if (written.size() != read.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        if (read[i].name != written[i].name || read[i].content != written[i].content) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString textOfField(const TestDocument& doc, const UnkeptText& t) {
+    switch (t.field) {
+    case TextField::Title:
+        return doc.TestTitle;
+    case TextField::Introduction:
+        return doc.TestIntroduction;
+    case TextField::Instructions:
+        return doc.TestInstructions;
+    case TextField::Completion:
+        return doc.TestCompletionMessage;
+    case TextField::SubscaleName:
+        return doc.SubscaleName(t.index);
+    case TextField::SubscaleRange:
+        return doc.SubscaleAnalysisText(t.index, t.sub);
+    case TextField::TotalRange:
+        return doc.TotalAnalysisText(t.index);
+    case TextField::TemplateAnswer:
+        return doc.TemplateAnswerText(t.index);
+    case TextField::Question:
+        return doc.QuestionText(t.index);
+    case TextField::Answer:
+        return doc.AnswerText(t.index, t.sub);
+    case TextField::ReportDirectory:
+        return doc.ReportDirectory;
+    case TextField::AutosaveFileName:
+        return doc.AutosaveFileName;
+    case TextField::ExcelDirectory:
+        return doc.ExcelDirectory;
+    case TextField::ExcelFileName:
+        return doc.ExcelFileName;
+    }
+    return {};
+}
+
+QString& fieldOf(TestDocument& doc, const UnkeptText& t) {
+    switch (t.field) {
+    case TextField::Title:
+        return doc.TestTitle;
+    case TextField::Introduction:
+        return doc.TestIntroduction;
+    case TextField::Instructions:
+        return doc.TestInstructions;
+    case TextField::Completion:
+        return doc.TestCompletionMessage;
+    case TextField::SubscaleName:
+        return doc.SubscaleName(t.index);
+    case TextField::SubscaleRange:
+        return doc.SubscaleAnalysisText(t.index, t.sub);
+    case TextField::TotalRange:
+        return doc.TotalAnalysisText(t.index);
+    case TextField::TemplateAnswer:
+        return doc.TemplateAnswerText(t.index);
+    case TextField::Question:
+        return doc.QuestionText(t.index);
+    case TextField::Answer:
+        return doc.AnswerText(t.index, t.sub);
+    case TextField::ReportDirectory:
+        return doc.ReportDirectory;
+    case TextField::AutosaveFileName:
+        return doc.AutosaveFileName;
+    case TextField::ExcelDirectory:
+        return doc.ExcelDirectory;
+    case TextField::ExcelFileName:
+        break;
+    }
+    return doc.ExcelFileName;
+}
+
+Number questionTypeOf(const TestDocument& doc, const UnkeptText& t) {
+    return t.field == TextField::Question ? doc.QuestionType(t.index) : Number(ShortAnswer);
+}
+
+} // namespace
+
+bool FileKeeps(TextField field, const QString& text, Number type) {
+    if (text.isEmpty()) {
+        return true;
+    }
+    // Only texts that hold a tag's characters or a paragraph mark can read
+    // back otherwise; the rest need no reading.
+    if (!text.contains(u'[') && !text.contains(u']') && !text.contains(u'<')) {
+        return true;
+    }
+    return readsBack(probeFor(field, text, type), true);
+}
+
+QString UnkeptReason(TextField field, const QString& text, Number type) {
+    if (FileKeeps(field, text, type)) {
+        return {};
+    }
+    return QStringLiteral("The test file cannot hold this text as it stands: a tag in square brackets (or "
+                          "\"<P>\") in it would be read as part of the file. Saving writes its square "
+                          "brackets as round ones.");
+}
+
+QList<UnkeptText> UnkeptTexts(const TestDocument& doc) {
+    QList<UnkeptText> out;
+    auto check = [&](TextField field, int index, int sub, const QString& text, Number type = ShortAnswer) {
+        if (!FileKeeps(field, text, type)) {
+            out << UnkeptText{field, index, sub};
+        }
+    };
+    check(TextField::Title, 0, 0, doc.TestTitle);
+    check(TextField::Introduction, 0, 0, doc.TestIntroduction);
+    check(TextField::Instructions, 0, 0, doc.TestInstructions);
+    check(TextField::Completion, 0, 0, doc.TestCompletionMessage);
+    for (int s = 1; s <= doc.SubscaleCount; ++s) {
+        check(TextField::SubscaleName, s, 0, doc.SubscaleName(s));
+        for (int r = 1; r <= doc.SubscaleAnalysisCount(s); ++r) {
+            check(TextField::SubscaleRange, s, r, doc.SubscaleAnalysisText(s, r));
+        }
+    }
+    for (int k = 1; k <= doc.TemplateCount; ++k) {
+        check(TextField::TemplateAnswer, k, 0, doc.TemplateAnswerText(k));
+    }
+    for (int q = 1; q <= doc.QuestionCount; ++q) {
+        check(TextField::Question, q, 0, doc.QuestionText(q), doc.QuestionType(q));
+        if (doc.QuestionType(q) == OwnChoice) {
+            for (int a = 1; a <= doc.AnswerCount(q); ++a) {
+                check(TextField::Answer, q, a, doc.AnswerText(q, a));
+            }
+        }
+    }
+    for (int k = 1; k <= doc.TotalAnalysisCount; ++k) {
+        check(TextField::TotalRange, k, 0, doc.TotalAnalysisText(k));
+    }
+    check(TextField::ReportDirectory, 0, 0, doc.ReportDirectory);
+    check(TextField::AutosaveFileName, 0, 0, doc.AutosaveFileName);
+    check(TextField::ExcelDirectory, 0, 0, doc.ExcelDirectory);
+    check(TextField::ExcelFileName, 0, 0, doc.ExcelFileName);
+    return out;
+}
+
+QString UnkeptTextsMessage(const QList<UnkeptText>& texts) {
+    QString message = QStringLiteral("The test file cannot hold these texts as they stand: a tag in square "
+                                     "brackets in them would be read as part of the file.") +
+                      LineBreak + LineBreak;
+    // A message box has room for a screenful; the rest are counted.
+    constexpr qsizetype Listed = 20;
+    for (qsizetype i = 0; i < texts.size() && i < Listed; ++i) {
+        message += QStringLiteral("- ") + DescribeUnkept(texts[i]) + LineBreak;
+    }
+    if (texts.size() > Listed) {
+        message += QStringLiteral("- and %1 more").arg(texts.size() - Listed) + LineBreak;
+    }
+    message += LineBreak + QStringLiteral("OK saves them with their square brackets written as round ones. "
+                                          "Cancel shows the first of them.");
+    return message;
+}
+
+QString KeepableText(TextField field, const QString& text, Number type) {
+    QString kept = text;
+    kept.replace(u'[', u'(');
+    kept.replace(u']', u')');
+    if (!FileKeeps(field, kept, type)) {
+        kept.replace(u'<', QChar(0x2039));
+    }
+    return kept;
+}
+
+void MakeKeepable(TestDocument& doc, const QList<UnkeptText>& texts) {
+    for (const UnkeptText& t : texts) {
+        fieldOf(doc, t) = KeepableText(t.field, textOfField(doc, t), questionTypeOf(doc, t));
+    }
 }
 
 // ---- Derived data

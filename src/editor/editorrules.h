@@ -51,6 +51,16 @@ AnswerValue ToAnswerValue(const QString& text);
 
 // ---- Texts the window shows.
 
+// A text on one row of a list: each line break shown as " ⏎ ".
+QString OneLine(const QString& text);
+// Why the number box `what` ("The low end", "The value") cannot be taken as
+// it stands: it is no number, or one beyond -32768..32767. Empty when it can
+// be taken, and when the box is empty.
+QString NumberProblem(const QString& what, const QString& text);
+// Why a score range's two bounds cannot be added: a bound is no whole number,
+// or the low end is above the high end. Empty when they can.
+QString RangeProblem(const QString& low, const QString& high);
+
 // "Quillet Editor - " + the file name, or "Quillet Editor - Untitled".
 QString EditorCaption(const QString& testFileName);
 // The home page's status text (lines joined by CR LF).
@@ -66,6 +76,13 @@ QStringList SubscaleNames(const TestDocument& doc);
 // The entries of QuestionSS: `none` ("<none>" or "<None>") and the names, so an
 // entry's position is its sub-scale number.
 QStringList QuestionSubscaleEntries(const TestDocument& doc, const QString& none);
+
+// The rows of the Questions page's question list: "3. Multichoice (Rest): Do
+// you nap?", the sub-scale left out when there is none, the text cut after 60
+// characters.
+QStringList QuestionRows(const TestDocument& doc);
+// The caption of a question type (0..3): "Template", "Multichoice", ...
+QString QuestionTypeCaption(Number type);
 
 // The captions of the File menu's test list for the given file names (at most
 // 10 are used): "&1 name" .. "&9 name", then "10 name" without an access key.
@@ -130,8 +147,54 @@ Outcome DeleteTemplateAnswer(TestDocument& doc, int sel);
 // unreadable. Names the first part of the document that would not read back
 // as it stands ("question 3", "the introduction"); empty when all would.
 QString UnkeptPart(const TestDocument& doc);
-// The question asked before such a test is written anyway.
-QString UnkeptPartQuestion(const QString& part);
+
+// The texts a test holds, by the field that shows each. `index` and `sub`
+// name the entry: the sub-scale and its range, the question and its answer,
+// the total-score range or the template answer (1-based).
+enum class TextField {
+    Title,
+    Introduction,
+    Instructions,
+    Completion,
+    SubscaleName,
+    SubscaleRange,
+    TotalRange,
+    TemplateAnswer,
+    Question,
+    Answer,
+    ReportDirectory,
+    AutosaveFileName,
+    ExcelDirectory,
+    ExcelFileName,
+};
+
+struct UnkeptText {
+    TextField field = TextField::Title;
+    int index = 0;
+    int sub = 0;
+    friend bool operator==(const UnkeptText&, const UnkeptText&) = default;
+};
+
+// The editor page that shows a field (0..7, as the tabs stand).
+int PageOfField(TextField field);
+// "About Test: the completion message", "Questions: the text of question 3".
+QString DescribeUnkept(const UnkeptText& text);
+
+// Whether the file reads `text` back as it stands when it is `field`'s text
+// (`type` is the question's type for a question text). Empty texts are kept.
+bool FileKeeps(TextField field, const QString& text, Number type = ShortAnswer);
+// The reason shown on a field whose text the file cannot hold; empty when it can.
+QString UnkeptReason(TextField field, const QString& text, Number type = ShortAnswer);
+// Every text of the document that the file would not read back as it stands,
+// in the order of the pages.
+QList<UnkeptText> UnkeptTexts(const TestDocument& doc);
+// The warning before saving such a test: every such text, with its page and field.
+QString UnkeptTextsMessage(const QList<UnkeptText>& texts);
+// The text the file keeps in place of `text`: its square brackets written as
+// round ones and, where that is not enough, "<" as "‹".
+QString KeepableText(TextField field, const QString& text, Number type = ShortAnswer);
+// Puts the keepable form of each listed text into the document.
+void MakeKeepable(TestDocument& doc, const QList<UnkeptText>& texts);
 
 // ---- Derived data.
 

@@ -1,28 +1,23 @@
 // The test editor window: a home page and eight tab pages over the shared
 // test document, the File, Edit, Options and Help menus, and saving.
 //
-// The window holds no copy of the test: every control is filled from the
-// document and every change goes into it at once, as one step of the
+// The window holds no copy of the test: each page (editortab.h) fills its
+// controls from the document and changes it at once, as one step of the
 // editor's document (editordocument.h), which also knows whether the test
-// differs from its file. The rules of the pages are in editorrules.h and
-// questionpage.h; this class maps controls to them and back.
+// differs from its file. After every change the window has each page show
+// the parts that changed. The window itself keeps the menus, the home page
+// and the file commands.
 #pragma once
 
 #include "editor/editordocument.h"
-#include "editor/questionpage.h"
+#include "editor/editorrules.h"
 
 #include <QMainWindow>
 
 class QAction;
-class QCheckBox;
-class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
@@ -30,9 +25,18 @@ class QTabBar;
 namespace quillet {
 
 struct AppState;
+class AboutTab;
+class AnalysisTab;
+class AutomationTab;
+class EditorTab;
+class ExportTab;
 class GradientWidget;
 class MenuLabel;
-class QuestionTypeLabel;
+class OptionsTab;
+class QuestionPage;
+class QuestionsTab;
+class SubscalesTab;
+class TemplateTab;
 
 class frmTestEditor : public QMainWindow {
     Q_OBJECT
@@ -42,7 +46,8 @@ public:
     ~frmTestEditor() override;
 
     EditorDocument& editorDocument() { return editor; }
-    const QuestionPage& questionPage() const { return page; }
+    QuestionsTab& questionsTab() { return *questions; }
+    const QuestionPage& questionPage() const;
 
     // Public procedures.
     void updatefilelist();
@@ -65,17 +70,12 @@ public:
     void gen_Click();
     void about_Click();
     void hlp_Click();
-    void CmdQuestion_Click(int index);
-    void CmdQuestNav_Click(int index);
-    void ChkQType_Click(int type);
-    void CmdSubScaleAdd_Click(int index);
-    void CmdTotalAdd_Click(int index);
-    void Cmdtemplate_Click(int index);
-    void Command3_Click(int index);
 
+    // The tab page shown, -1 for the home page.
+    int shownPage() const { return shownTab; }
     // The help topic F1 opens now: the shown page's context, else the editor's.
     QString helpTopic() const;
-    // The designed window size, in twips.
+    // The designed window size, in twips: also the smallest.
     static constexpr double WidthTwips = 7995;
     static constexpr double HeightTwips = 6825;
 
@@ -86,16 +86,6 @@ protected:
 private:
     void buildControls();
     void buildMenus();
-    QWidget* buildAboutPage();
-    QWidget* buildSubscalesPage();
-    QWidget* buildTemplatePage();
-    QWidget* buildQuestionsPage();
-    QWidget* buildAnalysisPage();
-    QWidget* buildOptionsPage();
-    QWidget* buildAutomationPage();
-    QWidget* buildExportPage();
-    QCheckBox* reportBox(int i, QWidget* parent);
-    QGroupBox* reportGroup(const QString& title, std::initializer_list<int> options, QWidget* parent);
 
     void Form_Load();
     void ShowEditorHome();
@@ -106,36 +96,20 @@ private:
     void newTest();
     bool leave();
     void updateCaption();
-
-    // Filling the controls from the document.
-    void fillTexts();
-    void fillOptions();
-    void fillSubscaleLists(const QString& none);
-    void fillTemplate();
-    void showQuestionView();
-    void showAnswerView();
-    void paintQuestionTypes();
-    void ShowSubscaleRanges(int s);
-    void ShowTotalRanges();
-    void CheckTotalRangeEntry();
-    void CheckSubscaleRangeEntry();
-    void templateEntryCheck();
-    void applyClientNameRule();
-    void restored(unsigned parts);
-
-    void typed(QString TestDocument::*field, int box, const QString& text);
-    bool run(const QString& label, unsigned parts, const std::function<Outcome(TestDocument&)>& edit);
+    // Brings tab page `tab` to the front; `clicked` when the user chose its tab.
+    void showPage(int tab, bool clicked);
+    // Every page shows `parts` of the document again.
+    void refreshPages(unsigned parts);
+    // The texts the file cannot hold: asked about, and made safe or shown.
+    bool keepableTexts();
     void tell(const QString& text);
-    int selectedSubscale() const;
-    int selectedRange() const;
-    int selectedTemplate() const;
 
     AppState& app;
     EditorDocument editor;
-    QuestionPage page;
-    int filling = 0;
     bool leaving = false;
     bool SaveAsCancelled = false;
+    // The save was cancelled to show a text the file cannot hold.
+    bool showingUnkept = false;
     // The file this editor loaded or saved: saving over it asks nothing.
     QString ownFile;
     QStringList MenuFileList;
@@ -151,62 +125,25 @@ private:
     QPushButton* Command2 = nullptr;
     QPushButton* Quit = nullptr;
     QTabBar* tbsOptions = nullptr;
-    QWidget* picOptions[8] = {};
     int shownTab = -1; // -1: the home page
+    int selecting = 0; // the tab bar is being set, not clicked
+
+    // The tab pages, picOptions(0..7).
+    AboutTab* about = nullptr;
+    SubscalesTab* subscales = nullptr;
+    TemplateTab* answerTemplate = nullptr;
+    QuestionsTab* questions = nullptr;
+    AnalysisTab* analysis = nullptr;
+    OptionsTab* options = nullptr;
+    AutomationTab* automation = nullptr;
+    ExportTab* exporting = nullptr;
+    EditorTab* picOptions[8] = {};
 
     // Menus.
     QAction* savehtml = nullptr;
     QAction* mnubar = nullptr;
     QMenu* mnuFile = nullptr;
     QAction* mnuop[MenuFileListCapacity + 1] = {};
-
-    // About Test.
-    QLineEdit* txtTitle = nullptr;
-    QPlainTextEdit* txtIntroduction = nullptr;
-    QPlainTextEdit* txtInstructions = nullptr;
-    QPlainTextEdit* txtCompletion = nullptr;
-
-    // Sub-Scales.
-    QLineEdit* txtSubScale = nullptr;
-    QListWidget* ListSubScale = nullptr;
-    QListWidget* ListSubScaleSig = nullptr;
-    QLineEdit* txtSubScaleSigLow = nullptr;
-    QLineEdit* txtSubScaleSigHigh = nullptr;
-    QPlainTextEdit* txtSubScaleSig = nullptr;
-    QPushButton* CmdSubScaleAdd[7] = {};
-
-    // Template.
-    QPlainTextEdit* txtTemplate = nullptr;
-    QLineEdit* txtValueTemplate = nullptr;
-    QListWidget* ListTemplate = nullptr;
-    QPushButton* Cmdtemplate[3] = {};
-
-    // Questions.
-    QGroupBox* FrmQuestion = nullptr;
-    QPlainTextEdit* txtQuestion = nullptr;
-    QComboBox* QuestionSS = nullptr;
-    QuestionTypeLabel* ChkQType[4] = {};
-    QPushButton* CmdQuestion[6] = {};
-    QPushButton* CmdQuestNav[6] = {};
-    QFrame* Frame6 = nullptr;
-    QGroupBox* FrameAnswer = nullptr;
-    QPlainTextEdit* txtAnswer = nullptr;
-    QLineEdit* txtAnswerVal = nullptr;
-
-    // Analysis.
-    QLineEdit* txtTotLow = nullptr;
-    QLineEdit* txtTotHigh = nullptr;
-    QPlainTextEdit* txtTotText = nullptr;
-    QListWidget* ListTotalAnalysis = nullptr;
-    QPushButton* CmdTotalAdd[3] = {};
-    int CurrentTotalRange = 0;
-
-    // Options, Automation, Export.
-    QCheckBox* ChkTestOptions[TestOptionCount + 1] = {};
-    QCheckBox* ChkReportOptions[ReportOptionCount + 1] = {};
-    QLineEdit* txtautosavedirectory[3] = {};
-    QLineEdit* Text1 = nullptr;
-    QPushButton* Command3[2] = {};
 };
 
 } // namespace quillet

@@ -274,6 +274,18 @@ void QuestionPage::AnswerClear() {
     CurrentAnswer = 0;
 }
 
+AnswerButtons QuestionPage::answerButtons(const TestDocument& doc, const QString& text,
+                                          const QString& value) const {
+    AnswerButtons b = answerView(doc).buttons;
+    if (!b.entry) {
+        return b;
+    }
+    const bool whole = WholeNumber(value).has_value();
+    b.add = whole || (value.trimmed().isEmpty() && !text.isEmpty());
+    b.edit = whole && CurrentAnswer != 0;
+    return b;
+}
+
 QuestionButtons QuestionPage::QuestionTextChanged(QuestionButtons buttons, const QString& text) {
     buttons.add = !text.isEmpty();
     return buttons;

@@ -109,6 +109,12 @@ public:
     void AnswerForward(const TestDocument& doc);
     void AnswerClear();
 
+    // The answer buttons for the shown answer when the answer box holds `text`
+    // and the value box `value`: Add needs a whole-number value, or an empty
+    // one with a text (then 0 is stored and the user is told); Edit needs a
+    // whole-number value and a shown answer.
+    AnswerButtons answerButtons(const TestDocument& doc, const QString& text, const QString& value) const;
+
     // Typing rules: the buttons after a change of txtQuestion, txtAnswer or
     // txtAnswerVal.
     static QuestionButtons QuestionTextChanged(QuestionButtons buttons, const QString& text);

@@ -1,5 +1,6 @@
 // The editor's rules and its document, without any window.
 #include "core/testfiles.h"
+#include "core/testwarnings.h"
 #include "document/testreader.h"
 #include "document/testwriter.h"
 #include "editor/editordocument.h"
@@ -138,6 +139,15 @@ private Q_SLOTS:
     void typingBackToTheSavedTextIsNotModified();
     void undoRestoresSubscaleRenumbering();
     void randomEditingKeepsInvariantsAndRoundTrips();
+    void textsTheFileCannotHold_data();
+    void textsTheFileCannotHold();
+    void keepableTextsReadBackAsSaved();
+    void entryProblems_data();
+    void entryProblems();
+    void oneLine();
+    void undoNamesThePlaceOfItsChange();
+    void testWarnings();
+    void newTestOptions();
 };
 
 void TestEditorCore::wholeNumbers_data() {
@@ -1117,6 +1127,196 @@ void TestEditorCore::randomEditingKeepsInvariantsAndRoundTrips() {
         }
         QCOMPARE(actual, expected);
     }
+}
+
+// Each text is checked where it stands: a tag in it that the reader would
+// take for part of the file is found, prose in brackets that reads back is not.
+void TestEditorCore::textsTheFileCannotHold_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("kept");
+    const auto f = [](TextField field) { return int(field); };
+    QTest::newRow("completion message injecting a question")
+        << f(TextField::Completion) << S("[/COMPLETION MESSAGE] [TITLE]x[/TITLE][Q]Injected question[/Q]")
+        << false;
+    QTest::newRow("sub-scale name in brackets") << f(TextField::SubscaleName) << S("Mood [core]") << false;
+    QTest::newRow("range text cut") << f(TextField::SubscaleRange) << S("High[/SIG] rest") << false;
+    QTest::newRow("template answer with a value")
+        << f(TextField::TemplateAnswer) << S("Often [V=9]") << false;
+    QTest::newRow("question end tag") << f(TextField::Question) << S("Is this [/Q] safe?") << false;
+    QTest::newRow("answer end tag") << f(TextField::Answer) << S("Yes[/A]") << false;
+    QTest::newRow("total range") << f(TextField::TotalRange) << S("x[/SIG]") << false;
+    QTest::newRow("paragraph mark") << f(TextField::Introduction) << S("a<P>b") << false;
+    QTest::newRow("option tag in a folder")
+        << f(TextField::ReportDirectory) << S("/r/[REPORT TITLE]") << false;
+    QTest::newRow("plain text") << f(TextField::Question) << S("How often, (if ever)?") << true;
+    QTest::newRow("empty") << f(TextField::Title) << QString() << true;
+    QTest::newRow("a lone less-than") << f(TextField::Introduction) << S("a < b") << true;
+}
+
+void TestEditorCore::textsTheFileCannotHold() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(bool, kept);
+    QCOMPARE(FileKeeps(TextField(field), text), kept);
+    QCOMPARE(UnkeptReason(TextField(field), text).isEmpty(), kept);
+    // The kept form always reads back.
+    QVERIFY(FileKeeps(TextField(field), KeepableText(TextField(field), text)));
+}
+
+// Every unkept text is listed in the order of the pages; made keepable, the
+// test is written and read back with nothing gained, lost or changed.
+void TestEditorCore::keepableTextsReadBackAsSaved() {
+    TestDocument doc = withSubscales({S("Mood [core]"), S("Sleep")});
+    doc.TestTitle = S("T");
+    doc.TestCompletionMessage = S("[/COMPLETION MESSAGE] [TITLE]Other[/TITLE][Q]Injected question[/Q]");
+    AddSubscaleRange(doc, 2, S("0"), S("4"), S("ok"));
+    AddSubscaleRange(doc, 2, S("5"), S("9"), S("High[/SIG] cut"));
+    AddTemplateAnswer(doc, S("Never"), S("0"));
+    AddTemplateAnswer(doc, S("Often [V=9]"), S("-7"));
+    doc.QuestionCount = 2;
+    doc.QuestionText(1) = S("Fine?");
+    doc.QuestionSubscale(1) = 1;
+    doc.QuestionText(2) = S("Is this [/Q] safe?");
+    doc.QuestionType(2) = ShortAnswer;
+    RefreshDerived(doc);
+    const QList<UnkeptText> unkept = UnkeptTexts(doc);
+    QCOMPARE(unkept, QList<UnkeptText>({{TextField::Completion, 0, 0},
+                                        {TextField::SubscaleName, 1, 0},
+                                        {TextField::SubscaleRange, 2, 2},
+                                        {TextField::TemplateAnswer, 2, 0},
+                                        {TextField::Question, 2, 0}}));
+    QStringList described;
+    for (const UnkeptText& t : unkept) {
+        described << DescribeUnkept(t);
+        QCOMPARE(PageOfField(t.field), t.field == TextField::Completion       ? 0
+                                       : t.field == TextField::TemplateAnswer ? 2
+                                       : t.field == TextField::Question       ? 3
+                                                                              : 1);
+    }
+    QCOMPARE(described,
+             QStringList({S("About Test: the completion message"), S("Sub-Scales: the name of sub-scale 1"),
+                          S("Sub-Scales: the text of range 2 of sub-scale 2"), S("Template: answer 2"),
+                          S("Questions: the text of question 2")}));
+    const QString message = UnkeptTextsMessage(unkept);
+    for (const QString& d : described) {
+        QVERIFY(message.contains(S("- ") + d + LineBreak));
+    }
+    QVERIFY(!UnkeptPart(doc).isEmpty());
+    // A long list is cut to a screenful.
+    const QList<UnkeptText> many(25, UnkeptText{TextField::Question, 1, 0});
+    QCOMPARE(UnkeptTextsMessage(many).count(S("- Questions: the text of question 1\r\n")), 20);
+    QVERIFY(UnkeptTextsMessage(many).contains(S("- and 5 more\r\n")));
+    MakeKeepable(doc, unkept);
+    QVERIFY(UnkeptTexts(doc).isEmpty());
+    QCOMPARE(UnkeptPart(doc), QString());
+    TestDocument back;
+    back.TestFileText = JoinTestFileLines(TestFileContent(doc));
+    ParseTest(back);
+    QCOMPARE(back.QuestionCount, Number(2));
+    QCOMPARE(back.TestTitle, S("T"));
+    QCOMPARE(back.TestCompletionMessage,
+             S("(/COMPLETION MESSAGE) (TITLE)Other(/TITLE)(Q)Injected question(/Q)"));
+    QCOMPARE(back.SubscaleName(1), S("Mood (core)"));
+    QCOMPARE(back.SubscaleAnalysisText(2, 2), S("High(/SIG) cut"));
+    QCOMPARE(back.TemplateAnswerValue(2), Number(-7));
+    QCOMPARE(back.QuestionText(2), S("Is this (/Q) safe?"));
+}
+
+void TestEditorCore::entryProblems_data() {
+    QTest::addColumn<QString>("low");
+    QTest::addColumn<QString>("high");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("fine") << S("0") << S("10") << QString();
+    QTest::newRow("equal") << S("5") << S("5") << QString();
+    QTest::newRow("empty boxes say nothing") << QString() << QString() << QString();
+    QTest::newRow("reversed") << S("10") << S("0")
+                              << S("The range is reversed: its low end 10 is above its high end 0.");
+    QTest::newRow("a word") << S("low") << S("3") << S("The low end \"low\" is not a whole number.");
+    QTest::newRow("too big") << S("1") << S("99999")
+                             << S("The high end 99999 is out of range: it must lie from -32768 to 32767.");
+    QTest::newRow("a fraction is rounded") << S("2.5") << S("3") << QString();
+}
+
+void TestEditorCore::entryProblems() {
+    QFETCH(QString, low);
+    QFETCH(QString, high);
+    QFETCH(QString, problem);
+    QCOMPARE(RangeProblem(low, high), problem);
+    // Add may be pressed exactly when no problem is named (and the boxes are filled).
+    if (!low.isEmpty()) {
+        QCOMPARE(CheckSubscaleRangeEntry(1, low, high, S("t")), problem.isEmpty());
+    }
+}
+
+void TestEditorCore::oneLine() {
+    QCOMPARE(OneLine(S("a\r\nb\nc")), S("a \u23ce b \u23ce c"));
+    QCOMPARE(OneLine(S("plain")), S("plain"));
+    TestDocument doc;
+    AddTemplateAnswer(doc, S("Most\r\nnights"), S("2"));
+    QCOMPARE(TemplateRows(doc), QStringList{S("Most\r\nnights (v=2)")}); // the list shows it on one row
+}
+
+void TestEditorCore::undoNamesThePlaceOfItsChange() {
+    TestDocument doc;
+    EditorDocument editor(doc);
+    QSignalSpy restored(&editor, &EditorDocument::restored);
+    QSignalSpy changed(&editor, &EditorDocument::changed);
+    editor.setPlace(1);
+    editor.change(S("Add"), SubscalesPart, [](TestDocument& d) { AddSubscale(d, S("A")); });
+    editor.setPlace(4);
+    editor.change(S("Add"), TotalsPart, [](TestDocument& d) { AddTotalRange(d, S("0"), S("1"), S("x")); });
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.at(1).at(0).toUInt(), unsigned(TotalsPart));
+    editor.setPlace(0);
+    editor.undoStack()->undo();
+    editor.undoStack()->undo();
+    editor.undoStack()->redo();
+    QCOMPARE(restored.size(), 3);
+    QCOMPARE(restored.at(0).at(1).toInt(), 4);
+    QCOMPARE(restored.at(1).at(1).toInt(), 1);
+    QCOMPARE(restored.at(2).at(1).toInt(), 1);
+}
+
+void TestEditorCore::testWarnings() {
+    TestDocument doc;
+    doc.QuestionCount = 1;
+    doc.QuestionText(1) = S("q");
+    QCOMPARE(TestWarnings(doc).size(), 1);
+    QVERIFY(ReportsNothing(doc));
+    doc.ReportOptions(ReportOption::Subscales) = true; // no sub-scales: still nothing
+    QVERIFY(ReportsNothing(doc));
+    doc.ReportOptions(ReportOption::TotalScore) = true;
+    QVERIFY(!ReportsNothing(doc));
+    QVERIFY(TestWarnings(doc).isEmpty());
+    doc = withSubscales({S("A")});
+    doc.ReportOptions(ReportOption::Title) = true;
+    doc.QuestionCount = 3;
+    doc.QuestionType(1) = TemplateChoice;
+    doc.QuestionSubscale(1) = 1;
+    doc.QuestionType(2) = OwnChoice;
+    doc.QuestionType(3) = LongAnswer; // no sub-scale is right for it
+    const QList<TestWarning> warnings = TestWarningsOf(doc);
+    QCOMPARE(warnings.size(), 1);
+    QCOMPARE(warnings.first().question, 2);
+}
+
+void TestEditorCore::newTestOptions() {
+    TestDocument doc;
+    doc.ReportOptions(ReportOption::Introduction) = true;
+    doc.TestOptions(2) = true;
+    SetNewTestOptions(doc);
+    QString tags;
+    for (int i = 1; i <= ReportOptionCount; ++i) {
+        if (doc.ReportOptions(i)) {
+            tags += ReportOptionTag(i);
+        }
+    }
+    QCOMPARE(tags,
+             S("[REPORT TITLE][REPORT SUBSCALES][REPORT TOTAL SCORE][REPORT ANALYSIS][PROMPT CLIENT NAME]"
+               "[INCLUDE CLIENT NAME IN EXCEL FILE][INCLUDE DATE IN EXCEL FILE]"
+               "[INCLUDE SUB-SCALES IN EXCEL FILE][INCLUDE TOTAL SCORE IN EXCEL FILE]"));
+    QVERIFY(!doc.TestOptions(1) && !doc.TestOptions(2));
 }
 
 QTEST_GUILESS_MAIN(TestEditorCore)

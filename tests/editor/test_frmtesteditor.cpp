@@ -7,6 +7,7 @@
 #include "document/testreader.h"
 #include "document/testwriter.h"
 #include "editor/frmtesteditor.h"
+#include "editor/questionstab.h"
 #include "support/scriptedplatform.h"
 #include "ui/gradientwidget.h"
 #include "ui/menulabel.h"
@@ -53,6 +54,12 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(bytes);
 }
+
+// The option lines of a test begun from nothing.
+const QByteArray NewTestOptions =
+    "[REPORT TITLE]\r\n[REPORT SUBSCALES]\r\n[REPORT TOTAL SCORE]\r\n[REPORT ANALYSIS]\r\n"
+    "[PROMPT CLIENT NAME]\r\n[INCLUDE CLIENT NAME IN EXCEL FILE]\r\n[INCLUDE DATE IN EXCEL FILE]\r\n"
+    "[INCLUDE SUB-SCALES IN EXCEL FILE]\r\n[INCLUDE TOTAL SCORE IN EXCEL FILE]\r\n";
 
 const QByteArray Sleep =
     "[TITLE]Sleep habits[/TITLE]\r\n[SUBSCALES]\r\n[S]Rest\r\n[SIG]0 to 4 =Well.[/SIG]\r\n"
@@ -446,6 +453,22 @@ private Q_SLOTS:
     void pagesAtTheDesignedSize_data();
     void pagesAtTheDesignedSize();
     void screenshots();
+    void newTestStartsWithTheOptionsAFirstTestNeeds();
+    void refusedEntryKeepsWhatWasTyped_data();
+    void refusedEntryKeepsWhatWasTyped();
+    void addSaysWhyItCannot_data();
+    void addSaysWhyItCannot();
+    void multiLineEntriesTakeOneRow();
+    void subscaleBoxFollowsTheQuestionType();
+    void undoShowsThePageOfTheChange();
+    void accessKeysDoNotClashOnAPage_data();
+    void accessKeysDoNotClashOnAPage();
+    void returnPressesAdd_data();
+    void returnPressesAdd();
+    void questionListShowsEveryQuestion();
+    void pagesGrowWithTheWindow_data();
+    void pagesGrowWithTheWindow();
+    void editorOpenedByAnotherWindowComesToTheFront();
 };
 
 void TestFrmTestEditor::homePageOfANewTest() {
@@ -458,9 +481,9 @@ void TestFrmTestEditor::homePageOfANewTest() {
                "Edit this test as a new test, or choose 'Open' from the file menu."));
     QVERIFY(!e.find(S("Frame23"))->isVisibleTo(e.window));
     QVERIFY(!e.action(S("savehtml"))->isEnabled());
-    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("Return To Main Menu"));
-    QCOMPARE(e.find<QPushButton>(S("Command1"))->text(), S("Save Test"));
-    QCOMPARE(e.find<QPushButton>(S("Quit"))->text(), S("Quit"));
+    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("&Return To Main Menu"));
+    QCOMPARE(e.find<QPushButton>(S("Command1"))->text(), S("&Save Test"));
+    QCOMPARE(e.find<QPushButton>(S("Quit"))->text(), S("&Quit"));
     QCOMPARE(e.window->size(),
              QSize(TwipsToPixels(frmTestEditor::WidthTwips), TwipsToPixels(frmTestEditor::HeightTwips)));
 }
@@ -507,7 +530,7 @@ void TestFrmTestEditor::tabsShowTheirPages() {
         QCOMPARE(pageWidget->isVisible(), i == tab);
         QCOMPARE(pageWidget->isEnabled(), i == tab);
     }
-    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("Return To Editor Menu"));
+    QCOMPARE(e.find<QPushButton>(S("Command2"))->text(), S("&Return To Editor Menu"));
     QCOMPARE(e.window->helpTopic(), QStringLiteral("editor-%1").arg(4002 + tab));
     e.window->hlp_Click();
     QCOMPARE(e.platform.helpTopics, QStringList{QStringLiteral("editor-%1").arg(4002 + tab)});
@@ -613,7 +636,11 @@ void TestFrmTestEditor::saveQuestionOnEveryLeavingPath() {
         e.action(S("mnuop_1"))->trigger(); // other.qvr, first by name
     }
     if (edited) {
-        QCOMPARE(e.platform.messages.size(), 1);
+        // After a save, only the note on what the test lacks may follow.
+        QCOMPARE(e.platform.messages.size(), saved ? 2 : 1);
+        if (saved) {
+            QVERIFY(e.platform.messages.last().text.startsWith(S("The test was saved. Please note:")));
+        }
         const MessageRequest& asked = e.platform.messages.first();
         QCOMPARE(asked.text, S("Do you Want to Save Changes?"));
         QCOMPARE(asked.title, S("Confirm"));
@@ -662,7 +689,7 @@ void TestFrmTestEditor::newTestSavesUntitledWithoutADialog() {
     e.click(S("Command1"));
     QVERIFY(e.platform.saveRequests.isEmpty());
     QVERIFY(e.platform.messages.isEmpty());
-    QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Fresh[/TITLE]\r\n\r\n"));
+    QCOMPARE(readFile(e.path(S("untitled.qvr"))), "[TITLE]Fresh[/TITLE]\r\n\r\n" + NewTestOptions);
     QCOMPARE(e.window->windowTitle(), S("Quillet Editor - ") + e.path(S("untitled.qvr")) + S("[*]"));
     QVERIFY(!e.window->isWindowModified());
     QVERIFY(e.app.document.TestFileText.isEmpty());
@@ -672,7 +699,7 @@ void TestFrmTestEditor::newTestSavesUntitledWithoutADialog() {
     e.action(S("mnufilesave"))->trigger();
     QVERIFY(e.platform.messages.isEmpty());
     QVERIFY(e.find(S("picOptions_0"))->isVisible()); // the menu's save keeps the page
-    QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Fresher[/TITLE]\r\n\r\n"));
+    QCOMPARE(readFile(e.path(S("untitled.qvr"))), "[TITLE]Fresher[/TITLE]\r\n\r\n" + NewTestOptions);
     // Leaving now asks nothing.
     e.click(S("Quit"));
     QVERIFY(e.platform.messages.isEmpty());
@@ -703,7 +730,7 @@ void TestFrmTestEditor::untitledOfAnotherTestIsNotReplacedUnasked() {
     QCOMPARE(e.platform.messages.first().buttons, MessageButtons::YesNo);
     if (replaced) {
         QCOMPARE(e.platform.messages.size(), 1);
-        QCOMPARE(readFile(e.path(S("untitled.qvr"))), QByteArray("[TITLE]Mine[/TITLE]\r\n\r\n"));
+        QCOMPARE(readFile(e.path(S("untitled.qvr"))), "[TITLE]Mine[/TITLE]\r\n\r\n" + NewTestOptions);
     } else {
         QCOMPARE(e.platform.messageTexts().last(), S("Test Cannot Be Saved"));
         QCOMPARE(readFile(e.path(S("untitled.qvr"))), before);
@@ -758,10 +785,12 @@ void TestFrmTestEditor::failedSaveSaysWhyAndKeepsTheFile() {
 void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout_data() {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("written");
-    QTest::newRow("Yes") << int(MessageAnswer::Yes) << true;
-    QTest::newRow("No") << int(MessageAnswer::No) << false;
+    QTest::newRow("OK") << int(MessageAnswer::Ok) << true;
+    QTest::newRow("Cancel") << int(MessageAnswer::Cancel) << false;
 }
 
+// Every text the file cannot hold is named with its page and field; OK saves
+// them made safe (nothing gained, nothing cut), Cancel shows the first.
 void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout() {
     QFETCH(int, answer);
     QFETCH(bool, written);
@@ -769,19 +798,68 @@ void TestFrmTestEditor::textTheFileCannotKeepIsAskedAbout() {
     const QString file = e.path(S("sleep.qvr"));
     writeFile(file, Sleep);
     e.open(file);
+    e.tab(0);
+    e.type(S("txtCompletion"), S("[/COMPLETION MESSAGE] [TITLE]Other[/TITLE][Q]Injected question[/Q]"));
+    QVERIFY(e.find(S("txtCompletion"))->property("unkept").toBool()); // marked as typed
+    QVERIFY(!e.find(S("txtTitle"))->property("unkept").toBool());
+    e.tab(1);
+    e.choose(S("ListSubScale"), 0);
+    e.type(S("txtSubScale"), S("Mood [core]"));
+    e.click(S("CmdSubScaleAdd_4"));
+    e.type(S("txtSubScaleSigLow"), S("5"));
+    e.type(S("txtSubScaleSigHigh"), S("9"));
+    e.type(S("txtSubScaleSig"), S("High[/SIG] cut"));
+    QVERIFY(e.find(S("txtSubScaleSig"))->property("unkept").toBool());
+    e.click(S("CmdSubScaleAdd_2"));
+    e.tab(2);
+    e.choose(S("ListTemplate"), 1);
+    e.type(S("txtTemplate"), S("Often [V=9]"));
+    e.type(S("txtValueTemplate"), S("-7"));
+    e.click(S("Cmdtemplate_2"));
     e.tab(3); // shows the last question, 2
-    e.type(S("txtQuestion"), S("Do you nap [often]?"));
+    e.type(S("txtQuestion"), S("Is this [/Q] safe?"));
     e.click(S("CmdQuestion_2"));
     e.platform.messageAnswers << MessageAnswer(answer);
     e.click(S("Command1"));
-    QCOMPARE(e.platform.messages.first().text, UnkeptPartQuestion(S("question 2")));
-    QCOMPARE(e.platform.messages.first().buttons, MessageButtons::YesNo);
-    QCOMPARE(readFile(file).contains("[Q]Do you nap [often]?"), written);
-    QCOMPARE(e.window->isWindowModified(), !written);
-    if (!written) {
-        QCOMPARE(e.platform.messageTexts().last(), S("Test Cannot Be Saved"));
-        QCOMPARE(readFile(file), Sleep);
+    const MessageRequest asked = e.platform.messages.first();
+    QCOMPARE(asked.buttons, MessageButtons::OkCancel);
+    const QStringList named = {S("About Test: the completion message"),
+                               S("Sub-Scales: the name of sub-scale 1"),
+                               S("Sub-Scales: the text of range 2 of sub-scale 1"), S("Template: answer 2"),
+                               S("Questions: the text of question 2")};
+    for (const QString& place : named) {
+        QVERIFY2(asked.text.contains(S("- ") + place + S("\r\n")),
+                 qPrintable(place + S(" in: ") + asked.text));
     }
+    QCOMPARE(asked.text.count(S("\r\n- ")), named.size());
+    if (!written) {
+        QCOMPARE(e.platform.messages.size(), 1);
+        QCOMPARE(readFile(file), Sleep);
+        QVERIFY(e.window->isWindowModified());
+        // The first of them is shown, with the focus.
+        QCOMPARE(e.window->shownPage(), 0);
+        QVERIFY(e.find(S("picOptions_0"))->isVisible());
+        QCOMPARE(e.window->focusWidget(), e.find(S("txtCompletion")));
+        return;
+    }
+    QVERIFY(!e.window->isWindowModified());
+    // Read back: no question gained, every value and text whole.
+    TestDocument back;
+    QVERIFY(LoadTestFile(back, file));
+    ParseTest(back);
+    QCOMPARE(back.QuestionCount, Number(2));
+    QCOMPARE(back.QuestionText(2), S("Is this (/Q) safe?"));
+    QCOMPARE(back.TestTitle, S("Sleep habits"));
+    QCOMPARE(back.TestCompletionMessage,
+             S("(/COMPLETION MESSAGE) (TITLE)Other(/TITLE)(Q)Injected question(/Q)"));
+    QCOMPARE(back.SubscaleName(1), S("Mood (core)"));
+    QCOMPARE(back.SubscaleAnalysisCount(1), Number(2));
+    QCOMPARE(back.SubscaleAnalysisText(1, 2), S("High(/SIG) cut"));
+    QCOMPARE(back.TemplateAnswerText(2), S("Often (V=9)"));
+    QCOMPARE(back.TemplateAnswerValue(2), Number(-7));
+    // The editor shows what was written.
+    QCOMPARE(e.app.document.QuestionText(2), back.QuestionText(2));
+    QVERIFY(UnkeptTexts(e.app.document).isEmpty());
 }
 
 void TestFrmTestEditor::unchangedTestSavesAsFormatted_data() {
@@ -808,7 +886,10 @@ void TestFrmTestEditor::unchangedTestSavesAsFormatted() {
     }
     QVERIFY(!e.window->isWindowModified());
     e.click(S("Command1"));
-    QVERIFY(e.platform.messages.isEmpty());
+    // Nothing is asked; only the note on what the test lacks may follow the save.
+    for (const QString& text : e.platform.messageTexts()) {
+        QVERIFY2(text.startsWith(S("The test was saved. Please note:")), qPrintable(text));
+    }
     QCOMPARE(readFile(file), readFile(formatted));
 }
 
@@ -939,10 +1020,10 @@ void TestFrmTestEditor::questionsPage() {
     for (const char* name : {"CmdQuestion_1", "CmdQuestion_2", "CmdQuestNav_0", "CmdQuestNav_1"}) {
         QVERIFY2(!e.usable(S(name)), name);
     }
-    QCOMPARE(e.find<QPushButton>(S("CmdQuestNav_1"))->text(), S("Foward"));
+    QCOMPARE(e.find<QPushButton>(S("CmdQuestNav_1"))->text(), S("Fo&ward"));
     // Type labels: Template hidden without a template; Long Answer chosen.
     QVERIFY(!e.find(S("ChkQType_0"))->isVisibleTo(e.window));
-    e.window->ChkQType_Click(LongAnswer);
+    e.window->questionsTab().chooseType(LongAnswer);
     QVERIFY(!e.find(S("Frame6"))->isVisibleTo(e.window));
     for (const char* text : {"Night?", "Day?", "Why?"}) {
         e.type(S("txtQuestion"), S(text));
@@ -960,7 +1041,7 @@ void TestFrmTestEditor::questionsPage() {
     QCOMPARE(e.find<QPlainTextEdit>(S("txtQuestion"))->toPlainText(), S("Why?"));
     e.click(S("CmdQuestNav_0"));
     e.type(S("txtQuestion"), S("Day time?"));
-    e.window->ChkQType_Click(ShortAnswer);
+    e.window->questionsTab().chooseType(ShortAnswer);
     e.click(S("CmdQuestion_2"));
     QCOMPARE(e.app.document.QuestionText(2), S("Day time?"));
     QCOMPARE(e.app.document.QuestionType(2), Number(ShortAnswer));
@@ -974,7 +1055,7 @@ void TestFrmTestEditor::multichoiceAnswersThroughThePage() {
     Editor e;
     e.open();
     e.tab(3);
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     QVERIFY(e.find(S("Frame6"))->isVisibleTo(e.window));
     auto* answers = e.find<QGroupBox>(S("FrameAnswer"));
     QCOMPARE(answers->title(), S("New Answer (Total = 0)"));
@@ -1000,10 +1081,10 @@ void TestFrmTestEditor::multichoiceAnswersThroughThePage() {
     QCOMPARE(e.app.document.AnswerValue(1, 2), Number(0));
     // The next new question still offers the two answers until Clear.
     e.click(S("CmdQuestNav_1"));
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     QCOMPARE(answers->title(), S("Answer 2 of 2"));
     e.click(S("CmdQuestNav_4"));
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     QCOMPARE(answers->title(), S("New Answer (Total = 0)"));
 }
 
@@ -1113,7 +1194,9 @@ void TestFrmTestEditor::analysisPage() {
 
 void TestFrmTestEditor::optionBoxesAndClientNameRule() {
     Editor e;
-    e.open();
+    // A test read from a file keeps exactly its options: here none.
+    writeFile(e.path(S("plain.qvr")), "[TITLE]Plain[/TITLE]\r\n");
+    e.open(e.path(S("plain.qvr")));
     e.tab(5);
     // A test without the client-name prompt: 18..21 greyed out.
     for (int i : {18, 19, 20, 21}) {
@@ -1123,7 +1206,7 @@ void TestFrmTestEditor::optionBoxesAndClientNameRule() {
                                               6, 6, 6, 6, 7, 7, 7, 6, 6, 7, 7, 7, 7, 7, 7, 7};
     for (int i = 1; i <= ReportOptionCount; ++i) {
         auto* box = e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i));
-        QCOMPARE(box->text(), ReportOptionBoxCaption(i));
+        QCOMPARE(QString(box->text()).remove(u'&'), ReportOptionBoxCaption(i));
         QVERIFY2(e.find(QStringLiteral("picOptions_%1").arg(pages[i]))->isAncestorOf(box),
                  qPrintable(box->text()));
         if (!FollowsClientName(i)) {
@@ -1255,13 +1338,13 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
     e.tab(3);
     auto* subscale = e.find<QComboBox>(S("QuestionSS"));
     // Template, sub-scale 1.
-    e.window->ChkQType_Click(TemplateChoice);
+    e.window->questionsTab().chooseType(TemplateChoice);
     e.type(S("txtQuestion"), S("Do you watch a screen late?"));
     subscale->setCurrentIndex(1);
     e.click(S("CmdQuestion_0"));
     // Multichoice with its own answers, sub-scale 2.
     e.click(S("CmdQuestNav_1"));
-    e.window->ChkQType_Click(OwnChoice);
+    e.window->questionsTab().chooseType(OwnChoice);
     for (const auto& [text, value] : {std::pair{"Before ten", "0"}, {"After midnight", "3"}}) {
         e.type(S("txtAnswer"), S(text));
         e.type(S("txtAnswerVal"), S(value));
@@ -1272,18 +1355,19 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
     e.click(S("CmdQuestion_0"));
     // Short and long answers take no sub-scale.
     e.click(S("CmdQuestNav_4"));
-    e.window->ChkQType_Click(ShortAnswer);
+    e.window->questionsTab().chooseType(ShortAnswer);
     e.type(S("txtQuestion"), S("What do you read?"));
     subscale->setCurrentIndex(1);
     e.click(S("CmdQuestion_0"));
     e.click(S("CmdQuestNav_1"));
-    e.window->ChkQType_Click(LongAnswer);
+    e.window->questionsTab().chooseType(LongAnswer);
     e.type(S("txtQuestion"), S("Describe an evening."));
     e.click(S("CmdQuestion_0"));
 
     e.tab(5);
+    // A new test reports its title, scores and analysis and asks for the client.
     for (int i : {1, 5, 6, 9, 10}) {
-        e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i))->click();
+        QVERIFY(e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i))->isChecked());
     }
     e.find<QCheckBox>(S("ChkTestOptions_2"))->click();
     e.tab(6);
@@ -1301,7 +1385,7 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
     QFile::remove(file);
     e.platform.saveAnswers << file;
     e.click(S("Command1"));
-    QVERIFY(e.platform.messages.isEmpty());
+    QVERIFY2(e.platform.messages.isEmpty(), qPrintable(e.platform.messageTexts().join(u'|')));
     QVERIFY(!e.window->isWindowModified());
 
     const QByteArray expected =
@@ -1319,6 +1403,8 @@ void TestFrmTestEditor::buildsAWholeTestFromNothing() {
         "[Q]Describe an evening.\r\n[QT]3[/QT]\r\n[/Q]\r\n"
         "[NAVIGATION BUTTONS]\r\n[REPORT TITLE]\r\n[REPORT SUBSCALES]\r\n[REPORT TOTAL SCORE]\r\n"
         "[REPORT ANALYSIS]\r\n[PROMPT CLIENT NAME]\r\n[AUTOSAVE REPORT AS CLIENT]\r\n"
+        "[INCLUDE CLIENT NAME IN EXCEL FILE]\r\n[INCLUDE DATE IN EXCEL FILE]\r\n"
+        "[INCLUDE SUB-SCALES IN EXCEL FILE]\r\n[INCLUDE TOTAL SCORE IN EXCEL FILE]\r\n"
         "[REPORT DIR]/data/reports[/REPORT DIR]\r\n[EXCEL DIR]/data/books[/EXCEL DIR]\r\n"
         "[EXCEL FILE NAME]results[/EXCEL FILE NAME]\r\n[AUTOSAVE FILENAME]evening[/AUTOSAVE FILENAME]\r\n";
     QCOMPARE(readFile(file), expected);
@@ -1358,10 +1444,10 @@ void TestFrmTestEditor::pagesAtTheDesignedSize() {
     }
     for (int step = 0; question >= 0 && e.window->questionPage().CurrentQuestion != question && step < 10;
          ++step) {
-        e.window->CmdQuestNav_Click(1);
+        e.window->questionsTab().move(QuestionsTab::Move(1));
     }
     if (type >= 0) {
-        e.window->ChkQType_Click(type);
+        e.window->questionsTab().chooseType(type);
     }
     // Let the pages lay themselves out as they do between the user's clicks.
     QTest::qWait(100);
@@ -1396,10 +1482,554 @@ void TestFrmTestEditor::screenshots() {
     for (int tab = 0; tab < 8; ++tab) {
         e.tab(tab);
         if (tab == 3) {
-            e.window->CmdQuestNav_Click(0);
-            e.window->ChkQType_Click(OwnChoice); // the answer area as well
+            e.window->questionsTab().move(QuestionsTab::Move(0));
+            e.window->questionsTab().chooseType(OwnChoice); // the answer area as well
         }
         shoot(QStringLiteral("%1-page").arg(tab + 1));
+    }
+    // A range that cannot be added says why; a text the file cannot hold is marked.
+    e.tab(1);
+    e.choose(S("ListSubScale"), 0);
+    e.type(S("txtSubScaleSigLow"), S("10"));
+    e.type(S("txtSubScaleSigHigh"), S("0"));
+    e.type(S("txtSubScaleSig"), S("Worth a word [see notes]"));
+    shoot(S("2-page-entry-problems"));
+    e.click(S("CmdSubScaleAdd_6"));
+    // Enlarged, the boxes and lists take the room.
+    e.window->resize(e.window->size() * 1.6);
+    for (int tab = 0; tab < 5; ++tab) {
+        e.tab(tab);
+        if (tab == 3) {
+            e.window->questionsTab().chooseType(OwnChoice);
+        }
+        shoot(QStringLiteral("%1-page-enlarged").arg(tab + 1));
+    }
+}
+
+// Only a test begun from nothing changes; a file keeps exactly its options.
+void TestFrmTestEditor::newTestStartsWithTheOptionsAFirstTestNeeds() {
+    const QList<int> expected = {
+        ReportOption::Title,     ReportOption::Subscales,        ReportOption::TotalScore,
+        ReportOption::Analysis,  ReportOption::PromptClientName, ReportOption::ExcelClientName,
+        ReportOption::ExcelDate, ReportOption::ExcelSubscales,   ReportOption::ExcelTotalScore};
+    auto ticked = [](const TestDocument& doc) {
+        QList<int> on;
+        for (int i = 1; i <= ReportOptionCount; ++i) {
+            if (doc.ReportOptions(i)) {
+                on << i;
+            }
+        }
+        return on;
+    };
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open();
+    QCOMPARE(ticked(e.app.document), expected);
+    QVERIFY(!e.app.document.TestOptions(1) && !e.app.document.TestOptions(2));
+    QVERIFY(!e.window->isWindowModified());
+    for (int i = 1; i <= ReportOptionCount; ++i) {
+        QCOMPARE(e.find<QCheckBox>(QStringLiteral("ChkReportOptions_%1").arg(i))->isChecked(),
+                 expected.contains(i));
+    }
+    // A file read keeps its options, none added.
+    e.action(S("mnuop_1"))->trigger();
+    QCOMPARE(ticked(e.app.document), QList<int>{ReportOption::Title});
+    // File > New Test starts with them again.
+    e.action(S("mnufile_1"))->trigger();
+    QCOMPARE(ticked(e.app.document), expected);
+}
+
+void TestFrmTestEditor::refusedEntryKeepsWhatWasTyped_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("boxes"); // name=text
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QByteArray ranges = "[SUBSCALES]\r\n[S]Mood\r\n";
+    QByteArray totals = "[TOTAL]\r\n";
+    QByteArray answers = "[Q]Which?\r\n";
+    QByteArray names = "[SUBSCALES]\r\n";
+    QByteArray options = "[TEMPLATE]\r\n";
+    for (int i = 1; i <= 50; ++i) {
+        ranges += "[SIG]" + QByteArray::number(i) + " to " + QByteArray::number(i) + " =r[/SIG]\r\n";
+        totals += "[SIG]" + QByteArray::number(i) + " to " + QByteArray::number(i) + " =t[/SIG]\r\n";
+        names += "[S]s" + QByteArray::number(i) + "\r\n[/S]\r\n";
+        if (i <= 10) {
+            answers += "[A]a" + QByteArray::number(i) + "[v=1][/A]\r\n";
+            options += "[A]o" + QByteArray::number(i) + "[v=1][/A]\r\n";
+        }
+    }
+    ranges += "[/S]\r\n[/SUBSCALES]\r\n";
+    totals += "[/TOTAL]\r\n";
+    answers += "[/Q]\r\n";
+    names += "[/SUBSCALES]\r\n";
+    options += "[/TEMPLATE]\r\n";
+    QTest::newRow("the 11th answer") << answers << 3
+                                     << QStringList{S("txtAnswer=Eleventh"), S("txtAnswerVal=4")}
+                                     << S("CmdQuestion_3") << AnswersFullMessage();
+    QTest::newRow("the 51st range of a sub-scale")
+        << ranges << 1
+        << QStringList{S("txtSubScaleSigLow=60"), S("txtSubScaleSigHigh=70"), S("txtSubScaleSig=Fifty-first")}
+        << S("CmdSubScaleAdd_2") << SubscaleRangesFullMessage();
+    QTest::newRow("the 51st total range")
+        << totals << 4 << QStringList{S("txtTotLow=60"), S("txtTotHigh=70"), S("txtTotText=Fifty-first")}
+        << S("CmdTotalAdd_0") << TotalRangesFullMessage();
+    QTest::newRow("the 51st sub-scale") << names << 1 << QStringList{S("txtSubScale=Fifty-first")}
+                                        << S("CmdSubScaleAdd_0") << SubscalesFullMessage();
+    QTest::newRow("the 11th template answer")
+        << options << 2 << QStringList{S("txtTemplate=Eleventh"), S("txtValueTemplate=4")}
+        << S("Cmdtemplate_0") << TemplateFullMessage;
+}
+
+void TestFrmTestEditor::refusedEntryKeepsWhatWasTyped() {
+    QFETCH(QByteArray, file);
+    QFETCH(int, tab);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    Editor e;
+    writeFile(e.path(S("full.qvr")), file);
+    e.open(e.path(S("full.qvr")));
+    e.tab(tab);
+    if (tab == 1 && e.app.document.SubscaleCount == 1) {
+        e.choose(S("ListSubScale"), 0);
+    }
+    if (tab == 3) {
+        e.window->questionsTab().chooseType(OwnChoice); // the new-answer slot of question 1
+        QCOMPARE(e.find<QGroupBox>(S("FrameAnswer"))->title(), S("Answer 10 of 10"));
+        e.click(S("CmdQuestNav_5"));
+    }
+    for (const QString& box : boxes) {
+        e.type(box.section(u'=', 0, 0), box.section(u'=', 1));
+    }
+    const QByteArray before = TestFileContent(e.app.document).toUtf8();
+    e.click(button);
+    QCOMPARE(e.platform.messageTexts(), QStringList{message});
+    QCOMPARE(TestFileContent(e.app.document).toUtf8(), before);
+    for (const QString& box : boxes) {
+        QWidget* w = e.find(box.section(u'=', 0, 0));
+        const QString shown = qobject_cast<QLineEdit*>(w) ? static_cast<QLineEdit*>(w)->text()
+                                                          : static_cast<QPlainTextEdit*>(w)->toPlainText();
+        QCOMPARE(shown, box.section(u'=', 1));
+    }
+}
+
+void TestFrmTestEditor::addSaysWhyItCannot_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<QString>("reason"); // empty: Add may be pressed, no hint shown
+    const QStringList subscale = {S("txtSubScaleSigLow"), S("txtSubScaleSigHigh"), S("txtSubScaleSig")};
+    const QStringList total = {S("txtTotLow"), S("txtTotHigh"), S("txtTotText")};
+    auto range = [](const QStringList& names, const char* low, const char* high) {
+        return QStringList{names[0] + u'=' + S(low), names[1] + u'=' + S(high), names[2] + S("=Some text")};
+    };
+    QTest::newRow("sub-scale, reversed")
+        << 1 << range(subscale, "10", "0") << S("CmdSubScaleAdd_2") << S("lblSubScaleSigProblem")
+        << S("The range is reversed: its low end 10 is above its high end 0.");
+    QTest::newRow("sub-scale, not a number")
+        << 1 << range(subscale, "ten", "20") << S("CmdSubScaleAdd_2") << S("lblSubScaleSigProblem")
+        << S("The low end \"ten\" is not a whole number.");
+    QTest::newRow("sub-scale, out of range")
+        << 1 << range(subscale, "0", "99999") << S("CmdSubScaleAdd_2") << S("lblSubScaleSigProblem")
+        << S("The high end 99999 is out of range: it must lie from -32768 to 32767.");
+    QTest::newRow("sub-scale, fine") << 1 << range(subscale, "0", "10") << S("CmdSubScaleAdd_2")
+                                     << S("lblSubScaleSigProblem") << QString();
+    QTest::newRow("analysis, reversed")
+        << 4 << range(total, "10", "0") << S("CmdTotalAdd_0") << S("lblTotProblem")
+        << S("The range is reversed: its low end 10 is above its high end 0.");
+    QTest::newRow("analysis, out of range")
+        << 4 << range(total, "-40000", "0") << S("CmdTotalAdd_0") << S("lblTotProblem")
+        << S("The low end -40000 is out of range: it must lie from -32768 to 32767.");
+    QTest::newRow("template, not a number")
+        << 2 << QStringList{S("txtTemplate=Often"), S("txtValueTemplate=2,5")} << S("Cmdtemplate_0")
+        << S("lblValueTemplateProblem") << S("The value \"2,5\" is not a whole number.");
+    QTest::newRow("template, out of range")
+        << 2 << QStringList{S("txtTemplate=Often"), S("txtValueTemplate=99999")} << S("Cmdtemplate_0")
+        << S("lblValueTemplateProblem")
+        << S("The value 99999 is out of range: it must lie from -32768 to 32767.");
+    QTest::newRow("answer, out of range")
+        << 3 << QStringList{S("txtAnswer=Yes"), S("txtAnswerVal=99999")} << S("CmdQuestion_3")
+        << S("lblAnswerValProblem")
+        << S("The value 99999 is out of range: it must lie from -32768 to 32767.");
+    QTest::newRow("answer, fine") << 3 << QStringList{S("txtAnswer=Yes"), S("txtAnswerVal=-3")}
+                                  << S("CmdQuestion_3") << S("lblAnswerValProblem") << QString();
+}
+
+void TestFrmTestEditor::addSaysWhyItCannot() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, button);
+    QFETCH(QString, hint);
+    QFETCH(QString, reason);
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.tab(tab);
+    if (tab == 1) {
+        e.choose(S("ListSubScale"), 0);
+    }
+    if (tab == 3) {
+        e.window->questionsTab().chooseType(OwnChoice);
+        e.click(S("CmdQuestNav_5"));
+    }
+    for (const QString& box : boxes) {
+        e.type(box.section(u'=', 0, 0), box.section(u'=', 1));
+    }
+    auto* label = e.find<QLabel>(hint);
+    QCOMPARE(e.usable(button), reason.isEmpty());
+    QCOMPARE(label->isVisibleTo(e.window), !reason.isEmpty());
+    QCOMPARE(label->text(), reason);
+    // The reason fits the page at its designed size.
+    QVERIFY(QTest::qWaitForWindowExposed(e.window));
+    QTest::qWait(50);
+    const QStringList faults = layoutFaults(e.window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(S("; "))));
+}
+
+// A text of several lines is one row of its list, a mark for each line
+// break; the whole text is the row's tooltip.
+void TestFrmTestEditor::multiLineEntriesTakeOneRow() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.tab(2);
+    e.type(S("txtTemplate"), S("Most\nnights"));
+    e.type(S("txtValueTemplate"), S("3"));
+    e.click(S("Cmdtemplate_0"));
+    auto* list = e.find<QListWidget>(S("ListTemplate"));
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(2)->text(), S("Most \u23ce nights (v=3)"));
+    QCOMPARE(list->item(2)->toolTip(), S("Most\nnights (v=3)"));
+    e.tab(1);
+    e.choose(S("ListSubScale"), 0);
+    e.type(S("txtSubScaleSigLow"), S("5"));
+    e.type(S("txtSubScaleSigHigh"), S("9"));
+    e.type(S("txtSubScaleSig"), S("Poor.\n\nSee someone."));
+    e.click(S("CmdSubScaleAdd_2"));
+    QCOMPARE(e.rows(S("ListSubScaleSig")),
+             QStringList({S("0 to 4 = Well."), S("5 to 9 = Poor. \u23ce  \u23ce See someone.")}));
+    QCOMPARE(e.find<QListWidget>(S("ListSubScaleSig"))->item(1)->toolTip(), S("Poor.\n\nSee someone."));
+    e.tab(4);
+    e.type(S("txtTotLow"), S("0"));
+    e.type(S("txtTotHigh"), S("9"));
+    e.type(S("txtTotText"), S("One\nTwo"));
+    e.click(S("CmdTotalAdd_0"));
+    QCOMPARE(e.rows(S("ListTotalAnalysis")), QStringList{S("0 to 9 = One \u23ce Two")});
+    // The text stays whole in the document.
+    QCOMPARE(e.app.document.TotalAnalysisText(1), S("One\r\nTwo"));
+}
+
+void TestFrmTestEditor::subscaleBoxFollowsTheQuestionType() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.tab(3);
+    auto* subscale = e.find<QComboBox>(S("QuestionSS"));
+    const struct {
+        int type;
+        bool enabled;
+    } types[] = {{TemplateChoice, true}, {OwnChoice, true}, {ShortAnswer, false}, {LongAnswer, false}};
+    for (const auto& t : types) {
+        e.window->questionsTab().chooseType(t.type);
+        QCOMPARE(subscale->isEnabled(), t.enabled);
+    }
+    // A deleted sub-scale's name leaves the name box and the drop-down.
+    e.tab(1);
+    e.choose(S("ListSubScale"), 0);
+    QCOMPARE(e.find<QLineEdit>(S("txtSubScale"))->text(), S("Rest"));
+    e.click(S("CmdSubScaleAdd_1"));
+    QCOMPARE(e.find<QLineEdit>(S("txtSubScale"))->text(), QString());
+    QVERIFY(!e.usable(S("CmdSubScaleAdd_0")));
+    QCOMPARE(subscale->count(), 1);
+}
+
+void TestFrmTestEditor::undoShowsThePageOfTheChange() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.tab(1);
+    e.type(S("txtSubScale"), S("Energy"));
+    e.click(S("CmdSubScaleAdd_0"));
+    e.tab(4);
+    e.type(S("txtTotLow"), S("0"));
+    e.type(S("txtTotHigh"), S("9"));
+    e.type(S("txtTotText"), S("Fine"));
+    e.click(S("CmdTotalAdd_0"));
+    e.tab(0);
+    e.action(S("mnuundo"))->trigger();
+    QCOMPARE(e.window->shownPage(), 4);
+    QVERIFY(e.find(S("picOptions_4"))->isVisible());
+    QCOMPARE(e.app.document.TotalAnalysisCount, Number(0));
+    e.action(S("mnuundo"))->trigger();
+    QCOMPARE(e.window->shownPage(), 1);
+    QCOMPARE(e.rows(S("ListSubScale")), QStringList{S("Rest")});
+    // From the home page too.
+    e.click(S("Command2"));
+    e.action(S("mnuredo"))->trigger();
+    QCOMPARE(e.window->shownPage(), 1);
+    QCOMPARE(e.rows(S("ListSubScale")), QStringList({S("Rest"), S("Energy")}));
+    QCOMPARE(e.find<QTabBar>(S("tbsOptions"))->currentIndex(), 1);
+}
+
+void TestFrmTestEditor::accessKeysDoNotClashOnAPage_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("type");
+    QTest::newRow("home") << -1 << -1;
+    const char* captions[8] = {"About Test", "Sub-Scales", "Template",   "Questions",
+                               "Analysis",   "Options",    "Automation", "Export"};
+    for (int i = 0; i < 8; ++i) {
+        QTest::newRow(captions[i]) << i << -1;
+    }
+    QTest::newRow("Questions, Multichoice") << 3 << int(OwnChoice);
+}
+
+// Every access key of a page (its buttons, labels and frames, the window's
+// buttons and the menu bar) is its own, and a label's key moves to a field.
+void TestFrmTestEditor::accessKeysDoNotClashOnAPage() {
+    QFETCH(int, tab);
+    QFETCH(int, type);
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    if (tab >= 0) {
+        e.tab(tab);
+    }
+    if (type >= 0) {
+        e.window->questionsTab().chooseType(type);
+    }
+    QMap<QKeySequence, QString> keys;
+    QStringList clashes;
+    auto add = [&](const QString& caption, const QString& owner) {
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (key.isEmpty()) {
+            return;
+        }
+        if (keys.contains(key)) {
+            clashes << QStringLiteral("%1: %2 and %3").arg(key.toString(), keys[key], owner);
+        }
+        keys.insert(key, owner);
+    };
+    for (QAction* menu : e.window->menuBar()->actions()) {
+        add(menu->text(), S("menu ") + menu->text());
+    }
+    int buttons = 0;
+    int labels = 0;
+    for (QWidget* w : e.window->centralWidget()->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(e.window)) {
+            continue;
+        }
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            add(button->text(), w->objectName());
+            buttons += QKeySequence::mnemonic(button->text()).isEmpty() ? 0 : 1;
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (!QKeySequence::mnemonic(label->text()).isEmpty()) {
+                QVERIFY2(label->buddy() && label->buddy()->isVisibleTo(e.window), qPrintable(label->text()));
+                add(label->text(), label->text());
+                ++labels;
+            }
+        } else if (auto* frame = qobject_cast<QGroupBox*>(w)) {
+            add(frame->title(), frame->objectName());
+        }
+    }
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(S("; "))));
+    QVERIFY(buttons >= 3); // the window's own three at least
+    if (tab >= 0 && tab <= 4) {
+        QVERIFY(labels >= 1);
+    }
+}
+
+void TestFrmTestEditor::returnPressesAdd_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("boxes"); // the last one gets the Return
+    QTest::addColumn<int>("rows");          // entries of the list afterwards
+    QTest::newRow("answer value") << 3 << QStringList{S("txtAnswer=Maybe"), S("txtAnswerVal=1")} << 3;
+    QTest::newRow("answer text") << 3 << QStringList{S("txtAnswerVal=1"), S("txtAnswer=Maybe")} << 3;
+    QTest::newRow("template value") << 2 << QStringList{S("txtTemplate=Always"), S("txtValueTemplate=3")}
+                                    << 3;
+    QTest::newRow("template answer") << 2 << QStringList{S("txtValueTemplate=3"), S("txtTemplate=Always")}
+                                     << 3;
+    QTest::newRow("sub-scale range high")
+        << 1 << QStringList{S("txtSubScaleSigLow=5"), S("txtSubScaleSig=Poor"), S("txtSubScaleSigHigh=9")}
+        << 2;
+    QTest::newRow("sub-scale range text")
+        << 1 << QStringList{S("txtSubScaleSigLow=5"), S("txtSubScaleSigHigh=9"), S("txtSubScaleSig=Poor")}
+        << 2;
+    QTest::newRow("total range low") << 4
+                                     << QStringList{S("txtTotHigh=9"), S("txtTotText=Fine"), S("txtTotLow=0")}
+                                     << 1;
+}
+
+void TestFrmTestEditor::returnPressesAdd() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, rows);
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.tab(tab);
+    if (tab == 1) {
+        e.choose(S("ListSubScale"), 0);
+    }
+    if (tab == 3) {
+        e.click(S("CmdQuestNav_5")); // question 2, Multichoice with two answers: a new one
+    }
+    for (const QString& box : boxes) {
+        e.type(box.section(u'=', 0, 0), box.section(u'=', 1));
+    }
+    QWidget* last = e.find(boxes.last().section(u'=', 0, 0));
+    QTest::keyClick(last, Qt::Key_Return);
+    const TestDocument& doc = e.app.document;
+    const int count = tab == 3   ? doc.AnswerCount(2)
+                      : tab == 2 ? doc.TemplateCount
+                      : tab == 1 ? doc.SubscaleAnalysisCount(1)
+                                 : doc.TotalAnalysisCount;
+    QCOMPARE(count, rows);
+    // A multi-line box keeps Shift+Return for its own line breaks.
+    if (auto* box = qobject_cast<QPlainTextEdit*>(last)) {
+        box->setPlainText(S("One"));
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(count, rows);
+        QVERIFY(box->toPlainText().startsWith(S("One")));
+        QVERIFY(box->toPlainText().size() > 3);
+    }
+}
+
+void TestFrmTestEditor::questionListShowsEveryQuestion() {
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    e.tab(3);
+    auto* list = e.find<QComboBox>(S("cboQuestionList"));
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i) {
+        rows << list->itemText(i);
+    }
+    QCOMPARE(rows, QStringList(
+                       {S("1. Template (Rest): How often do you wake?"), S("2. Multichoice: Do you nap?")}));
+    QCOMPARE(list->currentIndex(), 1); // the question shown
+    auto* frame = e.find<QGroupBox>(S("FrmQuestion"));
+    list->setCurrentIndex(0);
+    Q_EMIT list->activated(0);
+    QCOMPARE(frame->title(), S("Question 1 of 2"));
+    QCOMPARE(e.find<QPlainTextEdit>(S("txtQuestion"))->toPlainText(), S("How often do you wake?"));
+    // Back and Forward stay, and the list follows them.
+    e.click(S("CmdQuestNav_1"));
+    QCOMPARE(frame->title(), S("Question 2 of 2"));
+    QCOMPARE(list->currentIndex(), 1);
+    // A new question joins the list.
+    e.click(S("CmdQuestNav_1"));
+    e.window->questionsTab().chooseType(ShortAnswer);
+    e.type(S("txtQuestion"), S("What keeps you awake, on the nights when sleep will not come, and why?"));
+    e.click(S("CmdQuestion_0"));
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->itemText(2),
+             S("3. Short Answer: What keeps you awake, on the nights when sleep will not come\u2026"));
+    QCOMPARE(list->currentIndex(), 2);
+}
+
+void TestFrmTestEditor::pagesGrowWithTheWindow_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("grows"); // a box or list that takes the room
+    QTest::addColumn<double>("scale");
+    const struct {
+        int tab;
+        const char* grows;
+    } pages[] = {{0, "txtIntroduction"},
+                 {1, "ListSubScaleSig"},
+                 {2, "ListTemplate"},
+                 {3, "txtQuestion"},
+                 {4, "ListTotalAnalysis"},
+                 {5, ""},
+                 {6, ""},
+                 {7, ""}};
+    for (const auto& p : pages) {
+        for (double scale : {1.0, 1.4, 2.0}) {
+            QTest::newRow(QStringLiteral("page %1 at %2").arg(p.tab + 1).arg(scale).toUtf8().constData())
+                << p.tab << S(p.grows) << scale;
+        }
+    }
+}
+
+// The designed size is the smallest; beyond it the boxes and lists take the
+// room, and the geometry rules hold at every size.
+void TestFrmTestEditor::pagesGrowWithTheWindow() {
+    QFETCH(int, tab);
+    QFETCH(QString, grows);
+    QFETCH(double, scale);
+    Editor e;
+    writeFile(e.path(S("sleep.qvr")), Sleep);
+    e.open(e.path(S("sleep.qvr")));
+    QVERIFY(QTest::qWaitForWindowExposed(e.window));
+    e.tab(tab);
+    if (tab == 3) {
+        e.window->questionsTab().chooseType(OwnChoice);
+    }
+    const QSize designed(TwipsToPixels(frmTestEditor::WidthTwips), TwipsToPixels(frmTestEditor::HeightTwips));
+    QCOMPARE(e.window->minimumSize(), designed);
+    QTest::qWait(50);
+    // The option pages hold no box that needs the room: they only keep their rules.
+    const QSize small = grows.isEmpty() ? QSize() : e.find(grows)->size();
+    e.window->resize(QSize(int(designed.width() * scale), int(designed.height() * scale)));
+    QTest::qWait(100);
+    QCOMPARE(e.window->size(), QSize(int(designed.width() * scale), int(designed.height() * scale)));
+    const QSize now = grows.isEmpty() ? QSize() : e.find(grows)->size();
+    if (scale > 1 && !grows.isEmpty()) {
+        QVERIFY2(
+            now.height() > small.height() + designed.height() * (scale - 1) / 6,
+            qPrintable(
+                QStringLiteral("%1 px high, %2 at the designed size").arg(now.height()).arg(small.height())));
+        QVERIFY(now.width() > small.width());
+    }
+    const QStringList faults = layoutFaults(e.window);
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(QStringLiteral("%1 faults, the first: %2").arg(faults.size()).arg(faults.value(0))));
+}
+
+// As the session's Edit Current Test does: a window in front of the main menu
+// opens the editor and closes. The editor is then the active window; under a
+// window system with a window manager (QT_QPA_PLATFORM=xcb) it is also the one
+// the window manager reports as active.
+void TestFrmTestEditor::editorOpenedByAnotherWindowComesToTheFront() {
+    Editor e;
+    const QString file = e.path(S("sleep.qvr"));
+    writeFile(file, Sleep);
+    // The main menu, and the session begun from it in front of it.
+    e.navigator.showMainMenu();
+    QWidget* menu = e.app.mainMenu.data();
+    QVERIFY(menu);
+    if (!QTest::qWaitForWindowActive(menu)) {
+        QSKIP("the window system makes no window active");
+    }
+    TestDocument& doc = e.app.document;
+    doc.TestFileName = file;
+    QVERIFY(LoadTestFile(doc, file));
+    ParseTest(doc);
+    QWidget* session = e.navigator.showSession();
+    session->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(session));
+    QTest::qWait(200);
+    auto* edit = session->findChild<QAction*>(S("edittest"));
+    QVERIFY(edit);
+    edit->trigger();
+    QTest::qWait(500); // the window manager hands the focus on after the session is gone
+    QWidget* editor = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"frmTestEditor" && w->isVisible()) {
+            editor = w;
+        }
+    }
+    QVERIFY(editor);
+    QCOMPARE(QApplication::activeWindow(), editor);
+    if (QGuiApplication::platformName() == u"xcb" &&
+        !QStandardPaths::findExecutable(S("xdotool")).isEmpty()) {
+        QProcess xdotool;
+        xdotool.start(S("xdotool"), {S("getactivewindow")});
+        QVERIFY(xdotool.waitForFinished(5000));
+        QCOMPARE(QString::fromLatin1(xdotool.readAllStandardOutput()).trimmed().toULongLong(),
+                 qulonglong(editor->winId()));
     }
 }
 

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void checkCapacities();
     void checkQuestionTagsInsideTexts_data();
     void checkQuestionTagsInsideTexts();
+    void checkWarnsOfATestThatFallsShort_data();
+    void checkWarnsOfATestThatFallsShort();
     void formatWritesAsTheEditorSaves();
     void formatFatalLeavesOutputAlone();
     void notATestFile_data();
@@ -196,14 +198,15 @@ void TestTool::checkQuestionTagsInsideTexts_data() {
     QTest::addColumn<QString>("expected");
     QTest::newRow("introduction, lower case")
         << QByteArray("[TITLE]T[/TITLE]\r\n[INTRODUCTION]Answer each [q] below.<P>Thanks[/INTRODUCTION]\r\n"
-                      "[Q]One[/Q]\r\n")
+                      "[Q]One[/Q]\r\n[REPORT TITLE]\r\n")
         << "t.qvr:2:27: warning: \"[q]\" inside the introduction is read as the start of a question\n";
     QTest::newRow("title and completion message")
-        << QByteArray(
-               "[TITLE]Quiz [Q][/TITLE]\n[COMPLETION MESSAGE]Done\n[Q][/COMPLETION MESSAGE]\n[Q]One[/Q]")
+        << QByteArray("[TITLE]Quiz [Q][/TITLE]\n[COMPLETION MESSAGE]Done\n[Q][/COMPLETION "
+                      "MESSAGE]\n[Q]One[/Q][REPORT TITLE]")
         << "t.qvr:1:13: warning: \"[Q]\" inside the title is read as the start of a question\n"
            "t.qvr:3:1: warning: \"[Q]\" inside the completion message is read as the start of a question\n";
-    QTest::newRow("questions only") << QByteArray("[INSTRUCTIONS]Go[/INSTRUCTIONS][Q]One[/Q]") << QString();
+    QTest::newRow("questions only") << QByteArray("[INSTRUCTIONS]Go[/INSTRUCTIONS][Q]One[/Q][REPORT TITLE]")
+                                    << QString();
 }
 
 void TestTool::checkQuestionTagsInsideTexts() {
@@ -217,10 +220,49 @@ void TestTool::checkQuestionTagsInsideTexts() {
 }
 
 void TestTool::checkCleanFile() {
-    const Run run = tool({"check", "sleep.qvr", "messy.formatted.qvr"});
+    Run run = tool({"check", "sleep.qvr"});
     QCOMPARE(run.out, QByteArray());
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.status, 0);
+    // Sound as a file, but its second question counts towards no sub-scale.
+    run = tool({"check", "messy.formatted.qvr"});
+    QCOMPARE(QString::fromUtf8(run.out),
+             QString("messy.formatted.qvr:14:1: warning: question 2 is a multiple-choice question without a "
+                     "sub-scale, while the test has sub-scales: it counts towards the total score only\n"));
+    QCOMPARE(run.status, 1);
+}
+
+// A test that reads well but falls short in use is warned of, never refused.
+void TestTool::checkWarnsOfATestThatFallsShort_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+    const QString empty = "t.qvr:1:1: warning: the report of this test would be empty: none of its report "
+                          "options (Options page) gives it anything to say\n";
+    QTest::newRow("no report option") << QByteArray("[TITLE]T[/TITLE]\r\n[Q]One[/Q]\r\n") << empty;
+    QTest::newRow("options that say nothing for this test")
+        << QByteArray(
+               "[TITLE]T[/TITLE]\r\n[Q]One[QT]2[/QT][/Q]\r\n[REPORT SUBSCALES]\r\n[REPORT LONG ANSWERS]\r\n")
+        << empty;
+    QTest::newRow("the title reported") << QByteArray("[TITLE]T[/TITLE]\r\n[REPORT TITLE]\r\n") << QString();
+    QTest::newRow("a multiple-choice question without a sub-scale")
+        << QByteArray(
+               "[SUBSCALES]\r\n[S]Mood\r\n[/S]\r\n[/SUBSCALES]\r\n[Q]One\r\n[A]Yes[v=1][/A]\r\n[SS=1]\r\n"
+               "[/Q]\r\n[Q]Two\r\n[A]No[v=0][/A]\r\n[/Q]\r\n[Q]Three[QT]2[/QT][/Q]\r\n[REPORT TOTAL "
+               "SCORE]\r\n")
+        << QString("t.qvr:9:1: warning: question 2 is a multiple-choice question without a sub-scale, while "
+                   "the test has sub-scales: it counts towards the total score only\n");
+    QTest::newRow("no sub-scales at all")
+        << QByteArray("[Q]One\r\n[A]Yes[v=1][/A]\r\n[/Q]\r\n[REPORT TOTAL SCORE]\r\n") << QString();
+}
+
+void TestTool::checkWarnsOfATestThatFallsShort() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("t.qvr"), file);
+    const Run run = tool({"check", "t.qvr"}, dir.path());
+    QCOMPARE(QString::fromUtf8(run.out), expected);
+    QCOMPARE(run.status, expected.isEmpty() ? 0 : 1);
 }
 
 void TestTool::checkFatalAndExitStatus() {
@@ -231,7 +273,7 @@ void TestTool::checkFatalAndExitStatus() {
 
     // A fatal block behind a silent failure is never reached by the application.
     QTemporaryDir dir;
-    writeFile(dir.filePath("late.qvr"), "[TEMPLATE][A]a[v=x][/A]\n[A]b[/A][/TEMPLATE]");
+    writeFile(dir.filePath("late.qvr"), "[TEMPLATE][A]a[v=x][/A]\n[A]b[/A][/TEMPLATE][REPORT TITLE]");
     run = tool({"check", "late.qvr"}, dir.path());
     QCOMPARE(run.status, 1);
     QCOMPARE(
@@ -241,7 +283,8 @@ void TestTool::checkFatalAndExitStatus() {
                 "stops reading this list at an earlier problem)\n"));
 
     // Such a block does not hide the problems of the lists read after it.
-    writeFile(dir.filePath("behind.qvr"), "[TEMPLATE][A]a[v=x][/A]\n[A]b[/A][/TEMPLATE]\n[Q]One[SS=y][/Q]");
+    writeFile(dir.filePath("behind.qvr"),
+              "[TEMPLATE][A]a[v=x][/A]\n[A]b[/A][/TEMPLATE]\n[Q]One[SS=y][/Q][REPORT TITLE]");
     run = tool({"check", "behind.qvr"}, dir.path());
     QCOMPARE(run.status, 1);
     QCOMPARE(
@@ -263,7 +306,7 @@ void TestTool::checkCapacities() {
     for (int k = 1; k <= 11; ++k) {
         text += "[A]o" + QByteArray::number(k) + "[v=1][/A]\r\n";
     }
-    text += "[/TEMPLATE]\r\n\xc3\xa9 [Q]x[/Q][Q]y[SS=1][/Q]\r\n";
+    text += "[/TEMPLATE]\r\n\xc3\xa9 [Q]x[/Q][Q]y[SS=1][/Q]\r\n[REPORT TITLE]\r\n";
     QTemporaryDir dir;
     writeFile(dir.filePath("big.qvr"), text);
     const Run run = tool({"check", "big.qvr"}, dir.path());
