@@ -63,7 +63,7 @@ private:
     void removeStaleSaves(const QString& path);
     CellValue valueOf(pugi::xml_node cell) const;
     std::unique_ptr<Workbook> active;
-    FolderLock folderLock;
+    FileLock fileLock;
 };
 
 // The lock file a spreadsheet application keeps beside a workbook it has open

@@ -656,7 +656,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::savePackage(const QString& path) 
 
 WorkbookFailure OoxmlWorkbookEngine::lock(const QString& path) {
     int error = 0;
-    if (folderLock.lock(path, lockWait, &error)) {
+    if (fileLock.lock(path, lockWait, &error)) {
         return {};
     }
     if (error == EWOULDBLOCK) {
@@ -666,11 +666,20 @@ WorkbookFailure OoxmlWorkbookEngine::lock(const QString& path) {
                            .arg(path)
                            .arg(std::chrono::duration_cast<std::chrono::seconds>(lockWait).count()));
     }
-    return SystemFailure(error, QStringLiteral("lock the folder of the workbook"), path);
+    if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
+        return Failure(WorkbookError::DeviceError,
+                       QStringLiteral("The workbook '%1' cannot be locked: the file system of its folder has "
+                                      "no locks (%2) and no private lock folder could be made; nothing was "
+                                      "written")
+                           .arg(path, ErrorText(error)));
+    }
+    return SystemFailure(
+        error, QStringLiteral("make the lock file '%1' of the workbook").arg(FileLock::LockFileBeside(path)),
+        path);
 }
 
 void OoxmlWorkbookEngine::unlock() {
-    folderLock.unlock();
+    fileLock.unlock();
 }
 
 WorkbookFailure OoxmlWorkbookEngine::save() {
@@ -694,7 +703,7 @@ WorkbookFailure OoxmlWorkbookEngine::save() {
 
 void OoxmlWorkbookEngine::removeStaleSaves(const QString& path) {
     // Only under the lock: without it, another export's save could be under way.
-    if (folderLock.locked() && folderLock.folder() == QFileInfo(ResolveSaveTarget(path)).absolutePath()) {
+    if (fileLock.locked() && fileLock.file() == ResolveSaveTarget(path)) {
         RemoveStaleSaveFiles(path);
     }
 }

@@ -94,7 +94,9 @@ private Q_SLOTS:
     void unpackedSizeIsCapped_data();
     void unpackedSizeIsCapped();
     void lockedWorkbookWaitsThenFails();
+    void staleSaveFilesGoUnderTheLock_data();
     void staleSaveFilesGoUnderTheLock();
+    void workbooksOfOneFolderAreLockedApart();
     void targets_data();
     void targets();
     void rescueCopiesKeepTheirOwnNames();
@@ -238,7 +240,7 @@ void TestWorkbookRules::unpackedSizeIsCapped() {
 void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
-    FolderLock other; // another export, in the middle of its save
+    FileLock other; // another export, in the middle of its save
     int error = 0;
     QVERIFY(other.lock(path, std::chrono::milliseconds(0), &error));
     OoxmlWorkbookEngine engine;
@@ -260,7 +262,24 @@ void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
     QVERIFY(QFileInfo::exists(path));
 }
 
+void TestWorkbookRules::staleSaveFilesGoUnderTheLock_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a killed save's temporary file") << ".results.exl.quillet-save-x1Y2z3" << true;
+    QTest::newRow("the user's backup") << ".results.exl.backup" << false;
+    QTest::newRow("six characters in the old pattern") << ".results.exl.x1Y2z3" << false;
+    QTest::newRow("five characters") << ".results.exl.quillet-save-x1Y2z" << false;
+    QTest::newRow("seven characters") << ".results.exl.quillet-save-x1Y2z3w" << false;
+    QTest::newRow("not letters or digits") << ".results.exl.quillet-save-x1Y2-3" << false;
+    QTest::newRow("another workbook's") << ".other.exl.quillet-save-x1Y2z3" << false;
+    QTest::newRow("the workbook's name in another case") << ".Results.exl.quillet-save-x1Y2z3" << false;
+}
+
+// An export removes only the temporary files of its own workbook's killed
+// saves; every other file beside it stays byte for byte.
 void TestWorkbookRules::staleSaveFilesGoUnderTheLock() {
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
     ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
@@ -269,13 +288,41 @@ void TestWorkbookRules::staleSaveFilesGoUnderTheLock() {
     } observer;
     OoxmlWorkbookEngine engine;
     QVERIFY(RunExport(engine, request, observer).saved());
-    // What a killed save leaves behind.
-    QFile stale(dir.filePath(".results.exl.x1Y2z3"));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write(QByteArray(1 << 20, 'z'));
-    stale.close();
+    QFile other(dir.filePath(name));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(1 << 20, 'z'));
+    other.close();
     QVERIFY(RunExport(engine, request, observer).saved());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.exl"});
+    const QStringList expected = removed ? QStringList{"results.exl"} : QStringList{name, "results.exl"};
+    QStringList listing = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(listing, expected);
+    if (!removed) {
+        QCOMPARE(FileBytes(dir.filePath(name)), QByteArray(1 << 20, 'z'));
+    }
+}
+
+// Exports into two workbooks of one folder do not wait for each other.
+void TestWorkbookRules::workbooksOfOneFolderAreLockedApart() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.exl");
+    const QString b = dir.filePath("b.exl");
+    FileLock other; // an export into a, in the middle of its save
+    int error = 0;
+    QVERIFY(other.lock(a, std::chrono::milliseconds(0), &error));
+    OoxmlWorkbookEngine engine;
+    engine.lockWait = std::chrono::milliseconds(0);
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome intoB = RunExport(engine, {b, "Anxiety", {}, {CellValue::Text("Smith")}}, observer);
+    QVERIFY2(intoB.saved(), qPrintable(intoB.failure.description));
+    QCOMPARE(RunExport(engine, {a, "Anxiety", {}, {CellValue::Text("Jones")}}, observer).opened,
+             OpenStatus::Busy);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({".a.exl.quillet-lock", "b.exl"}));
+    other.unlock();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"b.exl"}));
 }
 
 enum Target { LinkedWorkbook, ReadOnlyWorkbook, FifoWorkbook };
