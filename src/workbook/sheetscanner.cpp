@@ -428,6 +428,11 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             failed = true;
             return nullptr;
         }
+        if (strict && nameSize >= 5 && std::memcmp(name, "xmlns", 5) == 0 &&
+            (nameSize == 5 || name[5] == ':')) {
+            failed = true; // a namespace declared among the rows: they are read whole
+            return nullptr;
+        }
         if (nameSize == 1 && *name == 'r' && !tag.r) {
             tag.r = value;
             tag.rSize = valueSize;
@@ -601,6 +606,13 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
 
 [[gnu::always_inline]] inline void SheetScanner::element(const Tag& tag) {
     const std::string_view local = Local(tag.name, tag.nameSize);
+    // The sheet's own elements have the worksheet's prefix; an element of
+    // another namespace named as one of them (<p:row>) is for the reader of
+    // the whole sheet to pass over.
+    const auto ownPrefix = [&] {
+        const std::size_t size = tag.nameSize - local.size();
+        return size == layout.prefix.size() && std::memcmp(tag.name, layout.prefix.data(), size) == 0;
+    };
     if (inRow) {
         rowElement(tag, local);
     } else if (depth == 0) {
@@ -610,6 +622,12 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
         }
         layout.prefix.assign(tag.name, tag.nameSize - local.size());
         rootSeen = true;
+    } else if (depth == 1 && (Equals(local, "dimension") || Equals(local, "sheetData")) && !ownPrefix()) {
+        failed = true;
+        return;
+    } else if (inSheetData && depth == 2 && Equals(local, "row") && !ownPrefix()) {
+        failed = true;
+        return;
     } else if (depth == 1 && Equals(local, "dimension")) {
         if (tag.ref) {
             layout.dimensionRef.assign(tag.ref, tag.refSize);

@@ -271,7 +271,9 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
         return damaged(QStringLiteral("the sheet is not a worksheet"));
     }
     prefix = Prefix(worksheet.name());
-    sheetData = Child(worksheet, "sheetData");
+    // The sheet's own elements have its prefix: another namespace's
+    // <p:sheetData> or <p:row> is not the sheet's data.
+    sheetData = worksheet.child(element("sheetData").c_str());
     if (!sheetData) {
         // sheetData follows the sheet's properties and precedes everything else.
         pugi::xml_node before;
@@ -293,8 +295,9 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
 void OoxmlWorkbookEngine::Workbook::indexRows() {
     rows.clear();
     int previous = 0;
+    const std::string rowName = element("row");
     for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
-        if (LocalName(row.name()) != "row") {
+        if (row.name() != rowName) {
             continue;
         }
         int r = row.attribute("r").as_int(0);
@@ -959,8 +962,14 @@ CellValue OoxmlWorkbookEngine::valueOf(pugi::xml_node c) const {
     auto* self = active.get();
     if (style > 0 && !self->readStyles().failed() && style < static_cast<int>(self->dateStyles.size()) &&
         self->dateStyles[static_cast<std::size_t>(style)]) {
+        // A day number beyond the years 1 to 9999 is no date a spreadsheet
+        // shows: it stays the number it is.
         const QDate base = self->date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-        return CellValue::Date(base.addDays(static_cast<qint64>(std::floor(number))));
+        const double day = std::floor(number);
+        if (std::isfinite(day) && day >= static_cast<double>(base.daysTo(QDate(1, 1, 1))) &&
+            day <= static_cast<double>(base.daysTo(QDate(9999, 12, 31)))) {
+            return CellValue::Date(base.addDays(static_cast<qint64>(day)));
+        }
     }
     return CellValue::Number(number);
 }
