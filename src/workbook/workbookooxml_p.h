@@ -246,8 +246,16 @@ struct OoxmlWorkbookEngine::Workbook {
     WorkbookFailure readStyles();
     int ensureDateStyle();
     WorkbookFailure prepareParts();
-    WorkbookFailure writePackage(int fd, int* writeError);
+    // reuseBlocks: the indexed sheet keeps its stored blocks (the planned
+    // stream); otherwise it is packed anew as a stream.
+    WorkbookFailure writePackage(int fd, int* writeError, bool reuseBlocks);
     zip_source_t* plannedSheet(zip_t* archive);
+    bool plannedSheetLanded(int fd) const;
+    // The planned sheet of the last package written, to be checked.
+    bool planWritten = false;
+    quint32 plannedCrc = 0;
+    qint64 plannedSize = 0;
+    bool misstatePlan = false; // tests: a wrong checksum, as a fault of the plan would give
     WorkbookFailure savePackage(const QString& path);
 };
 

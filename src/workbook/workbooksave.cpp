@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+#include <zlib.h>
 
 namespace quillet {
 
@@ -513,6 +515,12 @@ zip_source_t* OoxmlWorkbookEngine::Workbook::plannedSheet(zip_t* archive) {
     if (!PlanDeflateEdit(sheetDeflate, sheetSplices(), reader.reader(), DeflateLevel, &plan, &why)) {
         return nullptr;
     }
+    if (misstatePlan) {
+        plan.crc ^= 1;
+    }
+    planWritten = true;
+    plannedCrc = plan.crc;
+    plannedSize = plan.size;
     auto* state = new PlannedSheet(source, sheetIndex, std::move(plan));
     zip_source_t* part = zip_source_function(archive, &PartSource<PlannedSheet>, state);
     if (!part) {
@@ -525,7 +533,8 @@ zip_source_t* OoxmlWorkbookEngine::Workbook::plannedSheet(zip_t* archive) {
 // changed parts replaced and the new ones added. libzip copies every other
 // part from the file read as it is stored, without unpacking it; the sheet
 // read as a stream keeps its stored blocks where the changes leave them alone.
-WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeError) {
+WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeError, bool reuseBlocks) {
+    planWritten = false;
     zip_error_t error;
     zip_error_init(&error);
     const auto zipFailure = [&](const QString& what) {
@@ -567,7 +576,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeEr
         bool asStored = false;
         if (streamedSheet) {
             // The stored blocks that the changes leave alone go in as they are.
-            part = sheetIndexed() ? plannedSheet(archive) : nullptr;
+            part = reuseBlocks && sheetIndexed() ? plannedSheet(archive) : nullptr;
             asStored = part != nullptr;
             if (!part) {
                 // The sheet goes from the stored part into the new package as a
@@ -618,6 +627,46 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::writePackage(int fd, int* writeEr
     return {};
 }
 
+// Reads the planned sheet back from the package written into fd, unpacking
+// it: true when it unpacks to the plan's size and checksum (libzip also
+// compares what it unpacks with the checksum the package states).
+bool OoxmlWorkbookEngine::Workbook::plannedSheetLanded(int fd) const {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return false;
+    }
+    int error = 0;
+    zip_t* written = zip_fdopen(copy, ZIP_RDONLY, &error); // owns copy from here
+    if (!written) {
+        ::close(copy);
+        return false;
+    }
+    bool landed = false;
+    const zip_int64_t index = zip_name_locate(written, sheetPart.c_str(), 0);
+    if (zip_file_t* f =
+            index >= 0 ? zip_fopen_index(written, static_cast<zip_uint64_t>(index), 0) : nullptr) {
+        std::vector<char> buffer(1 << 16);
+        uLong crc = crc32(0, nullptr, 0);
+        qint64 size = 0;
+        for (;;) {
+            const zip_int64_t n = zip_fread(f, buffer.data(), buffer.size());
+            if (n < 0) {
+                size = -1;
+                break;
+            }
+            if (n == 0) {
+                break;
+            }
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
+            size += n;
+        }
+        zip_fclose(f);
+        landed = size == plannedSize && crc == plannedCrc;
+    }
+    zip_discard(written);
+    return landed;
+}
+
 bool OoxmlWorkbookEngine::Workbook::sourceChanged() const {
     struct stat now {};
     return sourceFile >= 0 && (::fstat(sourceFile, &now) != 0 || now.st_size != sourceStat.st_size ||
@@ -641,7 +690,12 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::savePackage(const QString& path) 
     WorkbookFailure packing;
     const SaveResult saved = SaveFileAtomically(path, [&](int fd) {
         int writeError = 0;
-        packing = writePackage(fd, &writeError);
+        packing = writePackage(fd, &writeError, true);
+        if (!packing.failed() && planWritten && !plannedSheetLanded(fd)) {
+            // The sheet made of reused blocks is not what the plan promised:
+            // it is packed anew, and the row still lands.
+            packing = writePackage(fd, &writeError, false);
+        }
         if (!packing.failed()) {
             return SaveResult();
         }
@@ -691,6 +745,7 @@ WorkbookFailure OoxmlWorkbookEngine::save() {
     }
     try {
         removeStaleSaves(active->path);
+        active->misstatePlan = misstatePlannedSheet;
         const WorkbookFailure failure = active->savePackage(active->path);
         if (!failure.failed()) {
             active->dirty = false;
@@ -729,6 +784,7 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
     }
     try {
         removeStaleSaves(absolute);
+        active->misstatePlan = misstatePlannedSheet;
         const WorkbookFailure failure = active->savePackage(absolute);
         if (!failure.failed()) {
             active->path = absolute;

@@ -103,6 +103,7 @@ private Q_SLOTS:
     void sheetsReadAsAStream_data();
     void sheetsReadAsAStream();
     void appendsKeepTheSheetsStoredBlocks();
+    void aPlannedSheetThatMissesItsChecksumIsPackedAnew();
     void workbookChangedWhileOpenIsNotOverwritten();
 };
 
@@ -562,6 +563,55 @@ void TestWorkbookRules::appendsKeepTheSheetsStoredBlocks() {
                       xlsx, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(out.trimmed(), QStringLiteral("8008 Smith 4 Client 5000"));
+    }
+}
+
+// A sheet made of reused blocks that does not unpack to what its plan says
+// is caught before the workbook is replaced, and the sheet is packed anew:
+// the row lands and the workbook reads as it should.
+void TestWorkbookRules::aPlannedSheetThatMissesItsChecksumIsPackedAnew() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    {
+        OoxmlWorkbookEngine engine;
+        QCOMPARE(engine.add().number, 0);
+        for (int r = 4; r < 4 + 4000; ++r) {
+            QCOMPARE(engine.setCell(r, 1, CellValue::Text(QStringLiteral("Client %1").arg(r))).number, 0);
+            for (int c = 2; c <= 15; ++c) {
+                QCOMPARE(engine.setCell(r, c, CellValue::Number((r * c) % 97)).number, 0);
+            }
+        }
+        QCOMPARE(engine.saveAs(path).number, 0);
+    }
+    QVERIFY(WriteZip(path, ZipEntries(path)));
+    const char* const sheet = "xl/worksheets/sheet1.xml";
+    for (const bool misstated : {false, true}) {
+        const QByteArray before = ZipEntries(path).value(sheet);
+        const qint64 storedBefore = StoredSize(path, sheet);
+        OoxmlWorkbookEngine engine;
+        engine.misstatePlannedSheet = misstated;
+        QCOMPARE(engine.open(path).number, 0);
+        const int row = engine.firstEmptyRow(4);
+        QCOMPARE(engine.setCell(row, 1, CellValue::Text("Smith")).number, 0);
+        QCOMPARE(engine.save().number, 0);
+        QByteArray expected = before;
+        expected.replace("<dimension ref=\"A4:O" + QByteArray::number(row - 1) + "\"/>",
+                         "<dimension ref=\"A4:O" + QByteArray::number(row) + "\"/>");
+        expected.replace("</sheetData>",
+                         "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) +
+                             "\" t=\"inlineStr\"><is><t>Smith</t></is></c></row></sheetData>");
+        // libzip checks every part's checksum as it unpacks it.
+        QVERIFY(ZipEntries(path).value(sheet) == expected);
+        OoxmlWorkbookEngine reader;
+        QCOMPARE(reader.open(path).number, 0);
+        QCOMPARE(reader.cell(row, 1), CellValue::Text("Smith"));
+        QCOMPARE(reader.cell(4003, 1), CellValue::Text("Client 4003"));
+        // Reused blocks add about the row; the sheet packed anew, at the
+        // engine's own level, differs by far more.
+        const qint64 grown = StoredSize(path, sheet) - storedBefore;
+        QVERIFY2(misstated ? std::abs(grown) > 2000 : grown < 2000, qPrintable(QString::number(grown)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"results.exl"});
     }
 }
 
