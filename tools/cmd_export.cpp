@@ -98,8 +98,19 @@ int RunExport(const QStringList& args) {
     const ExportOutcome outcome = RunExport(engine, request, observer);
     engine.quit();
     if (outcome.opened == OpenStatus::InUse) {
-        PrintErr(QStringLiteral("quillet-tool export: Please close Excel. The file '") + workbook +
-                 QStringLiteral("' cannot be appended whilst it is open\n"));
+        QString text = QStringLiteral("quillet-tool export: Please close Excel. The file '") + workbook +
+                       QStringLiteral("' cannot be appended whilst it is open\n");
+        if (const SpreadsheetLock& lock = outcome.lockFile; lock.exists()) {
+            QString quoted = lock.path;
+            quoted.replace(u'\'', QStringLiteral("'\\''"));
+            text += SpreadsheetLockText(lock) + u'\n';
+            text += lock.stale
+                        ? QStringLiteral("Remove it, and export again, with: rm -- '%1'\n").arg(quoted)
+                        : QStringLiteral("Once no spreadsheet application has the workbook open, a lock "
+                                         "file left behind can be removed with: rm -- '%1'\n")
+                              .arg(quoted);
+        }
+        PrintErr(text);
         return ExitFailure;
     }
     if (!outcome.saved()) {

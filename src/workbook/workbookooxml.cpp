@@ -194,6 +194,9 @@ QString WorkbookLockFile(const QString& path) {
 
 WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
     const auto damaged = [&](const QString& why) {
+        if (readError != 0) {
+            return SystemFailure(readError, QStringLiteral("read the workbook"), where);
+        }
         return Failure(
             WorkbookError::DamagedWorkbook,
             QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(where, why));
@@ -786,7 +789,7 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
             WorkbookError::FileInUse,
             QStringLiteral(
                 "The workbook '%1' is open in a spreadsheet application (its lock file '%2' exists)")
-                .arg(path, QFileInfo(lock).fileName()));
+                .arg(path, lock));
     }
     const QByteArray native = QFile::encodeName(path);
     // Not blocking: a FIFO named as the workbook must not wait for a writer.
@@ -827,10 +830,15 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
     zip_t* archive = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
     if (!archive) {
         const QString why = QString::fromLocal8Bit(zip_error_strerror(&error));
+        const int readError = ReadErrorOf(&error);
         if (source) {
             zip_source_free(source);
         }
         zip_error_fini(&error);
+        if (readError != 0) {
+            // The file system failed to give the bytes: that says nothing of what they are.
+            return SystemFailure(readError, QStringLiteral("read the workbook"), path);
+        }
         return Failure(
             WorkbookError::DamagedWorkbook,
             QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));

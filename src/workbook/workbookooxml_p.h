@@ -68,7 +68,11 @@ bool MayHoldFormulas(const QByteArray& data);
 
 // Reads a part of a package whole; the checksum is compared only when a read
 // meets the end, so read once more: an altered part fails there.
-bool ReadPart(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data);
+// *readError: the errno of a read of the file that failed, else untouched.
+bool ReadPart(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data, int* readError);
+// The errno of a libzip error that is the file system's failing to read or
+// seek, else 0.
+int ReadErrorOf(zip_error_t* error);
 
 // A part's stored (still compressed) bytes, read from any place: reads that
 // go on from where the last one ended cost nothing more than the bytes.
@@ -157,8 +161,10 @@ struct OoxmlWorkbookEngine::Workbook {
         }
     }
     bool sourceChanged() const;
-    // The unpacked part; null when it cannot be unpacked (a damaged part).
+    // The unpacked part; null when it cannot be unpacked (a damaged part, or
+    // a read of the file that failed: readError).
     const QByteArray* content(Entry& entry) const;
+    mutable int readError = 0;
     bool parse(pugi::xml_document& doc, const std::string& name);
     void replace(const std::string& name, const QByteArray& data) {
         if (Entry* e = find(name)) {

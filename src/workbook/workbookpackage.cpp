@@ -183,20 +183,36 @@ bool ParseEntry(pugi::xml_document& doc, const QByteArray& data) {
 
 // Reads a part of a package whole; the checksum is compared only when a read
 // meets the end, so read once more: an altered part fails there.
-bool ReadPart(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data) {
+bool ReadPart(zip_t* archive, zip_uint64_t index, zip_uint64_t size, QByteArray& data, int* readError) {
     zip_file_t* f = zip_fopen_index(archive, index, 0);
     if (!f) {
+        if (const int error = ReadErrorOf(zip_get_error(archive)); error != 0) {
+            *readError = error;
+        }
         return false;
     }
     data.resize(static_cast<qsizetype>(size));
     char beyond = 0;
     const bool ok =
         zip_fread(f, data.data(), size) == static_cast<zip_int64_t>(size) && zip_fread(f, &beyond, 1) == 0;
+    if (!ok) {
+        if (const int error = ReadErrorOf(zip_file_get_error(f)); error != 0) {
+            *readError = error;
+        }
+    }
     zip_fclose(f);
     if (!ok) {
         data.clear();
     }
     return ok;
+}
+
+int ReadErrorOf(zip_error_t* error) {
+    const int code = error ? zip_error_code_zip(error) : ZIP_ER_OK;
+    return (code == ZIP_ER_READ || code == ZIP_ER_SEEK || code == ZIP_ER_OPEN) &&
+                   zip_error_system_type(error) == ZIP_ET_SYS
+               ? zip_error_code_system(error)
+               : 0;
 }
 
 // The target of the first relationship of type ending in typeSuffix.
@@ -229,7 +245,7 @@ const QByteArray* OoxmlWorkbookEngine::Workbook::content(Entry& entry) const {
     if (!source || entry.sourceIndex < 0 ||
         zip_stat_index(source, static_cast<zip_uint64_t>(entry.sourceIndex), 0, &st) != 0 ||
         !(st.valid & ZIP_STAT_SIZE) || st.size > MaxPartSize ||
-        !ReadPart(source, static_cast<zip_uint64_t>(entry.sourceIndex), st.size, entry.data)) {
+        !ReadPart(source, static_cast<zip_uint64_t>(entry.sourceIndex), st.size, entry.data, &readError)) {
         return nullptr;
     }
     entry.loaded = true;

@@ -769,8 +769,11 @@ WorkbookFailure OoxmlWorkbookEngine::saveAs(const QString& path) {
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (const QString lock = WorkbookLockFile(absolute); !lock.isEmpty()) {
-        return Failure(WorkbookError::FileInUse,
-                       QStringLiteral("The workbook '%1' is open in a spreadsheet application").arg(path));
+        return Failure(
+            WorkbookError::FileInUse,
+            QStringLiteral(
+                "The workbook '%1' is open in a spreadsheet application (its lock file '%2' exists)")
+                .arg(path, lock));
     }
     // Replacing a file we could not read (a damaged workbook, a file of
     // another kind) would lose it.

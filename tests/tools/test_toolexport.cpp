@@ -40,6 +40,7 @@ class TestToolExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void appendsTheSessionsRow();
+    void workbookInUse_data();
     void workbookInUse();
     void badArguments_data();
     void badArguments();
@@ -74,12 +75,29 @@ void TestToolExport::appendsTheSessionsRow() {
     QCOMPARE(Row(engine, 5, 3), QStringList({"Jones", "2026-03-15", "0"}));
 }
 
+void TestToolExport::workbookInUse_data() {
+    QTest::addColumn<QString>("lockName");
+    QTest::addColumn<QByteArray>("lockContent");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("an empty owner file") << "~$study.exl" << QByteArray() << "";
+    QTest::newRow("LibreOffice on another computer")
+        << ".~lock.study.exl#" << QByteArray("Ann Smith,ann,elsewhere,19.12.2026 01:11,file:///x;")
+        << " (LibreOffice, user 'ann' on 'elsewhere')";
+}
+
+// The lock file is named, with its owner and how to remove it once nothing
+// has the workbook open; the workbook stays byte for byte.
 void TestToolExport::workbookInUse() {
+    QFETCH(QString, lockName);
+    QFETCH(QByteArray, lockContent);
+    QFETCH(QString, owner);
     QTemporaryDir dir;
     const QString workbook = dir.filePath("study.exl");
     QCOMPARE(Tool({"export", StudySkills, "--workbook", workbook}).status, 0);
-    QFile lock(dir.filePath("~$study.exl"));
+    const QString lockPath = dir.filePath(lockName);
+    QFile lock(lockPath);
     QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(lockContent);
     lock.close();
     QFile file(workbook);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -87,10 +105,17 @@ void TestToolExport::workbookInUse() {
     file.close();
     const Run run = Tool({"export", StudySkills, "--workbook", workbook});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, "quillet-tool export: Please close Excel. The file '" + workbook +
-                          "' cannot be appended whilst it is open\n");
+    QCOMPARE(run.err,
+             "quillet-tool export: Please close Excel. The file '" + workbook +
+                 "' cannot be appended whilst it is open\nIts lock file is '" + lockPath + "'" + owner +
+                 ".\nOnce no spreadsheet application has the workbook open, a lock file left behind can "
+                 "be removed with: rm -- '" +
+                 lockPath + "'\n");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+    QStringList expected{"study.exl", lockName};
+    expected.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 void TestToolExport::badArguments_data() {
