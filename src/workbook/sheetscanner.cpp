@@ -310,7 +310,22 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             return nullptr;
         }
         const char* close = Find(p + 2, end, "?>");
-        return close ? close + 2 : nullptr;
+        if (!close) {
+            return nullptr;
+        }
+        // The XML declaration is read as a tag's attributes, which a '/>' or
+        // '>' in it ends before its '?>': one that holds either (or '<') is
+        // left to the reader of the whole sheet.
+        if (close - p >= 5 && (p[2] | ' ') == 'x' && (p[3] | ' ') == 'm' && (p[4] | ' ') == 'l' &&
+            (p + 5 == close || Is(p[5], Space))) {
+            for (const char* c = p + 5; c < close; ++c) {
+                if (*c == '<' || *c == '>' || *c == '/') {
+                    failed = true;
+                    return nullptr;
+                }
+            }
+        }
+        return close + 2;
     }
     after = second == '/' ? endTag(p, end, tag) : startTag(p, end, tag);
     if (!after || failed) {

@@ -124,6 +124,10 @@ void TestSheetScanner::sheets_data() {
         R"(<worksheet xmlns="a<b"><sheetData><row r="1"/></sheetData><headerFooter x="&nbsp;"/></worksheet>)",
         true, "1");
 
+    add("a declaration that a '/>' ends early",
+        R"(<?xml version="1.0" encoding="x"/><a/><worksheet><sheetData><row r="1"/></sheetData></worksheet>?>)"
+        R"(<worksheet><sheetData><row r="1"/></sheetData></worksheet>)",
+        false);
     add("a row of another namespace", Sheet(R"(<row r="1"/><p:row xmlns:p="urn:p" r="4"/>)"), false);
     add("a row of another prefix", Sheet(R"(<row r="1"/><p:row r="4"/>)"), false);
     add("a namespace declared on a row", Sheet(R"(<row r="1" xmlns="urn:p"/>)"), false);
