@@ -30,6 +30,8 @@ const QString exportUsage = QStringLiteral(
     "  --at TIME          the day of the session (the Date column; default: today)\n"
     "  --prefix TEXT, --suffix TEXT   the question label of the header row\n"
     "                     (default: the user's settings, as the application uses them)\n\n"
+    "A workbook open in a spreadsheet application is not written: the message\n"
+    "names its lock file, the owner it records and the command that removes it.\n\n"
     "exit status: 0 appended, 1 the test cannot be read or the workbook cannot be\n"
     "written (open in a spreadsheet application, for one), 2 a malformed test or\n"
     "bad arguments\n");
