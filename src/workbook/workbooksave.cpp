@@ -723,8 +723,8 @@ WorkbookFailure OoxmlWorkbookEngine::lock(const QString& path) {
     if (error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS) {
         return Failure(WorkbookError::DeviceError,
                        QStringLiteral("The workbook '%1' cannot be locked: the file system of its folder has "
-                                      "no locks (%2) and no private lock folder could be made; nothing was "
-                                      "written")
+                                      "no locks (%2), and no lock could be had in a private lock folder "
+                                      "either; nothing was written")
                            .arg(path, ErrorText(error)));
     }
     return SystemFailure(
