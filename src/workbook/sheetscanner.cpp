@@ -650,6 +650,11 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             layout.dimensionEnd = layout.dimensionBegin + static_cast<qint64>(tag.refSize);
         }
     } else if (depth == 1 && Equals(local, "sheetData")) {
+        if (sheetDataSeen) {
+            failed = true;
+            return;
+        }
+        sheetDataSeen = true;
         if (tag.selfClosing) {
             layout.selfClosingBegin = tag.at;
             layout.selfClosingEnd = tag.after;

@@ -128,6 +128,8 @@ void TestSheetScanner::sheets_data() {
         R"(<?xml version="1.0" encoding="x"/><a/><worksheet><sheetData><row r="1"/></sheetData></worksheet>?>)"
         R"(<worksheet><sheetData><row r="1"/></sheetData></worksheet>)",
         false);
+    add("a second sheet data",
+        Head + R"(<row r="1"/></sheetData><sheetData><row r="2"/></sheetData></worksheet>)", false);
     add("a row of another namespace", Sheet(R"(<row r="1"/><p:row xmlns:p="urn:p" r="4"/>)"), false);
     add("a row of another prefix", Sheet(R"(<row r="1"/><p:row r="4"/>)"), false);
     add("a namespace declared on a row", Sheet(R"(<row r="1" xmlns="urn:p"/>)"), false);
