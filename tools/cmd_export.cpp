@@ -30,6 +30,8 @@ const QString exportUsage = QStringLiteral(
     "  --at TIME          the day of the session (the Date column; default: today)\n"
     "  --prefix TEXT, --suffix TEXT   the question label of the header row\n"
     "                     (default: the user's settings, as the application uses them)\n\n"
+    "A workbook open in a spreadsheet application is not written: the message\n"
+    "names its lock file, the owner it records and the command that removes it.\n\n"
     "exit status: 0 appended, 1 the test cannot be read or the workbook cannot be\n"
     "written (open in a spreadsheet application, for one), 2 a malformed test or\n"
     "bad arguments\n");
@@ -98,8 +100,19 @@ int RunExport(const QStringList& args) {
     const ExportOutcome outcome = RunExport(engine, request, observer);
     engine.quit();
     if (outcome.opened == OpenStatus::InUse) {
-        PrintErr(QStringLiteral("quillet-tool export: Please close Excel. The file '") + workbook +
-                 QStringLiteral("' cannot be appended whilst it is open\n"));
+        QString text = QStringLiteral("quillet-tool export: Please close Excel. The file '") + workbook +
+                       QStringLiteral("' cannot be appended whilst it is open\n");
+        if (const SpreadsheetLock& lock = outcome.lockFile; lock.exists()) {
+            QString quoted = lock.path;
+            quoted.replace(u'\'', QStringLiteral("'\\''"));
+            text += SpreadsheetLockText(lock) + u'\n';
+            text += lock.stale
+                        ? QStringLiteral("Remove it, and export again, with: rm -- '%1'\n").arg(quoted)
+                        : QStringLiteral("Once no spreadsheet application has the workbook open, a lock "
+                                         "file left behind can be removed with: rm -- '%1'\n")
+                              .arg(quoted);
+        }
+        PrintErr(text);
         return ExitFailure;
     }
     if (!outcome.saved()) {

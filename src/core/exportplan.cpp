@@ -184,6 +184,25 @@ void WriteExportRow(WorkbookEngine& engine, int row, const QList<CellValue>& val
     }
 }
 
+QString SpreadsheetLockText(const SpreadsheetLock& lock) {
+    if (!lock.exists()) {
+        return {};
+    }
+    if (lock.stale) {
+        return QStringLiteral(
+                   "Its lock file '%1' was left by %2 of the user '%3' on this computer (%4), and no "
+                   "%2 of that user runs any more.")
+            .arg(lock.path, lock.application, lock.user, lock.host);
+    }
+    QString owner;
+    if (!lock.user.isEmpty()) {
+        owner = lock.host.isEmpty()
+                    ? QStringLiteral(" (%1, user '%2')").arg(lock.application, lock.user)
+                    : QStringLiteral(" (%1, user '%2' on '%3')").arg(lock.application, lock.user, lock.host);
+    }
+    return QStringLiteral("Its lock file is '%1'%2.").arg(lock.path, owner);
+}
+
 ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer) {
     ExportOutcome outcome;
     RememberedFailure failure;
@@ -199,7 +218,19 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
     if (outcome.opened == OpenStatus::InUse) {
         engine.unlock();
         outcome.failure = failure.last;
+        outcome.lockFile = InspectSpreadsheetLock(request.path);
         return outcome;
+    }
+    // Only a workbook that is not there, or that is no workbook we can read
+    // (said when it would be replaced), makes way for a new one: a file that
+    // could not be read is kept, whatever it holds.
+    WorkbookFailure unreadable;
+    if (outcome.opened == OpenStatus::NotOpened) {
+        const int number = failure.last.number;
+        if (number != WorkbookError::FileNotFound && number != WorkbookError::DamagedWorkbook &&
+            number != WorkbookError::PathAccess) {
+            unreadable = failure.last;
+        }
     }
     if (outcome.opened == OpenStatus::NotOpened) {
         observer.progress(QStringLiteral("Creating New Excel Export File"));
@@ -214,6 +245,13 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
     observer.progress(QStringLiteral("Exporting Test Data to Excel File"));
     outcome.row = FirstEmptyExportRow(engine);
     WriteExportRow(engine, outcome.row, request.values, failure);
+    if (unreadable.failed()) {
+        engine.unlock();
+        outcome.row = 0;
+        outcome.failure = {unreadable.number,
+                           unreadable.description + QStringLiteral("; the workbook was left as it was")};
+        return outcome;
+    }
     observer.progress(QStringLiteral("Saving ") + request.path);
     failure.remember(outcome.opened == OpenStatus::Opened ? engine.save() : engine.saveAs(request.path));
     engine.unlock();

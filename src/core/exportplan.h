@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/testpaths.h"
+#include "platform/spreadsheetlock.h"
 #include "platform/workbook.h"
 
 #include <QDate>
@@ -120,14 +121,23 @@ struct ExportOutcome {
     // The last failure remembered; number 0 when the row was saved.
     WorkbookFailure failure;
     int row = 0; // the row written (0 when nothing was written)
+    // InUse: the spreadsheet application's lock file beside the workbook.
+    SpreadsheetLock lockFile;
 
     bool saved() const { return !failure.failed(); }
 };
 
+// What the message about a workbook in use says of its lock file: its path,
+// the owner it records and, when stale, that its owner no longer runs here.
+QString SpreadsheetLockText(const SpreadsheetLock& lock);
+
 // The export's steps, the same for the session and the command line: opens
 // the workbook or makes a new one with its title and header row, writes the
 // row into the first empty row and saves, all under the workbook's lock. A
-// workbook in use or locked ends it at once with nothing written. The engine's workbook stays active
+// workbook in use or locked ends it at once with nothing written. A workbook
+// that exists but cannot be read (a read error, no permission) is not
+// replaced: the row goes into a new workbook that is not saved (the caller
+// may hand a copy of it to the user), and the failure is the read's. The engine's workbook stays active
 // afterwards (for the user to see it or to quit it).
 ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer);
 

@@ -7,6 +7,7 @@
 #include "export/dialogexcel.h"
 #include "export/dialogexport.h"
 #include "platform/platform.h"
+#include "platform/spreadsheetlock.h"
 #include "platform/workbook.h"
 #include "ui/navigator.h"
 
@@ -120,13 +121,38 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
         ExportRowValues(request.columns, doc, answers, app.ClientName, platform.clock().now().date());
     SessionExportObserver observer(platform, progress, parent);
     WorkbookEngine& engine = platform.workbooks();
-    const ExportOutcome outcome = RunExport(engine, request, observer);
-    if (outcome.opened == OpenStatus::InUse) {
-        Say(platform,
-            QStringLiteral("Please close Excel. The file '") + path +
-                QStringLiteral("' cannot be appended whilst it is open"),
-            parent);
+    ExportOutcome outcome = RunExport(engine, request, observer);
+    const QString inUse = QStringLiteral("Please close Excel. The file '") + path +
+                          QStringLiteral("' cannot be appended whilst it is open");
+    if (outcome.opened == OpenStatus::InUse && outcome.lockFile.stale) {
+        // A lock file whose owner has ended blocks every export until it goes.
         progress.close();
+        const MessageAnswer answer = platform.message(
+            MessageRequest{inUse + QStringLiteral("\n\n") + SpreadsheetLockText(outcome.lockFile) +
+                               QStringLiteral("\n\nRemove the lock file and export again?"),
+                           {},
+                           MessageButtons::YesNo,
+                           MessageIcon::Question,
+                           true},
+            parent);
+        if (answer != MessageAnswer::Yes) {
+            return;
+        }
+        QString why;
+        if (!RemoveStaleSpreadsheetLock(outcome.lockFile.path, &why)) {
+            Say(platform, QStringLiteral("Nothing was exported: ") + why + u'.', parent);
+            return;
+        }
+        progress.show();
+        outcome = RunExport(engine, request, observer);
+    }
+    if (outcome.opened == OpenStatus::InUse) {
+        QString text = inUse;
+        if (outcome.lockFile.exists()) {
+            text += QStringLiteral("\n\n") + SpreadsheetLockText(outcome.lockFile);
+        }
+        progress.close();
+        Say(platform, text, parent);
         return;
     }
     if (outcome.opened == OpenStatus::Busy) {

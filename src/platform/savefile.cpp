@@ -1,10 +1,14 @@
 #include "platform/savefile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -120,8 +124,7 @@ SaveResult SaveFileAtomically(const QString& path, const FileWriter& write) {
     }
 
     const QFileInfo info(target);
-    QByteArray pattern =
-        Native(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray pattern = Native(SaveTempPrefix(target) + QStringLiteral("XXXXXX"));
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC); // open for reading and writing
     if (fd < 0) {
         return Failure(errno);
@@ -198,53 +201,171 @@ SaveResult AppendFileAtomically(const QString& path, const QByteArray& data, qin
     return SaveFileAtomically(target, content);
 }
 
-FolderLock::~FolderLock() {
+namespace {
+
+// Tries the lock of the lock file at lockPath once, making the file when it
+// is missing: 0 when it is held (*handle is its descriptor), -1 when the file
+// was replaced while it was being locked (try again), or the errno.
+int TryLockFile(const QString& lockPath, int* handle) {
+    const QByteArray native = Native(lockPath);
+    const int h = ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (h < 0) {
+        return errno;
+    }
+    int result = 0;
+    for (;;) {
+        if (FileLock::flockCall(h, LOCK_EX | LOCK_NB) == 0) {
+            break;
+        }
+        if (errno != EINTR) {
+            result = errno;
+            ::close(h);
+            return result;
+        }
+    }
+    // The holder before us removes the file as it unlocks: the lock of a
+    // file no longer at its name locks nothing.
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(h, &held) != 0 || ::lstat(native.constData(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino) {
+        ::close(h);
+        return -1;
+    }
+    *handle = h;
+    return 0;
+}
+
+// A folder of this user's own that no one else may enter, or "".
+QString PrivateFolder(const QString& folder) {
+    const QByteArray native = Native(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        return {};
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        return {};
+    }
+    return folder;
+}
+
+// The lock file of target in this user's private lock folder, named after
+// the identity of target's folder and target's name; "" when there is none.
+QString PrivateLockFile(const QString& target) {
+    const QFileInfo info(target);
+    struct stat folder {};
+    if (::stat(Native(info.absolutePath()).constData(), &folder) != 0) {
+        return {};
+    }
+    QString base;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime == '/') {
+        base = PrivateFolder(QFile::decodeName(runtime));
+    }
+    const QString locks =
+        base.isEmpty()
+            ? PrivateFolder(QDir::tempPath() + QStringLiteral("/quillet-locks-%1").arg(::geteuid()))
+            : PrivateFolder(base + QStringLiteral("/quillet-locks"));
+    if (locks.isEmpty()) {
+        return {};
+    }
+    const QByteArray name =
+        QCryptographicHash::hash(info.fileName().toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+    return locks + QStringLiteral("/%1-%2-%3.lock")
+                       .arg(static_cast<qulonglong>(folder.st_dev), 0, 16)
+                       .arg(static_cast<qulonglong>(folder.st_ino), 0, 16)
+                       .arg(QString::fromLatin1(name));
+}
+
+bool NoLocksHere(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == ENOSYS;
+}
+
+} // namespace
+
+int (*FileLock::flockCall)(int, int) = &::flock;
+
+FileLock::~FileLock() {
     unlock();
 }
 
-bool FolderLock::lock(const QString& path, std::chrono::milliseconds wait, int* error) {
+QString FileLock::LockFileBeside(const QString& path) {
+    const QFileInfo info(ResolveSaveTarget(path));
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".quillet-lock");
+}
+
+bool FileLock::lock(const QString& path, std::chrono::milliseconds wait, int* error) {
     unlock();
-    const QString folder = QFileInfo(ResolveSaveTarget(path)).absolutePath();
-    const int handle = ::open(Native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (handle < 0) {
-        *error = errno;
-        return false;
-    }
+    const QString target = ResolveSaveTarget(path);
+    QString lockFile = LockFileBeside(target);
+    bool privateLock = false;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (::flock(handle, LOCK_EX | LOCK_NB) == 0) {
+        int handle = -1;
+        const int result = TryLockFile(lockFile, &handle);
+        if (result == 0) {
             fd = handle;
-            lockedFolder = folder;
+            lockedFile = target;
+            lockPath = lockFile;
             return true;
         }
-        const int failure = errno;
-        if (failure == EINTR) {
+        if (result == -1) {
             continue;
         }
-        if (failure != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-            ::close(handle);
-            *error = failure;
+        if (NoLocksHere(result) && !privateLock) {
+            // The lock file made for the try goes; the lock is had elsewhere.
+            ::unlink(Native(lockFile).constData());
+            lockFile = PrivateLockFile(target);
+            privateLock = true;
+            if (lockFile.isEmpty()) {
+                *error = result;
+                return false;
+            }
+            continue;
+        }
+        if (result != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+            *error = result;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
-void FolderLock::unlock() {
+void FileLock::unlock() {
     if (fd >= 0) {
+        // Removed while it is held, so that no one locks it in between.
+        ::unlink(Native(lockPath).constData());
         ::close(fd); // closing the last descriptor releases the lock
         fd = -1;
-        lockedFolder.clear();
+        lockedFile.clear();
+        lockPath.clear();
     }
 }
 
-void RemoveStaleSaveFiles(const QString& path) {
+QString SaveTempPrefix(const QString& path) {
     const QFileInfo info(ResolveSaveTarget(path));
-    const QString prefix = QStringLiteral(".") + info.fileName() + QStringLiteral(".");
-    QDir folder(info.absolutePath());
-    const QStringList names = folder.entryList(QStringList{prefix + QStringLiteral("??????")},
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".quillet-save-");
+}
+
+void RemoveStaleSaveFiles(const QString& path) {
+    const QFileInfo prefixInfo(SaveTempPrefix(path));
+    const QString prefix = prefixInfo.fileName();
+    QDir folder(prefixInfo.absolutePath());
+    // A folder that cannot be listed (write and search rights only) keeps
+    // what it holds: no name is guessed.
+    const QStringList names = folder.entryList(QStringList{prefix + QStringLiteral("*")},
                                                QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
+        // The name exactly (the filter ignores case), then mkostemp's six
+        // letters and digits, nothing else.
+        const QStringView rest = QStringView(name).mid(prefix.size());
+        if (!name.startsWith(prefix) || rest.size() != 6 ||
+            !std::all_of(rest.begin(), rest.end(), [](QChar c) {
+                return c.unicode() < 128 && std::isalnum(static_cast<unsigned char>(c.toLatin1()));
+            })) {
+            continue;
+        }
         const QByteArray native = Native(folder.filePath(name));
         struct stat st {};
         if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {

@@ -310,7 +310,22 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             return nullptr;
         }
         const char* close = Find(p + 2, end, "?>");
-        return close ? close + 2 : nullptr;
+        if (!close) {
+            return nullptr;
+        }
+        // The XML declaration is read as a tag's attributes, which a '/>' or
+        // '>' in it ends before its '?>': one that holds either (or '<') is
+        // left to the reader of the whole sheet.
+        if (close - p >= 5 && (p[2] | ' ') == 'x' && (p[3] | ' ') == 'm' && (p[4] | ' ') == 'l' &&
+            (p + 5 == close || Is(p[5], Space))) {
+            for (const char* c = p + 5; c < close; ++c) {
+                if (*c == '<' || *c == '>' || *c == '/') {
+                    failed = true;
+                    return nullptr;
+                }
+            }
+        }
+        return close + 2;
     }
     after = second == '/' ? endTag(p, end, tag) : startTag(p, end, tag);
     if (!after || failed) {
@@ -426,6 +441,11 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
         const std::size_t valueSize = static_cast<std::size_t>(close - value);
         if (references && strict && !ReferencesKnown(value, close)) {
             failed = true;
+            return nullptr;
+        }
+        if (strict && nameSize >= 5 && std::memcmp(name, "xmlns", 5) == 0 &&
+            (nameSize == 5 || name[5] == ':')) {
+            failed = true; // a namespace declared among the rows: they are read whole
             return nullptr;
         }
         if (nameSize == 1 && *name == 'r' && !tag.r) {
@@ -601,6 +621,13 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
 
 [[gnu::always_inline]] inline void SheetScanner::element(const Tag& tag) {
     const std::string_view local = Local(tag.name, tag.nameSize);
+    // The sheet's own elements have the worksheet's prefix; an element of
+    // another namespace named as one of them (<p:row>) is for the reader of
+    // the whole sheet to pass over.
+    const auto ownPrefix = [&] {
+        const std::size_t size = tag.nameSize - local.size();
+        return size == layout.prefix.size() && std::memcmp(tag.name, layout.prefix.data(), size) == 0;
+    };
     if (inRow) {
         rowElement(tag, local);
     } else if (depth == 0) {
@@ -610,6 +637,12 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
         }
         layout.prefix.assign(tag.name, tag.nameSize - local.size());
         rootSeen = true;
+    } else if (depth == 1 && (Equals(local, "dimension") || Equals(local, "sheetData")) && !ownPrefix()) {
+        failed = true;
+        return;
+    } else if (inSheetData && depth == 2 && Equals(local, "row") && !ownPrefix()) {
+        failed = true;
+        return;
     } else if (depth == 1 && Equals(local, "dimension")) {
         if (tag.ref) {
             layout.dimensionRef.assign(tag.ref, tag.refSize);
@@ -617,6 +650,11 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             layout.dimensionEnd = layout.dimensionBegin + static_cast<qint64>(tag.refSize);
         }
     } else if (depth == 1 && Equals(local, "sheetData")) {
+        if (sheetDataSeen) {
+            failed = true;
+            return;
+        }
+        sheetDataSeen = true;
         if (tag.selfClosing) {
             layout.selfClosingBegin = tag.at;
             layout.selfClosingEnd = tag.after;

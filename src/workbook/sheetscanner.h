@@ -108,6 +108,7 @@ private:
     std::size_t topSize = 0;              // of the innermost name
     std::vector<std::uint32_t> openSizes; // the first depth of them
     bool rootSeen = false;
+    bool sheetDataSeen = false; // a second one is for the reader of the whole sheet
     bool inSheetData = false;
     bool inRow = false;
     bool inCell = false;

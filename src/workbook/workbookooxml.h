@@ -47,6 +47,10 @@ public:
     QString userCopyFolder;
     // How long lock() waits for another export to finish.
     std::chrono::milliseconds lockWait{10000};
+    // Tests: the sheet made of reused deflate blocks gets a wrong checksum,
+    // as a fault of its plan would give it, so that the check of the
+    // written sheet before the rename is seen to catch it.
+    bool misstatePlannedSheet = false;
 
     // Excel's limits of a worksheet.
     static constexpr int MaxRows = 1048576;
@@ -63,7 +67,7 @@ private:
     void removeStaleSaves(const QString& path);
     CellValue valueOf(pugi::xml_node cell) const;
     std::unique_ptr<Workbook> active;
-    FolderLock folderLock;
+    FileLock fileLock;
 };
 
 // The lock file a spreadsheet application keeps beside a workbook it has open

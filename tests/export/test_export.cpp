@@ -4,6 +4,7 @@
 #include "export/dialogexcel.h"
 #include "export/dialogexport.h"
 #include "export/exportresults.h"
+#include "platform/spreadsheetlock.h"
 #include "shell/frmclient.h"
 #include "support/scriptedplatform.h"
 #include "ui/gradientwidget.h"
@@ -17,12 +18,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTemporaryDir>
+
 #include <QTest>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace quillet;
 
 Q_DECLARE_METATYPE(quillet::CellValue)
+Q_DECLARE_METATYPE(QList<quillet::MessageAnswer>)
 
 namespace {
 
@@ -104,6 +110,9 @@ private Q_SLOTS:
     void option22_data();
     void option22();
     void workbookOpenElsewhere();
+    void lockFileLeftBehind_data();
+    void lockFileLeftBehind();
+    void unreadableWorkbookIsNotReplaced();
     void failedSave_data();
     void failedSave();
     void spreadsheetNotInstalled();
@@ -549,13 +558,169 @@ void TestExport::workbookOpenElsewhere() {
     app->AlreadyExported = false;
     platform->workbookRecorder.operations.clear();
     exportNow();
-    QCOMPARE(platform->messageTexts(), QStringList{"Please close Excel. The file '" + workbook +
-                                                   "' cannot be appended whilst it is open"});
+    QCOMPARE(platform->messageTexts(),
+             QStringList{"Please close Excel. The file '" + workbook +
+                         "' cannot be appended whilst it is open\n\nIts lock file is '" +
+                         path(".~lock.anxiety.exl#") + "'."});
     QCOMPARE(platform->workbookRecorder.operations, QStringList{"open " + workbook});
     QVERIFY(!app->AlreadyExported);
     QVERIFY(!VisibleProgressWindow());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+namespace {
+
+// A process table of one process: its command name, run by this user.
+void WriteProcessTable(const QString& folder, const QString& command) {
+    QVERIFY(QDir().mkpath(folder + "/4242"));
+    QFile comm(folder + "/4242/comm");
+    QVERIFY(comm.open(QIODevice::WriteOnly));
+    comm.write(command.toUtf8() + '\n');
+}
+
+QString ThisUser() {
+    const struct passwd* entry = ::getpwuid(::geteuid());
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString();
+}
+
+} // namespace
+
+void TestExport::lockFileLeftBehind_data() {
+    QTest::addColumn<QString>("lockName");
+    QTest::addColumn<QByteArray>("lockContent");
+    QTest::addColumn<QString>("running"); // the process table's one command
+    QTest::addColumn<QList<MessageAnswer>>("answers");
+    QTest::addColumn<QString>("said"); // the lock file's sentence, "%1" its path
+    QTest::addColumn<bool>("asked");   // offered to remove it
+    QTest::addColumn<bool>("appended");
+    const QString here = QSysInfo::machineHostName();
+    // As LibreOffice writes it: the user's full name, the system user, the
+    // computer, when, the profile.
+    const QByteArray lo = "Ann Smith," + ThisUser().toUtf8() + "," + here.toUtf8() +
+                          ",19.12.2026 01:11,file:///home/ann/.config/libreoffice/4;";
+    const QString staleText = "Its lock file '%1' was left by LibreOffice of the user '" + ThisUser() +
+                              "' on this computer (" + here +
+                              "), and no LibreOffice of that user runs any more.";
+    QTest::newRow("LibreOffice ended: removed on Yes")
+        << ".~lock.anxiety.exl#" << lo << "bash" << QList<MessageAnswer>{MessageAnswer::Yes} << staleText
+        << true << true;
+    QTest::newRow("LibreOffice ended: kept on No")
+        << ".~lock.anxiety.exl#" << lo << "bash" << QList<MessageAnswer>{MessageAnswer::No} << staleText
+        << true << false;
+    QTest::newRow("LibreOffice still runs")
+        << ".~lock.anxiety.exl#" << lo << "soffice.bin" << QList<MessageAnswer>{}
+        << "Its lock file is '%1' (LibreOffice, user '" + ThisUser() + "' on '" + here + "')." << false
+        << false;
+    QTest::newRow("LibreOffice on another computer")
+        << ".~lock.anxiety.exl#"
+        << QByteArray("Ann," + ThisUser().toUtf8() + ",elsewhere,19.12.2026 01:11,x;") << "bash"
+        << QList<MessageAnswer>{}
+        << "Its lock file is '%1' (LibreOffice, user '" + ThisUser() + "' on 'elsewhere')." << false << false;
+    QTest::newRow("a user this computer does not know")
+        << ".~lock.anxiety.exl#"
+        << QByteArray("Ann,no-such-user-here," + here.toUtf8() + ",19.12.2026 01:11,x;") << "bash"
+        << QList<MessageAnswer>{}
+        << "Its lock file is '%1' (LibreOffice, user 'no-such-user-here' on '" + here + "')." << false
+        << false;
+    // Microsoft Office's owner file names no computer.
+    QTest::newRow("Microsoft Office owner file")
+        << "~$anxiety.exl"
+        << (QByteArray("\x03"
+                       "ann") +
+            QByteArray(158, ' '))
+        << "bash" << QList<MessageAnswer>{} << "Its lock file is '%1' (Microsoft Office, user 'ann')."
+        << false << false;
+}
+
+// A lock file is named, with the owner it records; one whose owner was on
+// this computer and no longer runs is offered for removal, and the export
+// goes on once it is gone. The folder afterwards: the lock file gone and the
+// row appended, or both as they were.
+void TestExport::lockFileLeftBehind() {
+    QFETCH(QString, lockName);
+    QFETCH(QByteArray, lockContent);
+    QFETCH(QString, running);
+    QFETCH(QList<MessageAnswer>, answers);
+    QFETCH(QString, said);
+    QFETCH(bool, asked);
+    QFETCH(bool, appended);
+    SetFlags(app->document, {16, 28});
+    const QString workbook = path("anxiety.exl");
+    app->ClientName = QStringLiteral("Smith");
+    exportNow();
+    QVERIFY(QFileInfo::exists(workbook));
+    const QString table = path("proc");
+    WriteProcessTable(table, running);
+    ProcessTableFolder = table;
+    struct Restore {
+        ~Restore() { ProcessTableFolder = QStringLiteral("/proc"); }
+    } restore;
+    QFile lock(path(lockName));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(lockContent);
+    lock.close();
+    platform->messages.clear();
+    platform->messageAnswers = answers;
+    app->AlreadyExported = false;
+    app->ClientName = QStringLiteral("Jones");
+    exportNow();
+    const QString inUse =
+        "Please close Excel. The file '" + workbook + "' cannot be appended whilst it is open";
+    const QString sentence = said.arg(path(lockName));
+    QCOMPARE(platform->messageTexts(),
+             QStringList{asked ? inUse + "\n\n" + sentence + "\n\nRemove the lock file and export again?"
+                               : inUse + "\n\n" + sentence});
+    QCOMPARE(platform->messages[0].buttons, asked ? MessageButtons::YesNo : MessageButtons::Ok);
+    if (asked) {
+        QVERIFY(platform->messages[0].safeDefault);
+    }
+    QStringList expected{"anxiety.exl"};
+    if (!appended) {
+        expected << lockName;
+        expected.sort();
+    }
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+    QCOMPARE(app->AlreadyExported, appended);
+    QVERIFY(!VisibleProgressWindow());
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(workbook).number, appended ? 0 : int(WorkbookError::FileInUse));
+    if (appended) {
+        QCOMPARE(reader.cell(5, 1), CellValue::Text("Jones"));
+        QCOMPARE(reader.firstEmptyRow(4), 6);
+    }
+}
+
+// A workbook that exists but cannot be read now (an I/O error, no
+// permission) is said to be so, with the reason, and left as it was; the
+// row is kept in a copy for the user.
+void TestExport::unreadableWorkbookIsNotReplaced() {
+    SetFlags(app->document, {16, 28});
+    const QString workbook = path("anxiety.exl");
+    QFile file(workbook);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("results the user keeps");
+    file.close();
+    app->ClientName = QStringLiteral("Smith");
+    platform->workbookRecorder.failNext.insert(
+        "open", WorkbookFailure{WorkbookError::DeviceError,
+                                "Cannot read the workbook '" + workbook + "' (Input/output error)"});
+    exportNow();
+    QCOMPARE(platform->openedDocuments.size(), 1);
+    const QString copy = platform->openedDocuments[0];
+    QCOMPARE(platform->messageTexts(),
+             QStringList{"Error 57 : Failed to save Excel File - Cannot read the workbook '" + workbook +
+                         "' (Input/output error); the workbook was left as it was\n\nThe results are kept in "
+                         "the copy '" +
+                         copy + "'."});
+    QVERIFY(!platform->workbookRecorder.operations.join(u',').contains("saveAs"));
+    QFile after(workbook);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("results the user keeps"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"anxiety.exl"});
+    OoxmlWorkbookEngine reader;
+    QCOMPARE(reader.open(copy).number, 0);
+    QCOMPARE(reader.cell(4, 1), CellValue::Text("Smith"));
 }
 
 void TestExport::failedSave_data() {

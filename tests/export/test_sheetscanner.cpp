@@ -124,6 +124,19 @@ void TestSheetScanner::sheets_data() {
         R"(<worksheet xmlns="a<b"><sheetData><row r="1"/></sheetData><headerFooter x="&nbsp;"/></worksheet>)",
         true, "1");
 
+    add("a declaration that a '/>' ends early",
+        R"(<?xml version="1.0" encoding="x"/><a/><worksheet><sheetData><row r="1"/></sheetData></worksheet>?>)"
+        R"(<worksheet><sheetData><row r="1"/></sheetData></worksheet>)",
+        false);
+    add("a second sheet data",
+        Head + R"(<row r="1"/></sheetData><sheetData><row r="2"/></sheetData></worksheet>)", false);
+    add("a row of another namespace", Sheet(R"(<row r="1"/><p:row xmlns:p="urn:p" r="4"/>)"), false);
+    add("a row of another prefix", Sheet(R"(<row r="1"/><p:row r="4"/>)"), false);
+    add("a namespace declared on a row", Sheet(R"(<row r="1" xmlns="urn:p"/>)"), false);
+    add("sheet data of another prefix",
+        R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+        R"(<row r="1"/></sheetData></x:worksheet>)",
+        false);
     add("unknown reference", Sheet(R"(<row r="1"><c r="A1" t="str"><v>&foo;</v></c></row>)"), false);
     add("unknown reference in row 5,000", Sheet(ManyRows(5000, 5000)), false);
     add("reference without ';'", Sheet(R"(<row r="1"><c r="A1" t="str"><v>a &amp b</v></c></row>)"), false);

@@ -92,6 +92,8 @@ private Q_SLOTS:
     void cellsAreKeptInSheetOrder();
     void openedWorkbookKeepsEverythingElse();
     void cellsInEveryFormTheyAreSaved();
+    void foreignRowsAndDayNumbersBeyondDates_data();
+    void foreignRowsAndDayNumbersBeyondDates();
     void dateStyleIsAddedOnce();
     void unreadableStylesAreKept();
     void dateFormatsThatCannotServe_data();
@@ -321,6 +323,59 @@ void TestWorkbook::cellsInEveryFormTheyAreSaved() {
     QVERIFY(after.contains("book/styles.xml"));
     QVERIFY(after.value("[Content_Types].xml").contains("PartName=\"/book/styles.xml\""));
     QVERIFY(after.value("book/_rels/main.xml.rels").contains("Target=\"styles.xml\""));
+}
+
+void TestWorkbook::foreignRowsAndDayNumbersBeyondDates_data() {
+    QTest::addColumn<QByteArray>("sheetData");
+    QTest::addColumn<int>("firstEmpty");
+    QTest::addColumn<CellValue>("b4");
+    // The workbook's second cell format is its date format.
+    QTest::newRow("a row of another namespace is no row")
+        << QByteArray(R"(<row r="3"><c r="A3" t="inlineStr"><is><t>Client</t></is></c></row>)"
+                      R"(<p:row xmlns:p="urn:p" r="4"><c r="A4" t="inlineStr"><is><t>x</t></is></c></p:row>)")
+        << 4 << CellValue();
+    QTest::newRow("a date-styled day number")
+        << QByteArray(R"(<row r="4"><c r="B4" s="1"><v>46095.5</v></c></row>)") << 5
+        << CellValue::Date(QDate(2026, 3, 14));
+    QTest::newRow("the last day of 9999")
+        << QByteArray(R"(<row r="4"><c r="B4" s="1"><v>2958465</v></c></row>)") << 5
+        << CellValue::Date(QDate(9999, 12, 31));
+    QTest::newRow("a day number past 9999 stays a number")
+        << QByteArray(R"(<row r="4"><c r="B4" s="1"><v>2958466</v></c></row>)") << 5
+        << CellValue::Number(2958466);
+    QTest::newRow("4.6e35 stays a number")
+        << QByteArray(R"(<row r="4"><c r="B4" s="1"><v>4.6e35</v></c></row>)") << 5
+        << CellValue::Number(4.6e35);
+    QTest::newRow("-4.6e35 stays a number")
+        << QByteArray(R"(<row r="4"><c r="B4" s="1"><v>-4.6e35</v></c></row>)") << 5
+        << CellValue::Number(-4.6e35);
+}
+
+// The sheet with a foreign row is read whole (the scanner leaves it to the
+// full reader), the others as a stream.
+void TestWorkbook::foreignRowsAndDayNumbersBeyondDates() {
+    QFETCH(QByteArray, sheetData);
+    QFETCH(int, firstEmpty);
+    QFETCH(CellValue, b4);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.exl");
+    {
+        OoxmlWorkbookEngine engine;
+        QCOMPARE(engine.add().number, 0);
+        QCOMPARE(engine.setCell(1, 2, CellValue::Date(QDate(2026, 3, 14))).number, 0);
+        QCOMPARE(engine.saveAs(path).number, 0);
+    }
+    QMap<QString, QByteArray> parts = ZipEntries(path);
+    QVERIFY(parts.value("xl/styles.xml").contains("yyyy-mm-dd"));
+    parts["xl/worksheets/sheet1.xml"] =
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" +
+        sheetData + "</sheetData></worksheet>";
+    QVERIFY(WriteZip(path, parts));
+    OoxmlWorkbookEngine engine;
+    QCOMPARE(engine.open(path).number, 0);
+    QCOMPARE(engine.firstEmptyRow(4), firstEmpty);
+    QCOMPARE(engine.cell(4, 2), b4);
+    QCOMPARE(engine.cell(4, 1), CellValue());
 }
 
 void TestWorkbook::dateStyleIsAddedOnce() {

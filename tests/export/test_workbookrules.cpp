@@ -94,13 +94,16 @@ private Q_SLOTS:
     void unpackedSizeIsCapped_data();
     void unpackedSizeIsCapped();
     void lockedWorkbookWaitsThenFails();
+    void staleSaveFilesGoUnderTheLock_data();
     void staleSaveFilesGoUnderTheLock();
+    void workbooksOfOneFolderAreLockedApart();
     void targets_data();
     void targets();
     void rescueCopiesKeepTheirOwnNames();
     void sheetsReadAsAStream_data();
     void sheetsReadAsAStream();
     void appendsKeepTheSheetsStoredBlocks();
+    void aPlannedSheetThatMissesItsChecksumIsPackedAnew();
     void workbookChangedWhileOpenIsNotOverwritten();
 };
 
@@ -238,7 +241,7 @@ void TestWorkbookRules::unpackedSizeIsCapped() {
 void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
-    FolderLock other; // another export, in the middle of its save
+    FileLock other; // another export, in the middle of its save
     int error = 0;
     QVERIFY(other.lock(path, std::chrono::milliseconds(0), &error));
     OoxmlWorkbookEngine engine;
@@ -260,7 +263,24 @@ void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
     QVERIFY(QFileInfo::exists(path));
 }
 
+void TestWorkbookRules::staleSaveFilesGoUnderTheLock_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a killed save's temporary file") << ".results.exl.quillet-save-x1Y2z3" << true;
+    QTest::newRow("the user's backup") << ".results.exl.backup" << false;
+    QTest::newRow("six characters in the old pattern") << ".results.exl.x1Y2z3" << false;
+    QTest::newRow("five characters") << ".results.exl.quillet-save-x1Y2z" << false;
+    QTest::newRow("seven characters") << ".results.exl.quillet-save-x1Y2z3w" << false;
+    QTest::newRow("not letters or digits") << ".results.exl.quillet-save-x1Y2-3" << false;
+    QTest::newRow("another workbook's") << ".other.exl.quillet-save-x1Y2z3" << false;
+    QTest::newRow("the workbook's name in another case") << ".Results.exl.quillet-save-x1Y2z3" << false;
+}
+
+// An export removes only the temporary files of its own workbook's killed
+// saves; every other file beside it stays byte for byte.
 void TestWorkbookRules::staleSaveFilesGoUnderTheLock() {
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
     ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
@@ -269,13 +289,41 @@ void TestWorkbookRules::staleSaveFilesGoUnderTheLock() {
     } observer;
     OoxmlWorkbookEngine engine;
     QVERIFY(RunExport(engine, request, observer).saved());
-    // What a killed save leaves behind.
-    QFile stale(dir.filePath(".results.exl.x1Y2z3"));
-    QVERIFY(stale.open(QIODevice::WriteOnly));
-    stale.write(QByteArray(1 << 20, 'z'));
-    stale.close();
+    QFile other(dir.filePath(name));
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write(QByteArray(1 << 20, 'z'));
+    other.close();
     QVERIFY(RunExport(engine, request, observer).saved());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"results.exl"});
+    const QStringList expected = removed ? QStringList{"results.exl"} : QStringList{name, "results.exl"};
+    QStringList listing = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(listing, expected);
+    if (!removed) {
+        QCOMPARE(FileBytes(dir.filePath(name)), QByteArray(1 << 20, 'z'));
+    }
+}
+
+// Exports into two workbooks of one folder do not wait for each other.
+void TestWorkbookRules::workbooksOfOneFolderAreLockedApart() {
+    QTemporaryDir dir;
+    const QString a = dir.filePath("a.exl");
+    const QString b = dir.filePath("b.exl");
+    FileLock other; // an export into a, in the middle of its save
+    int error = 0;
+    QVERIFY(other.lock(a, std::chrono::milliseconds(0), &error));
+    OoxmlWorkbookEngine engine;
+    engine.lockWait = std::chrono::milliseconds(0);
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome intoB = RunExport(engine, {b, "Anxiety", {}, {CellValue::Text("Smith")}}, observer);
+    QVERIFY2(intoB.saved(), qPrintable(intoB.failure.description));
+    QCOMPARE(RunExport(engine, {a, "Anxiety", {}, {CellValue::Text("Jones")}}, observer).opened,
+             OpenStatus::Busy);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({".a.exl.quillet-lock", "b.exl"}));
+    other.unlock();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList({"b.exl"}));
 }
 
 enum Target { LinkedWorkbook, ReadOnlyWorkbook, FifoWorkbook };
@@ -515,6 +563,55 @@ void TestWorkbookRules::appendsKeepTheSheetsStoredBlocks() {
                       xlsx, &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(out.trimmed(), QStringLiteral("8008 Smith 4 Client 5000"));
+    }
+}
+
+// A sheet made of reused blocks that does not unpack to what its plan says
+// is caught before the workbook is replaced, and the sheet is packed anew:
+// the row lands and the workbook reads as it should.
+void TestWorkbookRules::aPlannedSheetThatMissesItsChecksumIsPackedAnew() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    {
+        OoxmlWorkbookEngine engine;
+        QCOMPARE(engine.add().number, 0);
+        for (int r = 4; r < 4 + 4000; ++r) {
+            QCOMPARE(engine.setCell(r, 1, CellValue::Text(QStringLiteral("Client %1").arg(r))).number, 0);
+            for (int c = 2; c <= 15; ++c) {
+                QCOMPARE(engine.setCell(r, c, CellValue::Number((r * c) % 97)).number, 0);
+            }
+        }
+        QCOMPARE(engine.saveAs(path).number, 0);
+    }
+    QVERIFY(WriteZip(path, ZipEntries(path)));
+    const char* const sheet = "xl/worksheets/sheet1.xml";
+    for (const bool misstated : {false, true}) {
+        const QByteArray before = ZipEntries(path).value(sheet);
+        const qint64 storedBefore = StoredSize(path, sheet);
+        OoxmlWorkbookEngine engine;
+        engine.misstatePlannedSheet = misstated;
+        QCOMPARE(engine.open(path).number, 0);
+        const int row = engine.firstEmptyRow(4);
+        QCOMPARE(engine.setCell(row, 1, CellValue::Text("Smith")).number, 0);
+        QCOMPARE(engine.save().number, 0);
+        QByteArray expected = before;
+        expected.replace("<dimension ref=\"A4:O" + QByteArray::number(row - 1) + "\"/>",
+                         "<dimension ref=\"A4:O" + QByteArray::number(row) + "\"/>");
+        expected.replace("</sheetData>",
+                         "<row r=\"" + QByteArray::number(row) + "\"><c r=\"A" + QByteArray::number(row) +
+                             "\" t=\"inlineStr\"><is><t>Smith</t></is></c></row></sheetData>");
+        // libzip checks every part's checksum as it unpacks it.
+        QVERIFY(ZipEntries(path).value(sheet) == expected);
+        OoxmlWorkbookEngine reader;
+        QCOMPARE(reader.open(path).number, 0);
+        QCOMPARE(reader.cell(row, 1), CellValue::Text("Smith"));
+        QCOMPARE(reader.cell(4003, 1), CellValue::Text("Client 4003"));
+        // Reused blocks add about the row; the sheet packed anew, at the
+        // engine's own level, differs by far more.
+        const qint64 grown = StoredSize(path, sheet) - storedBefore;
+        QVERIFY2(misstated ? std::abs(grown) > 2000 : grown < 2000, qPrintable(QString::number(grown)));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"results.exl"});
     }
 }
 

@@ -12,7 +12,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -71,7 +73,9 @@ private Q_SLOTS:
     void streamedContentSeeksAndFailsCleanly();
     void appendKeepsTheOldContentWhole();
     void staleSaveFilesGo();
-    void folderLockIsExclusiveAndBounded();
+    void fileLock_data();
+    void fileLock();
+    void fileLockInAFolderThatCannotBeListed();
 };
 
 enum Setup { Plain, NewFile, Link, LinkToMissing, ReadOnly, ReadOnlyGroupWritable, MissingFolder, Folder };
@@ -217,33 +221,109 @@ void TestSaveFile::staleSaveFilesGo() {
     QTemporaryDir dir;
     const QString path = dir.filePath("results.exl");
     Write(path, "book");
-    Write(dir.filePath(".results.exl.Ab12Cd"), "killed save");
-    Write(dir.filePath(".results.exl.toolong1"), "not ours");
-    Write(dir.filePath(".other.exl.Ab12Cd"), "another file's");
+    QCOMPARE(SaveTempPrefix(path), dir.filePath(".results.exl.quillet-save-"));
+    Write(dir.filePath(".results.exl.quillet-save-Ab12Cd"), "killed save");
+    Write(dir.filePath(".results.exl.quillet-save-Ab12C"), "five letters");
+    Write(dir.filePath(".results.exl.quillet-save-Ab12Cd.old"), "longer");
+    Write(dir.filePath(".results.exl.Ab12Cd"), "the user's");
+    Write(dir.filePath(".results.exl.backup"), "the user's backup");
+    Write(dir.filePath(".other.exl.quillet-save-Ab12Cd"), "another file's");
     RemoveStaleSaveFiles(path);
-    QCOMPARE(Listing(dir.path()), QStringList({".other.exl.Ab12Cd=another file's",
-                                               ".results.exl.toolong1=not ours", "results.exl=book"}));
+    QCOMPARE(
+        Listing(dir.path()),
+        QStringList({".other.exl.quillet-save-Ab12Cd=another file's", ".results.exl.Ab12Cd=the user's",
+                     ".results.exl.backup=the user's backup", ".results.exl.quillet-save-Ab12C=five letters",
+                     ".results.exl.quillet-save-Ab12Cd.old=longer", "results.exl=book"}));
 }
 
-void TestSaveFile::folderLockIsExclusiveAndBounded() {
+namespace {
+
+// A file system without locks for the files of one folder: flock fails
+// there with ENOLCK, as on a network share without a lock service.
+QString NoLockFolder;
+
+int FlockWithoutLocksIn(int fd, int operation) {
+    const QString file = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    if (!NoLockFolder.isEmpty() && file.startsWith(NoLockFolder + u'/')) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return ::flock(fd, operation);
+}
+
+} // namespace
+
+void TestSaveFile::fileLock_data() {
+    QTest::addColumn<bool>("withoutLocks");
+    QTest::newRow("flock beside the file") << false;
+    QTest::newRow("no flock in the folder: a private lock") << true;
+}
+
+// Per file: a second lock of the same file waits for the whole wait and
+// fails; a lock of another file of the same folder is had at once; released,
+// the lock is had at once; a missing folder is said so. The folder holds no
+// lock file once every lock is released.
+void TestSaveFile::fileLock() {
+    QFETCH(bool, withoutLocks);
     QTemporaryDir dir;
-    const QString path = dir.filePath("results.exl"); // need not exist
-    FolderLock first;
+    const QString a = dir.filePath("a.exl"); // need not exist
+    const QString b = dir.filePath("b.exl");
+    Write(b, "book");
+    if (withoutLocks) {
+        NoLockFolder = QDir(dir.path()).absolutePath();
+        FileLock::flockCall = &FlockWithoutLocksIn;
+    }
+    struct Restore {
+        ~Restore() {
+            FileLock::flockCall = &::flock;
+            NoLockFolder.clear();
+        }
+    } restore;
+    FileLock first;
     int error = 0;
-    QVERIFY(first.lock(path, std::chrono::milliseconds(0), &error));
-    QCOMPARE(first.folder(), QDir(dir.path()).absolutePath());
-    FolderLock second;
+    QVERIFY(first.lock(a, std::chrono::milliseconds(0), &error));
+    QCOMPARE(first.file(), QDir(dir.path()).absoluteFilePath("a.exl"));
+    if (withoutLocks) {
+        QVERIFY2(!first.lockFile().startsWith(dir.path()), qPrintable(first.lockFile()));
+        QCOMPARE(Listing(dir.path()), QStringList({"b.exl=book"}));
+    } else {
+        QCOMPARE(first.lockFile(), dir.filePath(".a.exl.quillet-lock"));
+        QCOMPARE(Listing(dir.path()), QStringList({".a.exl.quillet-lock=", "b.exl=book"}));
+    }
+    FileLock second;
     const auto start = std::chrono::steady_clock::now();
-    QVERIFY(!second.lock(path, std::chrono::milliseconds(150), &error));
+    QVERIFY(!second.lock(a, std::chrono::milliseconds(150), &error));
     QCOMPARE(error, EWOULDBLOCK);
     QVERIFY(std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(150));
-    // Released by its holder, the lock is had at once; a missing folder is
-    // said so.
+    FileLock other;
+    QVERIFY(other.lock(b, std::chrono::milliseconds(0), &error));
+    QVERIFY(other.lockFile() != first.lockFile());
     first.unlock();
-    QVERIFY(second.lock(path, std::chrono::milliseconds(0), &error));
-    FolderLock missing;
+    QVERIFY(second.lock(a, std::chrono::milliseconds(0), &error));
+    second.unlock();
+    other.unlock();
+    QCOMPARE(Listing(dir.path()), QStringList({"b.exl=book"}));
+    FileLock missing;
     QVERIFY(!missing.lock(dir.filePath("gone/results.exl"), std::chrono::milliseconds(0), &error));
     QCOMPARE(error, ENOENT);
+}
+
+// A folder the user may write into and enter but not list still has its
+// files locked one by one.
+void TestSaveFile::fileLockInAFolderThatCannotBeListed() {
+    if (::geteuid() == 0) {
+        QSKIP("root lists every folder");
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("drop");
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0300) == 0);
+    FileLock lock;
+    int error = 0;
+    QVERIFY2(lock.lock(folder + "/results.exl", std::chrono::milliseconds(0), &error), strerror(error));
+    lock.unlock();
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QCOMPARE(Listing(folder), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSaveFile)

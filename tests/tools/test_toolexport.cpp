@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,10 +40,12 @@ class TestToolExport : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void appendsTheSessionsRow();
+    void workbookInUse_data();
     void workbookInUse();
     void badArguments_data();
     void badArguments();
-    void tenExportsAtOnceLoseNoRow();
+    void exportsAtOnceLoseNoRow_data();
+    void exportsAtOnceLoseNoRow();
 };
 
 void TestToolExport::appendsTheSessionsRow() {
@@ -72,12 +75,29 @@ void TestToolExport::appendsTheSessionsRow() {
     QCOMPARE(Row(engine, 5, 3), QStringList({"Jones", "2026-03-15", "0"}));
 }
 
+void TestToolExport::workbookInUse_data() {
+    QTest::addColumn<QString>("lockName");
+    QTest::addColumn<QByteArray>("lockContent");
+    QTest::addColumn<QString>("owner");
+    QTest::newRow("an empty owner file") << "~$study.exl" << QByteArray() << "";
+    QTest::newRow("LibreOffice on another computer")
+        << ".~lock.study.exl#" << QByteArray("Ann Smith,ann,elsewhere,19.12.2026 01:11,file:///x;")
+        << " (LibreOffice, user 'ann' on 'elsewhere')";
+}
+
+// The lock file is named, with its owner and how to remove it once nothing
+// has the workbook open; the workbook stays byte for byte.
 void TestToolExport::workbookInUse() {
+    QFETCH(QString, lockName);
+    QFETCH(QByteArray, lockContent);
+    QFETCH(QString, owner);
     QTemporaryDir dir;
     const QString workbook = dir.filePath("study.exl");
     QCOMPARE(Tool({"export", StudySkills, "--workbook", workbook}).status, 0);
-    QFile lock(dir.filePath("~$study.exl"));
+    const QString lockPath = dir.filePath(lockName);
+    QFile lock(lockPath);
     QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(lockContent);
     lock.close();
     QFile file(workbook);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -85,10 +105,17 @@ void TestToolExport::workbookInUse() {
     file.close();
     const Run run = Tool({"export", StudySkills, "--workbook", workbook});
     QCOMPARE(run.status, 1);
-    QCOMPARE(run.err, "quillet-tool export: Please close Excel. The file '" + workbook +
-                          "' cannot be appended whilst it is open\n");
+    QCOMPARE(run.err,
+             "quillet-tool export: Please close Excel. The file '" + workbook +
+                 "' cannot be appended whilst it is open\nIts lock file is '" + lockPath + "'" + owner +
+                 ".\nOnce no spreadsheet application has the workbook open, a lock file left behind can "
+                 "be removed with: rm -- '" +
+                 lockPath + "'\n");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+    QStringList expected{"study.exl", lockName};
+    expected.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 void TestToolExport::badArguments_data() {
@@ -111,53 +138,68 @@ void TestToolExport::badArguments() {
     QVERIFY(!QFile::exists("x.exl"));
 }
 
-// Every export either lands its row or says it failed: the rows in the
-// workbook are the exports that said "appended", each on a row of its own.
-void TestToolExport::tenExportsAtOnceLoseNoRow() {
+void TestToolExport::exportsAtOnceLoseNoRow_data() {
+    QTest::addColumn<int>("exports");
+    QTest::addColumn<int>("workbooks");
+    QTest::newRow("24 exports into one workbook") << 24 << 1;
+    QTest::newRow("24 exports into three workbooks of one folder") << 24 << 3;
+}
+
+// Every export either lands its row or says it failed: the rows in each
+// workbook are the exports into it that said "appended", each on a row of
+// its own, and the folder holds the workbooks and nothing else.
+void TestToolExport::exportsAtOnceLoseNoRow() {
+    QFETCH(int, exports);
+    QFETCH(int, workbooks);
     QTemporaryDir dir;
-    const QString workbook = dir.filePath("study.exl");
+    const auto workbookOf = [&](int i) {
+        return dir.filePath(QStringLiteral("study%1.exl").arg(i % workbooks));
+    };
     std::vector<std::unique_ptr<QProcess>> runs;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < exports; ++i) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(QUILLET_TOOL), {"export", StudySkills, "--workbook", workbook, "--client",
-                                                QStringLiteral("Client %1").arg(i)});
+        p->start(QStringLiteral(QUILLET_TOOL), {"export", StudySkills, "--workbook", workbookOf(i),
+                                                "--client", QStringLiteral("Client %1").arg(i)});
         runs.push_back(std::move(p));
     }
-    QStringList rows;
+    std::vector<QStringList> rows(static_cast<std::size_t>(workbooks));
     int succeeded = 0;
-    const QRegularExpression appended(QStringLiteral("^.*: row (\\d+) appended\n$"));
-    for (auto& p : runs) {
-        QVERIFY(p->waitForFinished(60000));
-        const QString out = QString::fromUtf8(p->readAllStandardOutput());
-        const QString err = QString::fromUtf8(p->readAllStandardError());
-        if (p->exitCode() == 0) {
-            ++succeeded;
-            const QRegularExpressionMatch m = appended.match(out);
-            QVERIFY2(m.hasMatch(), qPrintable(out));
-            rows << m.captured(1);
-        } else {
-            QVERIFY2(err.contains("Failed to save Excel File"), qPrintable(err));
+    const QRegularExpression appended(QStringLiteral("^(.*): row (\\d+) appended\n$"));
+    for (int i = 0; i < exports; ++i) {
+        QProcess& p = *runs[static_cast<std::size_t>(i)];
+        QVERIFY(p.waitForFinished(120000));
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 0, qPrintable(err));
+        ++succeeded;
+        const QRegularExpressionMatch m = appended.match(out);
+        QVERIFY2(m.hasMatch(), qPrintable(out));
+        QCOMPARE(m.captured(1), workbookOf(i));
+        rows[static_cast<std::size_t>(i % workbooks)] << m.captured(2);
+    }
+    // Short exports wait for each other well within the lock's wait.
+    QCOMPARE(succeeded, exports);
+    QStringList names;
+    for (int w = 0; w < workbooks; ++w) {
+        QStringList& said = rows[static_cast<std::size_t>(w)];
+        said.removeDuplicates();
+        QCOMPARE(said.size(), (exports - w + workbooks - 1) / workbooks);
+        OoxmlWorkbookEngine reader;
+        QCOMPARE(reader.open(workbookOf(w)).number, 0);
+        QStringList clients;
+        for (int r = 4; !reader.cell(r, 1).isEmpty(); ++r) {
+            clients << reader.cell(r, 1).toString();
         }
+        clients.sort();
+        QStringList expected;
+        for (int i = w; i < exports; i += workbooks) {
+            expected << QStringLiteral("Client %1").arg(i);
+        }
+        expected.sort();
+        QCOMPARE(clients, expected);
+        names << QFileInfo(workbookOf(w)).fileName();
     }
-    // Ten short exports wait for each other well within the lock's wait.
-    QCOMPARE(succeeded, 10);
-    rows.sort();
-    rows.removeDuplicates();
-    QCOMPARE(rows.size(), succeeded);
-    OoxmlWorkbookEngine reader;
-    QCOMPARE(reader.open(workbook).number, 0);
-    QStringList clients;
-    for (int r = 4; !reader.cell(r, 1).isEmpty(); ++r) {
-        clients << reader.cell(r, 1).toString();
-    }
-    QCOMPARE(clients.size(), succeeded);
-    clients.sort();
-    QStringList expected;
-    for (int i = 0; i < 10; ++i) {
-        expected << QStringLiteral("Client %1").arg(i);
-    }
-    QCOMPARE(clients, expected);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"study.exl"});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
 }
 
 QTEST_GUILESS_MAIN(TestToolExport)
