@@ -115,7 +115,7 @@ void TestFrmResults::showsTheWorkbookWithItsTestsRanges() {
     QCOMPARE(f.find<QTableWidget>("tblSummary")->rowCount(), 4);
     QCOMPARE(f.summaryRow(0),
              (QStringList{QStringLiteral("Total Score"), QStringLiteral("4"), QStringLiteral("6.00"),
-                          QStringLiteral("3.16"), QStringLiteral("3"), QStringLiteral("10")}));
+                          QStringLiteral("3.16"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0")}));
     QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
     QVERIFY(f.find<QLabel>("lblWorkbook")->text().startsWith(QStringLiteral("Stress Check")));
 
@@ -177,10 +177,10 @@ void TestFrmResults::filtersAndFiguresFollow() {
     QCOMPARE(f.cell(0, 0), QStringLiteral("Cleo")); // still sorted
     QCOMPARE(f.summaryRow(0),
              (QStringList{QStringLiteral("Total Score"), QStringLiteral("2"), QStringLiteral("8.50"),
-                          QStringLiteral("2.12"), QStringLiteral("7"), QStringLiteral("10")}));
-    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 2 of 4 sessions"));
+                          QStringLiteral("2.12"), QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("0")}));
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 2 of 4 sessions (client contains \"o\")"));
     QCOMPARE(f.find<HistogramView>("picHistogram")->chart().caption,
-             QStringLiteral("Total Score (2 sessions)"));
+             QStringLiteral("Total Score (2 sessions; client contains \"o\")"));
 
     f.find<QDateEdit>("dtpFrom")->setDate(QDate(2026, 3, 6));
     QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2); // the box is not ticked yet
@@ -333,7 +333,7 @@ void TestFrmResults::closingWhileLoadingStopsTheRead() {
     QTest::qWait(50);
     f.window.reset(); // waits for the worker, which stops at its next step
     QCoreApplication::processEvents();
-    QVERIFY(f.platform.messages.isEmpty());
+    QVERIFY2(f.platform.messages.isEmpty(), qPrintable(f.platform.messageTexts().join(u'|')));
 }
 
 void TestFrmResults::aLaterWorkbookReplacesAnEarlierLoad() {

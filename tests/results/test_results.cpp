@@ -1,6 +1,7 @@
 // The window-free parts of the results: figures, histograms, the workbook read
 // back as a table, filters, CSV, the PDF report and the tool's commands.
 #include "resultsfixtures.h"
+#include "workbook/sheetreader.h"
 #include "support/processes.h"
 
 #include "core/pdfreport.h"
@@ -83,7 +84,9 @@ ResultsTable StressTable() {
     ResultsTable table;
     table.title = QStringLiteral("Stress Check");
     table.headers = StressHeaders;
-    table.rows = StressRows();
+    for (const QList<CellValue>& row : StressRows()) {
+        table.appendRow(row);
+    }
     ClassifyColumns(table);
     return table;
 }
@@ -131,8 +134,10 @@ void TestResults::statistics_data() {
     QTest::addColumn<double>("sd");
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
-    QTest::newRow("none") << QList<double>{} << qsizetype(0) << 0.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("one") << QList<double>{5} << qsizetype(1) << 5.0 << 0.0 << 5.0 << 5.0;
+    const double undefined = std::nan("");
+    QTest::newRow("none") << QList<double>{} << qsizetype(0) << 0.0 << undefined << 0.0 << 0.0;
+    // One value has no deviation: undefined, not 0.
+    QTest::newRow("one") << QList<double>{5} << qsizetype(1) << 5.0 << undefined << 5.0 << 5.0;
     // Deviations -2, 1, 4, -3: squares 30, divided by 3.
     QTest::newRow("totals") << QList<double>{4, 7, 10, 3} << qsizetype(4) << 6.0 << std::sqrt(10.0) << 3.0
                             << 10.0;
@@ -154,8 +159,11 @@ void TestResults::statistics() {
     const ColumnStatistics s = ComputeStatistics(values);
     QCOMPARE(s.count, count);
     QVERIFY2(std::fabs(s.mean - mean) < 1e-9, qPrintable(QString::number(s.mean, 'g', 17)));
-    QVERIFY2(std::fabs(s.standardDeviation - sd) < 1e-9,
-             qPrintable(QString::number(s.standardDeviation, 'g', 17)));
+    QCOMPARE(s.standardDeviation.has_value(), !std::isnan(sd));
+    if (s.standardDeviation) {
+        QVERIFY2(std::fabs(*s.standardDeviation - sd) < 1e-9,
+                 qPrintable(QString::number(*s.standardDeviation, 'g', 17)));
+    }
     QCOMPARE(s.minimum, min);
     QCOMPARE(s.maximum, max);
 }
@@ -207,12 +215,11 @@ void TestResults::readsTheExportsLayout() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stress.exl"));
     QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
-    OoxmlWorkbookEngine engine;
     qsizetype lastDone = -1;
-    qsizetype lastExpected = -1;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path, [&](qsizetype done, qsizetype expected) {
+    double lastFraction = -1;
+    const ResultsLoad load = ReadResultsWorkbook(path, [&](qsizetype done, double fraction) {
         lastDone = done;
-        lastExpected = expected;
+        lastFraction = fraction;
         return true;
     });
     QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
@@ -221,9 +228,11 @@ void TestResults::readsTheExportsLayout() {
     QCOMPARE(table.headers, StressHeaders);
     QCOMPARE(table.rowCount(), 4);
     QCOMPARE(lastDone, 4);
-    QCOMPARE(lastExpected, 4);
-    QCOMPARE(table.rows.at(2).at(0), CellValue::Text(QStringLiteral("Cleo")));
-    QCOMPARE(table.rows.at(2).at(1), CellValue::Date(QDate(2026, 3, 9)));
+    QCOMPARE(lastFraction, 1.0);
+    QCOMPARE(table.cell(2, 0), CellValue::Text(QStringLiteral("Cleo")));
+    QCOMPARE(table.cell(2, 1), CellValue::Date(QDate(2026, 3, 9)));
+    QCOMPARE(table.cell(2, 2), CellValue::Number(10));
+    QCOMPARE(table.cell(9, 0), CellValue());
     QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Date, ColumnKind::Number,
                                              ColumnKind::Number, ColumnKind::Number, ColumnKind::Number}));
     QCOMPARE(table.clientColumn, 0);
@@ -243,7 +252,7 @@ void TestResults::readsTheExportsLayout() {
         const ColumnStatistics& f = s.at(i).statistics;
         QCOMPARE(double(f.count), expected[i][0]);
         QVERIFY(std::fabs(f.mean - expected[i][1]) < 1e-12);
-        QVERIFY(std::fabs(f.standardDeviation - expected[i][2]) < 1e-12);
+        QVERIFY(std::fabs(f.standardDeviation.value() - expected[i][2]) < 1e-12);
         QCOMPARE(f.minimum, expected[i][3]);
         QCOMPARE(f.maximum, expected[i][4]);
     }
@@ -262,14 +271,13 @@ void TestResults::tableEndsWhereTheExportWouldWrite() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gap.exl"));
     QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, rows));
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    const ResultsLoad load = ReadResultsWorkbook(path);
     QCOMPARE(load.table.rowCount(), 2);
 
     // No header row: no columns and no sessions.
     const QString bare = dir.filePath(QStringLiteral("bare.exl"));
     QVERIFY(WriteResultsWorkbook(bare, QStringLiteral("Stress Check"), {}, {}));
-    const ResultsLoad empty = ReadResultsWorkbook(engine, bare);
+    const ResultsLoad empty = ReadResultsWorkbook(bare);
     QVERIFY(!empty.failure.failed());
     QCOMPARE(empty.table.columnCount(), 0);
     QCOMPARE(empty.table.rowCount(), 0);
@@ -286,7 +294,8 @@ void TestResults::aWorkbookOpenElsewhereIsStillRead() {
     lock.close();
     OoxmlWorkbookEngine engine;
     QCOMPARE(engine.open(path).number, WorkbookError::FileInUse);
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    // Reading never locks nor writes: the workbook reads as it is.
+    const ResultsLoad load = ReadResultsWorkbook(path);
     QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
     QCOMPARE(load.table.rowCount(), 4);
     QVERIFY(QFile::exists(lock.fileName()));
@@ -295,8 +304,7 @@ void TestResults::aWorkbookOpenElsewhereIsStillRead() {
 
 void TestResults::workbookFailures() {
     QTemporaryDir dir;
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad missing = ReadResultsWorkbook(engine, dir.filePath(QStringLiteral("none.exl")));
+    const ResultsLoad missing = ReadResultsWorkbook(dir.filePath(QStringLiteral("none.exl")));
     QVERIFY(missing.failure.failed());
     QVERIFY(!missing.failure.description.isEmpty());
 
@@ -305,14 +313,13 @@ void TestResults::workbookFailures() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a workbook");
     file.close();
-    const ResultsLoad damaged = ReadResultsWorkbook(engine, junk);
+    const ResultsLoad damaged = ReadResultsWorkbook(junk);
     QVERIFY(damaged.failure.failed());
 
     // Stopping part way leaves no rows behind.
     const QString big = dir.filePath(QStringLiteral("big.exl"));
-    QVERIFY(WriteLargeResultsWorkbook(big, 3000));
-    const ResultsLoad stopped =
-        ReadResultsWorkbook(engine, big, [](qsizetype done, qsizetype) { return done < 1024; });
+    QVERIFY(WriteLargeResultsWorkbook(big, 20000));
+    const ResultsLoad stopped = ReadResultsWorkbook(big, [](qsizetype done, double) { return done < 1024; });
     QVERIFY(stopped.cancelled);
     QCOMPARE(stopped.table.rowCount(), 0);
 }
@@ -321,8 +328,8 @@ void TestResults::clientColumnOfZerosStaysText() {
     // The export writes 0 for an empty client name and for an empty typed answer.
     ResultsTable table;
     table.headers = {QStringLiteral("Client"), QStringLiteral("Q.2 "), QStringLiteral("Q.3 ")};
-    table.rows = {{CellValue::Number(0), CellValue::Number(0), CellValue::Text(QStringLiteral("tired"))},
-                  {CellValue::Number(0), CellValue::Number(3), CellValue::Number(0)}};
+    table.appendRow({CellValue::Number(0), CellValue::Number(0), CellValue::Text(QStringLiteral("tired"))});
+    table.appendRow({CellValue::Number(0), CellValue::Number(3), CellValue::Number(0)});
     ClassifyColumns(table);
     QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Number, ColumnKind::Text}));
     const QList<ColumnSummary> s = SummarizeColumns(table, AllRows(table));
@@ -366,7 +373,8 @@ void TestResults::filters() {
     const ColumnStatistics total = SummarizeColumns(table, shown).at(0).statistics;
     QCOMPARE(total.count, rows.size());
     QVERIFY(std::fabs(total.mean - totalMean) < 1e-12);
-    QVERIFY(std::fabs(total.standardDeviation - totalSd) < 1e-12);
+    QCOMPARE(total.standardDeviation.has_value(), rows.size() > 1);
+    QVERIFY(std::fabs(total.standardDeviation.value_or(0) - totalSd) < 1e-12);
 }
 
 void TestResults::csvFields_data() {
@@ -389,19 +397,19 @@ void TestResults::csvFields() {
 
 void TestResults::csvTable() {
     ResultsTable table = StressTable();
-    table.rows[1][0] = CellValue::Text(QStringLiteral("Bób, \"B\""));
-    table.rows[2][4] = CellValue::Number(2.5);
+    table.setCell(1, 0, CellValue::Text(QStringLiteral("Bób, \"B\"")));
+    table.setCell(2, 4, CellValue::Number(2.5));
     const QByteArray csv = ResultsCsv(table, {2, 1});
     QCOMPARE(csv, QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\n"
                              "Cleo,2026-03-09,10,6,2.5,1\r\n"
                              "\"B\xc3\xb3"
                              "b, \"\"B\"\"\",2026-03-05,7,5,2,2\r\n"));
     QCOMPARE(SummaryCsv(SummarizeColumns(StressTable(), {0, 1})),
-             QByteArray("Column,Count,Mean,SD,Min,Max\r\n"
-                        "Total Score,2,5.5,2.1213203435596424,4,7\r\n"
-                        "Sleep,2,4,1.4142135623730951,3,5\r\n"
-                        "Tension,2,1.5,0.7071067811865476,1,2\r\n"
-                        "Q.1 ,2,2,0,2,2\r\n"));
+             QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                        "Total Score,2,5.5,2.1213203435596424,4,7,0\r\n"
+                        "Sleep,2,4,1.4142135623730951,3,5,0\r\n"
+                        "Tension,2,1.5,0.7071067811865476,1,2,0\r\n"
+                        "Q.1 ,2,2,0,2,2,0\r\n"));
 }
 
 void TestResults::againstOpenpyxl() {
@@ -450,8 +458,7 @@ void TestResults::againstOpenpyxl() {
     const QJsonObject figures = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     QCOMPARE(figures.keys(), (QStringList{QStringLiteral("Sleep"), QStringLiteral("Total Score")}));
 
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    const ResultsLoad load = ReadResultsWorkbook(path);
     QCOMPARE(load.table.rowCount(), 200);
     const QList<ColumnSummary> ours = SummarizeColumns(load.table, AllRows(load.table));
     QCOMPARE(ours.size(), 2);
@@ -459,7 +466,7 @@ void TestResults::againstOpenpyxl() {
         const QJsonArray theirs = figures.value(s.header).toArray();
         QCOMPARE(double(s.statistics.count), theirs.at(0).toDouble());
         QVERIFY(std::fabs(s.statistics.mean - theirs.at(1).toDouble()) < 1e-9);
-        QVERIFY(std::fabs(s.statistics.standardDeviation - theirs.at(2).toDouble()) < 1e-9);
+        QVERIFY(std::fabs(s.statistics.standardDeviation.value() - theirs.at(2).toDouble()) < 1e-9);
         QCOMPARE(s.statistics.minimum, theirs.at(3).toDouble());
         QCOMPARE(s.statistics.maximum, theirs.at(4).toDouble());
     }
@@ -759,11 +766,11 @@ void TestResults::toolSummary() {
                            SummaryText(SummarizeColumns(StressTable(), AllRows(StressTable()))));
     const Run csv = Tool({QStringLiteral("summary"), path, QStringLiteral("--csv")});
     QCOMPARE(csv.status, 0);
-    QCOMPARE(csv.out.toUtf8(), QByteArray("Column,Count,Mean,SD,Min,Max\r\n"
-                                          "Total Score,4,6,3.1622776601683795,3,10\r\n"
-                                          "Sleep,4,3.75,2.217355782608345,1,6\r\n"
-                                          "Tension,4,2.25,1.2583057392117916,1,4\r\n"
-                                          "Q.1 ,4,1.5,0.5773502691896257,1,2\r\n"));
+    QCOMPARE(csv.out.toUtf8(), QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                                          "Total Score,4,6,3.1622776601683795,3,10,0\r\n"
+                                          "Sleep,4,3.75,2.217355782608345,1,6,0\r\n"
+                                          "Tension,4,2.25,1.2583057392117916,1,4,0\r\n"
+                                          "Q.1 ,4,1.5,0.5773502691896257,1,2,0\r\n"));
 }
 
 void TestResults::toolSummaryFailures() {
