@@ -102,12 +102,15 @@ bool IsDateFormatCode(const std::string& code) {
     std::string plain;
     bool quoted = false;
     bool bracket = false;
+    bool elapsed = false; // [h], [mm], [ss]: a duration
     for (std::size_t i = 0; i < code.size(); ++i) {
         const char c = code[i];
         if (quoted) {
             quoted = c != '"';
         } else if (bracket) {
             bracket = c != ']';
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            elapsed = elapsed || lower == 'h' || lower == 's' || (lower == 'm' && code[i - 1] == '[');
         } else if (c == '"') {
             quoted = true;
         } else if (c == '[') {
@@ -127,7 +130,7 @@ bool IsDateFormatCode(const std::string& code) {
         return true;
     }
     // "m" is a month unless the format is a time ("h:mm", "mm:ss").
-    return plain.find('m') != std::string::npos && plain.find_first_of("hs") == std::string::npos;
+    return !elapsed && plain.find('m') != std::string::npos && plain.find_first_of("hs") == std::string::npos;
 }
 
 bool IsBuiltInDateFormat(qint64 id) {
@@ -600,11 +603,12 @@ struct SheetReader::State {
                 return false;
             }
             if (index >= qint64(sharedStrings.size())) {
+                const std::size_t count = sharedStrings.size();
                 failure = damagedCell(QStringLiteral("refers to shared string %1, but the workbook has %2")
                                           .arg(index)
-                                          .arg(sharedStrings.size() == 1
-                                                   ? QStringLiteral("only one")
-                                                   : QStringLiteral("only %1").arg(sharedStrings.size())));
+                                          .arg(count == 0   ? QStringLiteral("none")
+                                               : count == 1 ? QStringLiteral("only one")
+                                                            : QStringLiteral("only %1").arg(count)));
                 return false;
             }
             value = CellValue::Text(sharedStrings[std::size_t(index)]);

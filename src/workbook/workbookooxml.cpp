@@ -4,6 +4,7 @@
 
 #include "platform/savefile.h"
 #include "workbook/deflateedit.h"
+#include "workbook/foreignfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -1891,9 +1892,8 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
             zip_source_free(source);
         }
         zip_error_fini(&error);
-        return Failure(
-            WorkbookError::DamagedWorkbook,
-            QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
+        // An old binary or a password-protected workbook is told as what it is.
+        return NotAZipFailure(path, why);
     }
     zip_error_fini(&error);
     workbook->source = archive;
