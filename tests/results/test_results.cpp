@@ -2,6 +2,7 @@
 // back as a table, filters, CSV, the PDF report and the tool's commands.
 #include "resultsfixtures.h"
 #include "workbook/sheetreader.h"
+#include "spreadsheetapps.h"
 #include "support/processes.h"
 
 #include "core/pdfreport.h"
@@ -23,6 +24,8 @@
 #include <cmath>
 
 using namespace quillet;
+
+Q_DECLARE_METATYPE(quillet::CellValue)
 
 namespace {
 
@@ -110,6 +113,13 @@ private Q_SLOTS:
     void csvFields_data();
     void csvFields();
     void csvTable();
+    void figures_data();
+    void figures();
+    void summaryFigures();
+    void aTextCellLeavesTheColumnItsFigures();
+    void csvDisarmsFormulas_data();
+    void csvDisarmsFormulas();
+    void csvOpensWithoutFormulasInLibreOffice();
     void againstOpenpyxl();
     void findsTheTestBesideTheWorkbook();
     void bandLabels_data();
@@ -410,6 +420,163 @@ void TestResults::csvTable() {
                         "Sleep,2,4,1.4142135623730951,3,5,0\r\n"
                         "Tension,2,1.5,0.7071067811865476,1,2,0\r\n"
                         "Q.1 ,2,2,0,2,2,0\r\n"));
+}
+
+void TestResults::figures_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("fixed");    // FixedFigure, two places
+    QTest::addColumn<QString>("figure");   // FormatFigure
+    QTest::addColumn<QString>("shortest"); // ShortestNumber
+    QTest::newRow("half rounds away from zero") << 2.815 << "2.82" << "2.82" << "2.815";
+    QTest::newRow("negative half") << -2.815 << "-2.82" << "-2.82" << "-2.815";
+    QTest::newRow("tiny negative is no -0.00") << -0.0012 << "0.00" << "0.00" << "-0.0012";
+    QTest::newRow("negative zero") << -0.0 << "0.00" << "0" << "0";
+    QTest::newRow("carry") << 9.995 << "10.00" << "10.00" << "9.995";
+    QTest::newRow("whole") << 7.0 << "7.00" << "7" << "7";
+    QTest::newRow("negative whole") << -3.0 << "-3.00" << "-3" << "-3";
+    QTest::newRow("not exact in binary") << 0.1 + 0.2 << "0.30" << "0.30" << "0.30000000000000004";
+    QTest::newRow("just below a half") << 2.8149999 << "2.81" << "2.81" << "2.8149999";
+    QTest::newRow("large") << 1e21 << "1000000000000000000000.00" << "1000000000000000000000.00" << "1e+21";
+}
+
+void TestResults::figures() {
+    QFETCH(double, value);
+    QFETCH(QString, fixed);
+    QFETCH(QString, figure);
+    QFETCH(QString, shortest);
+    QCOMPARE(FixedFigure(value, 2), fixed);
+    QCOMPARE(FormatFigure(value), figure);
+    QCOMPARE(ShortestNumber(value), shortest);
+    QCOMPARE(ShortestNumber(value).toDouble(), value); // reads back as the same number
+}
+
+void TestResults::summaryFigures() {
+    QCOMPARE(SessionCount(0), QStringLiteral("0 sessions"));
+    QCOMPARE(SessionCount(1), QStringLiteral("1 session"));
+    QCOMPARE(SessionCount(2), QStringLiteral("2 sessions"));
+
+    // The mean of 2.81 and 2.82 is 2.815: the text rounds what the CSV writes.
+    // The figures are those of Python's statistics module (exact arithmetic).
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Score"), QStringLiteral("Tiny")};
+    table.appendRow({CellValue::Text(QStringLiteral("a")), CellValue::Number(2.81), CellValue::Number(-0.0024)});
+    table.appendRow({CellValue::Text(QStringLiteral("b")), CellValue::Number(2.82), CellValue::Number(0)});
+    ClassifyColumns(table);
+    const QList<ColumnSummary> both = SummarizeColumns(table, {0, 1});
+    QCOMPARE(SummaryCsv(both), QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                                          "Score,2,2.815,0.007071067811865324,2.81,2.82,0\r\n"
+                                          "Tiny,2,-0.0012,0.001697056274847714,-0.0024,0,0\r\n"));
+    QCOMPARE(SummaryText(both), QStringLiteral("Column  Count  Mean    SD   Min   Max\n"
+                                               "Score       2  2.82  0.01  2.81  2.82\n"
+                                               "Tiny        2  0.00  0.00  0.00     0\n"));
+    // One session: no deviation, in the text and in the CSV.
+    const QList<ColumnSummary> one = SummarizeColumns(table, {1});
+    QCOMPARE(SummaryCsv(one), QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                                         "Score,1,2.82,,2.82,2.82,0\r\n"
+                                         "Tiny,1,0,,0,0,0\r\n"));
+    QCOMPARE(SummaryText(one), QStringLiteral("Column  Count  Mean   SD   Min   Max\n"
+                                              "Score       1  2.82  n/a  2.82  2.82\n"
+                                              "Tiny        1  0.00  n/a     0     0\n"));
+}
+
+void TestResults::aTextCellLeavesTheColumnItsFigures() {
+    // Ten numbers and one "n/a", one TRUE: the column keeps its figures and
+    // says how many cells were left out of them.
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Total Score"), QStringLiteral("Note")};
+    for (int i = 1; i <= 10; ++i) {
+        table.appendRow({CellValue::Text(QStringLiteral("c%1").arg(i)), CellValue::Number(i),
+                         CellValue::Text(QStringLiteral("x"))});
+    }
+    table.appendRow({CellValue::Text(QStringLiteral("c11")), CellValue::Text(QStringLiteral("n/a")),
+                     CellValue::Number(3)});
+    table.appendRow({CellValue::Text(QStringLiteral("c12")), CellValue::Boolean(true), CellValue()});
+    table.appendRow({CellValue::Text(QStringLiteral("c13")), CellValue(), CellValue()});
+    ClassifyColumns(table);
+    QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Number, ColumnKind::Text}));
+    const QList<ColumnSummary> s = SummarizeColumns(table, AllRows(table));
+    QCOMPARE(s.size(), 1);
+    QCOMPARE(s.at(0).statistics.count, 10);
+    QCOMPARE(s.at(0).statistics.mean, 5.5);
+    QCOMPARE(s.at(0).leftOut, 2); // the empty cell is no cell left out
+    QCOMPARE(SummaryText(s), QStringLiteral("Column       Count  Mean    SD  Min  Max  Left out\n"
+                                            "Total Score     10  5.50  3.03    1   10         2\n"));
+    QVERIFY(SummaryCsv(s).endsWith("Total Score,10,5.5,3.0276503540974917,1,10,2\r\n"));
+    // Only the rows shown count.
+    QCOMPARE(SummarizeColumns(table, {0, 1}).at(0).leftOut, 0);
+}
+
+void TestResults::csvDisarmsFormulas_data() {
+    QTest::addColumn<CellValue>("cell");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("formula") << CellValue::Text(QStringLiteral("=HYPERLINK(\"http://x\",\"c\")"))
+                             << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"c\"\")\"");
+    QTest::newRow("plus") << CellValue::Text(QStringLiteral("+1+2")) << QStringLiteral("'+1+2");
+    QTest::newRow("minus") << CellValue::Text(QStringLiteral("-2+3")) << QStringLiteral("'-2+3");
+    QTest::newRow("at") << CellValue::Text(QStringLiteral("@SUM(A1)")) << QStringLiteral("'@SUM(A1)");
+    QTest::newRow("tab") << CellValue::Text(QStringLiteral("\t=1")) << QStringLiteral("'\t=1");
+    QTest::newRow("carriage return") << CellValue::Text(QStringLiteral("\r=1")) << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("inside is harmless") << CellValue::Text(QStringLiteral("a=b")) << QStringLiteral("a=b");
+    QTest::newRow("negative number stays a number") << CellValue::Number(-3.5) << QStringLiteral("-3.5");
+    QTest::newRow("error code") << CellValue{CellValue::Kind::Error, QStringLiteral("#N/A"), 0, {}}
+                                << QStringLiteral("#N/A");
+    QTest::newRow("truth value") << CellValue::Boolean(true) << QStringLiteral("TRUE");
+    QTest::newRow("date") << CellValue::Date(QDate(2026, 3, 1)) << QStringLiteral("2026-03-01");
+}
+
+void TestResults::csvDisarmsFormulas() {
+    QFETCH(CellValue, cell);
+    QFETCH(QString, written);
+    ResultsTable table;
+    table.headers = {QStringLiteral("-Client"), QStringLiteral("Value")};
+    table.appendRow({CellValue::Text(QStringLiteral("Ann")), cell});
+    ClassifyColumns(table);
+    QCOMPARE(QString::fromUtf8(ResultsCsv(table, AllRows(table))),
+             QStringLiteral("'-Client,Value\r\nAnn,") + written + QStringLiteral("\r\n"));
+}
+
+void TestResults::csvOpensWithoutFormulasInLibreOffice() {
+    const QString office = testing::LibreOfficeProgram();
+    if (office.isEmpty()) {
+        QSKIP("LibreOffice (soffice) is not installed");
+    }
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Total Score")};
+    const QStringList hostile = {QStringLiteral("=HYPERLINK(\"http://x\",\"c\")"), QStringLiteral("+1+2"),
+                                 QStringLiteral("-2+3"), QStringLiteral("@SUM(1)"), QStringLiteral("=1+1")};
+    for (qsizetype i = 0; i < hostile.size(); ++i) {
+        table.appendRow({CellValue::Text(hostile.at(i)), CellValue::Number(-double(i) - 0.5)});
+    }
+    ClassifyColumns(table);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("table.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ResultsCsv(table, AllRows(table)));
+    file.close();
+    QString error;
+    const QString xlsx = testing::ConvertWithLibreOffice(csv, QStringLiteral("xlsx"), dir.path(), &error);
+    QVERIFY2(!xlsx.isEmpty(), qPrintable(error));
+    const QMap<QString, QByteArray> parts = testing::ZipEntries(xlsx);
+    const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(!sheet.isEmpty());
+    // No formula cell, and the numbers are numbers.
+    QVERIFY2(!sheet.contains("<f>") && !sheet.contains("<f "), sheet.constData());
+    SheetReader reader;
+    QVERIFY(!reader.open(xlsx).failed());
+    int rows = 0;
+    while (reader.nextRow(2)) {
+        if (reader.row() == 1) {
+            continue;
+        }
+        const qsizetype i = reader.row() - 2;
+        QCOMPARE(reader.cells()[0].kind, CellValue::Kind::Text);
+        QVERIFY2(reader.cells()[0].text.endsWith(hostile.at(i)), qPrintable(reader.cells()[0].text));
+        QCOMPARE(reader.cells()[1], CellValue::Number(-double(i) - 0.5));
+        ++rows;
+    }
+    QVERIFY2(!reader.failure().failed(), qPrintable(reader.failure().description));
+    QCOMPARE(rows, hostile.size());
 }
 
 void TestResults::againstOpenpyxl() {
