@@ -384,7 +384,7 @@ void frmResults::startLoad(const QString& workbook) {
                     return false;
                 }
                 // Often enough to move the bar, seldom enough not to flood the window.
-                if (sinceReport.elapsed() >= 40) {
+                if (sinceReport.elapsed() >= 20) {
                     sinceReport.restart();
                     QMetaObject::invokeMethod(
                         this, [this, load, done, fraction] { loadProgress(load, done, fraction); },
@@ -437,7 +437,10 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
     btnCancelLoad->setVisible(false);
     btnCancelLoad->setEnabled(true);
     if (stopped) {
+        // The table shown before stays, with its own name.
         lblStatus->setText(QStringLiteral("Reading %1 was stopped.").arg(path));
+        path = shownPath;
+        lblWorkbook->setText(shownHeading.isEmpty() ? QStringLiteral("No workbook open") : shownHeading);
         Q_EMIT loadFinished();
         return;
     }
@@ -446,6 +449,8 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
             QStringLiteral("The workbook %1 cannot be read: %2").arg(path, load->failure.description);
         results->setTable(nullptr);
         fillChartChoices();
+        shownPath = path;
+        shownHeading = lblWorkbook->text();
         lblStatus->setText(text);
         showFailure(text);
         Q_EMIT loadFinished();
@@ -456,6 +461,8 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
                              ? QFileInfo(path).fileName()
                              : OneLine(table->title) + QStringLiteral(" — ") + QFileInfo(path).fileName());
     setWindowTitle(QStringLiteral("Results - ") + QFileInfo(path).fileName());
+    shownPath = path;
+    shownHeading = lblWorkbook->text();
 
     // The date filter starts at the first and last day in the workbook.
     QDate first;

@@ -122,6 +122,10 @@ private:
 
     AppState& app;
     QString path;
+    // The workbook whose table is shown, and its heading: what a stopped
+    // load goes back to.
+    QString shownPath;
+    QString shownHeading;
     QString rangesTest;
     QHash<QString, QList<ScoreBand>> bandsByHeader;
 
