@@ -167,6 +167,38 @@ QString CellName(int column, int row) {
     return letters + QString::number(row);
 }
 
+template <std::size_t N> bool Is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
+// A cell's t attribute.
+enum class CellType : std::uint8_t { Number, Shared, Inline, Formula, Boolean, Error, Date, Unknown };
+
+CellType TypeOf(std::string_view t) {
+    if (t.empty() || Is(t, "n")) {
+        return CellType::Number;
+    }
+    if (Is(t, "s")) {
+        return CellType::Shared;
+    }
+    if (Is(t, "inlineStr")) {
+        return CellType::Inline;
+    }
+    if (Is(t, "str")) {
+        return CellType::Formula;
+    }
+    if (Is(t, "b")) {
+        return CellType::Boolean;
+    }
+    if (Is(t, "e")) {
+        return CellType::Error;
+    }
+    if (Is(t, "d")) {
+        return CellType::Date;
+    }
+    return CellType::Unknown;
+}
+
 struct Relationship {
     std::string id;
     std::string type;
@@ -203,7 +235,9 @@ struct SheetReader::State {
     std::vector<CellValue> rowCells;
     int touched = 0;
     int cellColumn = 0;
-    std::string cellType;
+    CellType cellType = CellType::Number;
+    std::string unknownType;
+    QDate dateBase;
     qint64 cellStyle = 0;
     bool cellHasValue = false;
     std::string valueText;
@@ -587,7 +621,7 @@ struct SheetReader::State {
     // not what its type says.
     bool finishCell(CellValue& value) {
         const std::string_view text = valueText;
-        if (cellType == "inlineStr") {
+        if (cellType == CellType::Inline) {
             value = CellValue::Text(FromUtf8(UnescapeSpreadsheetText(valueText)));
             return true;
         }
@@ -595,7 +629,7 @@ struct SheetReader::State {
             value = CellValue();
             return true;
         }
-        if (cellType == "s") {
+        if (cellType == CellType::Shared) {
             qint64 index = -1;
             if (!ParseIndex(text, index)) {
                 failure = damagedCell(QStringLiteral("holds \"%1\" where a shared string's number belongs")
@@ -614,16 +648,16 @@ struct SheetReader::State {
             value = CellValue::Text(sharedStrings[std::size_t(index)]);
             return true;
         }
-        if (cellType == "str") {
+        if (cellType == CellType::Formula) {
             value = CellValue::Text(FromUtf8(UnescapeSpreadsheetText(valueText)));
             return true;
         }
-        if (cellType == "e") {
+        if (cellType == CellType::Error) {
             value = CellValue{CellValue::Kind::Error, FromUtf8(valueText), 0, {}};
             return true;
         }
         const std::string_view trimmed = Trimmed(text);
-        if (cellType == "b") {
+        if (cellType == CellType::Boolean) {
             if (trimmed == "1" || trimmed == "true") {
                 value = CellValue::Boolean(true);
             } else if (trimmed == "0" || trimmed == "false") {
@@ -635,14 +669,15 @@ struct SheetReader::State {
             }
             return true;
         }
-        if (cellType == "d") {
+        if (cellType == CellType::Date) {
             const QString iso = FromUtf8(std::string(trimmed));
             const QDate date = QDate::fromString(iso.left(10), Qt::ISODate);
             value = date.isValid() ? CellValue::Date(date) : CellValue::Text(iso);
             return true;
         }
-        if (!cellType.empty() && cellType != "n") {
-            failure = damagedCell(QStringLiteral("has the unknown type \"%1\"").arg(FromUtf8(cellType).left(20)));
+        if (cellType == CellType::Unknown) {
+            failure =
+                damagedCell(QStringLiteral("has the unknown type \"%1\"").arg(FromUtf8(unknownType).left(20)));
             return false;
         }
         if (trimmed.empty()) {
@@ -665,8 +700,10 @@ struct SheetReader::State {
         // can show (up to 9999-12-31); any other stays a number.
         if (cellStyle > 0 && cellStyle < qint64(dateStyles.size()) && dateStyles[std::size_t(cellStyle)] &&
             number >= 0 && number < 2958466.0) {
-            const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
-            value = CellValue::Date(base.addDays(qint64(std::floor(number))));
+            if (!dateBase.isValid()) {
+                dateBase = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+            }
+            value = CellValue::Date(dateBase.addDays(qint64(std::floor(number))));
             return true;
         }
         value = CellValue::Number(number);
@@ -736,20 +773,20 @@ struct SheetReader::State {
                     }
                     role = Role::Worksheet;
                 } else if (sml) {
-                    if (parent == Role::Worksheet && name == "sheetData") {
-                        role = Role::SheetData;
-                    } else if (parent == Role::SheetData && name == "row") {
-                        role = Role::Row;
-                    } else if (parent == Role::Row && name == "c") {
+                    if (parent == Role::Row && Is(name, "c")) {
                         role = Role::Cell;
-                    } else if (parent == Role::Cell && name == "v") {
+                    } else if (parent == Role::Cell && Is(name, "v")) {
                         role = Role::Value;
                         cellHasValue = true;
-                    } else if (parent == Role::Cell && name == "is") {
+                    } else if (parent == Role::SheetData && Is(name, "row")) {
+                        role = Role::Row;
+                    } else if (parent == Role::Worksheet && Is(name, "sheetData")) {
+                        role = Role::SheetData;
+                    } else if (parent == Role::Cell && Is(name, "is")) {
                         role = Role::Inline;
-                    } else if (parent == Role::Inline && name == "r") {
+                    } else if (parent == Role::Inline && Is(name, "r")) {
                         role = Role::InlineRun;
-                    } else if ((parent == Role::Inline || parent == Role::InlineRun) && name == "t") {
+                    } else if ((parent == Role::Inline || parent == Role::InlineRun) && Is(name, "t")) {
                         role = Role::InlineText;
                     }
                 }
@@ -835,7 +872,11 @@ struct SheetReader::State {
         }
         cellColumn = column;
         nextColumn = column + 1;
-        cellType.assign(xml.rawAttribute("t"));
+        const std::string_view t = xml.rawAttribute("t");
+        cellType = TypeOf(t);
+        if (cellType == CellType::Unknown) {
+            unknownType.assign(t);
+        }
         cellStyle = 0;
         if (const std::string_view s = xml.rawAttribute("s"); !s.empty() && !ParseIndex(s, cellStyle)) {
             cellStyle = 0;

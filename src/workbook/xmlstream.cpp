@@ -9,6 +9,11 @@ namespace {
 
 constexpr std::size_t ReadChunk = std::size_t(256) << 10;
 
+// A name against a literal: the length known, so the comparison is inlined.
+template <std::size_t N> bool Is(std::string_view name, const char (&literal)[N]) {
+    return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
+}
+
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
@@ -57,6 +62,10 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 // Appends raw XML text with its references decoded and its line ends made
 // LF; false on a malformed reference.
 bool Decode(std::string_view raw, std::string& out, bool references) {
+    if (raw.find_first_of(references ? "&\r" : "\r") == std::string_view::npos) {
+        out.append(raw);
+        return true;
+    }
     out.reserve(out.size() + raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
@@ -179,17 +188,23 @@ bool XmlStream::readMore() {
 // last byte of `terminator` searched from begin + from, reading more as
 // needed. Quoted attribute values are passed over when quotes is set.
 bool XmlStream::ensure(std::size_t from, std::size_t& at, const char* terminator) {
-    const std::size_t length = std::strlen(terminator);
+    const std::size_t length = terminator[1] == 0 ? 1 : std::strlen(terminator);
     const bool quotes = length == 1 && terminator[0] == '>';
     for (;;) {
         if (quotes) {
-            char quote = 0;
+            const char* const data = buffer.data();
             for (std::size_t i = begin + from; i < end; ++i) {
-                const char c = buffer[i];
-                if (quote) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
+                const char c = data[i];
+                if (c == '"' || c == '\'') {
+                    // A quoted value may hold '>': pass over it.
+                    std::size_t close = i + 1;
+                    while (close < end && data[close] != c) {
+                        ++close;
+                    }
+                    if (close >= end) {
+                        break;
+                    }
+                    i = close;
                 } else if (c == '>') {
                     at = i;
                     return true;
@@ -216,7 +231,8 @@ XmlNamespace XmlStream::resolve(std::string_view prefix, bool attribute) const {
         return XmlNamespace::None;
     }
     for (auto it = bindings.rbegin(); it != bindings.rend(); ++it) {
-        if (it->prefix == prefix) {
+        if (it->prefix.size() == prefix.size() &&
+            (prefix.empty() || std::memcmp(it->prefix.data(), prefix.data(), prefix.size()) == 0)) {
             return it->space;
         }
     }
@@ -282,41 +298,42 @@ XmlStream::Event XmlStream::next() {
         if (failed) {
             return Event::Failed;
         }
-        const std::string_view head(buffer.data() + begin, std::min<std::size_t>(9, end - begin));
+        const char kind = end - begin > 1 ? buffer[begin + 1] : 0;
         std::size_t at = 0;
-        if (head.substr(0, 2) == "<?") {
+        if (kind == '?') {
             if (!ensure(2, at, "?>")) {
                 return Event::Failed;
             }
             begin = at + 1;
             continue;
         }
-        if (head.substr(0, 4) == "<!--") {
-            if (!ensure(4, at, "-->")) {
-                return Event::Failed;
+        if (kind == '!') {
+            const std::string_view head(buffer.data() + begin, std::min<std::size_t>(9, end - begin));
+            if (head.substr(0, 4) == "<!--") {
+                if (!ensure(4, at, "-->")) {
+                    return Event::Failed;
+                }
+                begin = at + 1;
+                continue;
             }
-            begin = at + 1;
-            continue;
-        }
-        if (head == "<![CDATA[") {
-            if (!ensure(9, at, "]]>")) {
-                return Event::Failed;
+            if (head == "<![CDATA[") {
+                if (!ensure(9, at, "]]>")) {
+                    return Event::Failed;
+                }
+                text = std::string_view(buffer.data() + begin + 9, at - 2 - (begin + 9));
+                begin = at + 1;
+                textIsData = true;
+                if (frames.empty()) {
+                    fail("text outside the document element");
+                    return Event::Failed;
+                }
+                return Event::Text;
             }
-            text = std::string_view(buffer.data() + begin + 9, at - 2 - (begin + 9));
-            begin = at + 1;
-            textIsData = true;
-            if (frames.empty()) {
-                fail("text outside the document element");
-                return Event::Failed;
-            }
-            return Event::Text;
-        }
-        if (head.substr(0, 2) == "<!") {
             fail("a document type declaration, which a workbook does not have");
             return Event::Failed;
         }
-        // Reading more moves the bytes: what head saw is decided first.
-        const bool closing = head.substr(0, 2) == "</";
+        // Reading more moves the bytes: what the tag is is decided first.
+        const bool closing = kind == '/';
         if (!ensure(1, at, ">")) {
             return Event::Failed;
         }
@@ -390,11 +407,11 @@ XmlStream::Event XmlStream::startTag(std::size_t start, bool selfClosing) {
         const std::size_t colon = attrName.find(':');
         Attribute a{colon == std::string_view::npos ? std::string_view() : attrName.substr(0, colon),
                     colon == std::string_view::npos ? attrName : attrName.substr(colon + 1), raw};
-        if (a.prefix.empty() && a.local == "xmlns") {
+        if (a.prefix.empty() && Is(a.local, "xmlns")) {
             std::string uri;
             Decode(raw, uri, true);
             bindings.push_back({std::string(), NamespaceOf(uri)});
-        } else if (a.prefix == "xmlns") {
+        } else if (Is(a.prefix, "xmlns")) {
             std::string uri;
             Decode(raw, uri, true);
             bindings.push_back({std::string(a.local), NamespaceOf(uri)});
@@ -440,7 +457,8 @@ bool XmlStream::attribute(std::string_view name, std::string& value, XmlNamespac
 
 std::string_view XmlStream::rawAttribute(std::string_view name) const {
     for (const Attribute& a : attributes) {
-        if (a.prefix.empty() && a.local == name) {
+        if (a.prefix.empty() && a.local.size() == name.size() && a.local[0] == name[0] &&
+            std::memcmp(a.local.data(), name.data(), name.size()) == 0) {
             return a.raw;
         }
     }
