@@ -54,14 +54,19 @@ QString PythonWithOpenpyxl() {
     return found;
 }
 
-// Writes a package with one sheet whose rows `rows` writes, stored deflated.
+// Writes a package with the given sheet, stored deflated.
 bool WriteSheetPackage(const QString& path, const QByteArray& sheet) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     const QList<std::pair<const char*, QByteArray>> parts = {
         {"[Content_Types].xml",
-         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+         R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+         R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+         R"(<Default Extension="xml" ContentType="application/xml"/>)"
+         R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+         R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+         R"(</Types>)"},
         {"_rels/.rels",
          rels + R"(<Relationship Id="r1" Type=")" + type + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
         {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
