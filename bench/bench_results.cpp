@@ -28,9 +28,7 @@ const QString& LargeWorkbook() {
 }
 
 const ResultsTable& LargeTable() {
-    static const ResultsTable table = [] {
-        return ReadResultsWorkbook(LargeWorkbook()).table;
-    }();
+    static const ResultsTable table = [] { return ReadResultsWorkbook(LargeWorkbook()).table; }();
     return table;
 }
 

@@ -38,8 +38,8 @@ QTemporaryDir& Folder() {
 
 QString PythonWithOpenpyxl() {
     static const QString found = [] {
-        for (const QString& python :
-             {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
+        for (const QString& python : {QStringLiteral("/usr/bin/python3"),
+                                      QStandardPaths::findExecutable(QStringLiteral("python3"))}) {
             if (python.isEmpty()) {
                 continue;
             }
@@ -58,7 +58,8 @@ QString PythonWithOpenpyxl() {
 bool WriteSheetPackage(const QString& path, const QByteArray& sheet) {
     const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
     const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    const QByteArray rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    const QByteArray rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     const QList<std::pair<const char*, QByteArray>> parts = {
         {"[Content_Types].xml",
          R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
@@ -67,12 +68,13 @@ bool WriteSheetPackage(const QString& path, const QByteArray& sheet) {
          R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
          R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
          R"(</Types>)"},
-        {"_rels/.rels",
-         rels + R"(<Relationship Id="r1" Type=")" + type + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml", "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
-                                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels",
-         rels + R"(<Relationship Id="r1" Type=")" + type + R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"_rels/.rels", rels + R"(<Relationship Id="r1" Type=")" + type +
+                            R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
+             "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", rels + R"(<Relationship Id="r1" Type=")" + type +
+                                           R"(worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"},
         {"xl/worksheets/sheet1.xml", sheet},
     };
     int error = 0;
@@ -102,14 +104,16 @@ QString ColumnName(int column) {
 const QString& WideWorkbook() {
     static const QString path = [] {
         const QString p = Folder().filePath(QStringLiteral("wide.xlsx"));
-        QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Wide</t></is></c></row>";
+        QByteArray sheet =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Wide</t></is></c></row>";
         for (int r = 3; r <= 64; ++r) {
             sheet += "<row r=\"" + QByteArray::number(r) + "\">";
             for (int c = 1; c <= 16384; ++c) {
                 const QByteArray ref = ColumnName(c).toLatin1() + QByteArray::number(r);
                 if (r == 3) {
-                    sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>H" + QByteArray::number(c) + "</t></is></c>";
+                    sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>H" + QByteArray::number(c) +
+                             "</t></is></c>";
                 } else if (c == 1) {
                     sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>Client " + QByteArray::number(r) +
                              "</t></is></c>";
@@ -166,18 +170,20 @@ const QString& TallWorkbook() {
 const QString& MillionWorkbook() {
     static const QString path = [] {
         const QString p = Folder().filePath(QStringLiteral("million.xlsx"));
-        QByteArray sheet = "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
-                           "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Million</t></is></c></row>"
-                           "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Client</t></is></c>"
-                           "<c r=\"B3\" t=\"inlineStr\"><is><t>Total Score</t></is></c>"
-                           "<c r=\"C3\" t=\"inlineStr\"><is><t>Sleep</t></is></c>"
-                           "<c r=\"D3\" t=\"inlineStr\"><is><t>Tension</t></is></c></row>";
+        QByteArray sheet =
+            "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Million</t></is></c></row>"
+            "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Client</t></is></c>"
+            "<c r=\"B3\" t=\"inlineStr\"><is><t>Total Score</t></is></c>"
+            "<c r=\"C3\" t=\"inlineStr\"><is><t>Sleep</t></is></c>"
+            "<c r=\"D3\" t=\"inlineStr\"><is><t>Tension</t></is></c></row>";
         sheet.reserve(qsizetype(120) << 20);
         for (int i = 0; i < 1000000; ++i) {
             const QByteArray r = QByteArray::number(i + 4);
-            sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>C" + QByteArray::number(i % 5000) +
-                     "</t></is></c><c r=\"B" + r + "\"><v>" + QByteArray::number(i % 23) + "</v></c><c r=\"C" + r +
-                     "\"><v>" + QByteArray::number(i % 7) + "</v></c><c r=\"D" + r + "\"><v>" +
+            sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>C" +
+                     QByteArray::number(i % 5000) + "</t></is></c><c r=\"B" + r + "\"><v>" +
+                     QByteArray::number(i % 23) + "</v></c><c r=\"C" + r + "\"><v>" +
+                     QByteArray::number(i % 7) + "</v></c><c r=\"D" + r + "\"><v>" +
                      QByteArray::number(i % 11) + "</v></c></row>";
         }
         sheet += "</sheetData></worksheet>";
@@ -242,7 +248,8 @@ ChildRun Timed(const QString& program, const QStringList& args) {
     QElapsedTimer clock;
     clock.start();
     if (timed) {
-        p.start(QStringLiteral("/usr/bin/time"), QStringList{QStringLiteral("-f"), QStringLiteral("peak %M"), program} + args);
+        p.start(QStringLiteral("/usr/bin/time"),
+                QStringList{QStringLiteral("-f"), QStringLiteral("peak %M"), program} + args);
     } else {
         p.start(program, args);
     }
@@ -309,7 +316,8 @@ void BM_OverviewLoad100kx28(benchmark::State& state) {
     }
     double peak = 0;
     for (auto _ : state) {
-        const ChildRun run = Timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--overview-child"), path});
+        const ChildRun run =
+            Timed(QCoreApplication::applicationFilePath(), {QStringLiteral("--overview-child"), path});
         const double ms = run.out.trimmed().toDouble();
         if (!run.ok || ms <= 0) {
             state.SkipWithError("the overview did not load the workbook");

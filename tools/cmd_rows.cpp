@@ -45,8 +45,8 @@ int RunRows(const QStringList& args) {
     }
     ResultsFilter filter;
     filter.client = line.parser.value(QStringLiteral("client"));
-    for (const auto& [name, day] : {std::pair{QStringLiteral("from"), &filter.from},
-                                    std::pair{QStringLiteral("to"), &filter.to}}) {
+    for (const auto& [name, day] :
+         {std::pair{QStringLiteral("from"), &filter.from}, std::pair{QStringLiteral("to"), &filter.to}}) {
         if (!line.parser.isSet(name)) {
             continue;
         }
@@ -59,7 +59,8 @@ int RunRows(const QStringList& args) {
     const QString& path = rest.first();
     const ResultsLoad load = ReadResultsWorkbook(path);
     if (load.failure.failed()) {
-        PrintErr(QStringLiteral("quillet-tool rows: cannot read %1: %2\n").arg(path, load.failure.description));
+        PrintErr(
+            QStringLiteral("quillet-tool rows: cannot read %1: %2\n").arg(path, load.failure.description));
         return ExitFailure;
     }
     const ResultsTable& table = load.table;
@@ -71,9 +72,9 @@ int RunRows(const QStringList& args) {
     if (!table.title.isEmpty()) {
         text += OneLine(table.title) + u'\n';
     }
-    const QString shown = filter.active()
-                              ? QStringLiteral("%1 of %2").arg(rows.size()).arg(SessionCount(table.rowCount()))
-                              : SessionCount(table.rowCount());
+    const QString shown =
+        filter.active() ? QStringLiteral("%1 of %2").arg(rows.size()).arg(SessionCount(table.rowCount()))
+                        : SessionCount(table.rowCount());
     const QString described = FilterDescription(filter);
     text += shown + (described.isEmpty() ? QString() : QStringLiteral(" (") + described + u')') +
             QStringLiteral("\n\n");

@@ -126,8 +126,9 @@ CellValue::Kind ResultsTable::kindAt(qsizetype row, int column) const {
 
 double ResultsTable::numberAt(qsizetype row, int column) const {
     const Kind kind = kindAt(row, column);
-    return kind == Kind::Number || kind == Kind::Boolean ? columns[std::size_t(column)].values[std::size_t(row)]
-                                                         : 0.0;
+    return kind == Kind::Number || kind == Kind::Boolean
+               ? columns[std::size_t(column)].values[std::size_t(row)]
+               : 0.0;
 }
 
 QDate ResultsTable::dateAt(qsizetype row, int column) const {
@@ -448,7 +449,8 @@ QString FormatFigure(double value) {
 }
 
 QString DeviationText(const ColumnStatistics& statistics) {
-    return statistics.standardDeviation ? FixedFigure(*statistics.standardDeviation, 2) : QStringLiteral("n/a");
+    return statistics.standardDeviation ? FixedFigure(*statistics.standardDeviation, 2)
+                                        : QStringLiteral("n/a");
 }
 
 QStringList SummaryCells(const ColumnSummary& s) {
@@ -482,7 +484,8 @@ QString AlignedText(const QList<QStringList>& lines, const QList<bool>& right) {
             if (i > 0) {
                 out += QStringLiteral("  ");
             }
-            out += right.value(i) ? line.at(i).rightJustified(widths[i]) : line.at(i).leftJustified(widths[i]);
+            out +=
+                right.value(i) ? line.at(i).rightJustified(widths[i]) : line.at(i).leftJustified(widths[i]);
         }
         while (out.endsWith(QLatin1Char(' '))) {
             out.chop(1);

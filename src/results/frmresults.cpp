@@ -14,8 +14,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,7 +183,8 @@ QString FilterText() {
 QSize frmResults::OpeningSize(const QRect& available) {
     // The window frame and title bar take some of the free area.
     constexpr int frame = 40;
-    return {std::clamp(available.width() - frame, 640, 1240), std::clamp(available.height() - frame, 480, 900)};
+    return {std::clamp(available.width() - frame, 640, 1240),
+            std::clamp(available.height() - frame, 480, 900)};
 }
 
 frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), app(app) {
@@ -278,9 +279,9 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     side->setChildrenCollapsible(false);
     tblSummary = new QTableWidget(0, 7, side);
     tblSummary->setObjectName(QStringLiteral("tblSummary"));
-    tblSummary->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Count"),
-                                           QStringLiteral("Mean"), QStringLiteral("SD"), QStringLiteral("Min"),
-                                           QStringLiteral("Max"), QStringLiteral("Left out")});
+    tblSummary->setHorizontalHeaderLabels(
+        {QStringLiteral("Column"), QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("SD"),
+         QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Left out")});
     tblSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblSummary->setWordWrap(false);
     tblSummary->verticalHeader()->hide();
@@ -585,10 +586,9 @@ void frmResults::updateFigures() {
         }
     }
     const QString described = FilterDescription(currentFilter());
-    lblStatus->setText(QStringLiteral("Showing %1 of %2")
-                           .arg(results->rowCount())
-                           .arg(SessionCount(table->rowCount())) +
-                       (described.isEmpty() ? QString() : QStringLiteral(" (") + described + u')'));
+    lblStatus->setText(
+        QStringLiteral("Showing %1 of %2").arg(results->rowCount()).arg(SessionCount(table->rowCount())) +
+        (described.isEmpty() ? QString() : QStringLiteral(" (") + described + u')'));
     updateChart();
 }
 

@@ -227,7 +227,17 @@ struct SheetReader::State {
     std::unique_ptr<XmlStream> sheet;
     bool sheetDone = false;
 
-    enum class Role : std::uint8_t { Other, Worksheet, SheetData, Row, Cell, Value, Inline, InlineRun, InlineText };
+    enum class Role : std::uint8_t {
+        Other,
+        Worksheet,
+        SheetData,
+        Row,
+        Cell,
+        Value,
+        Inline,
+        InlineRun,
+        InlineText
+    };
     std::vector<Role> roles;
     int rowNumber = 0;
     int lastRow = 0;
@@ -253,18 +263,19 @@ struct SheetReader::State {
     }
 
     WorkbookFailure damaged(const QString& why) const {
-        return Failure(WorkbookError::DamagedWorkbook,
-                       QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
-    }
-    WorkbookFailure damagedCell(const QString& why) const {
-        return Failure(WorkbookError::DamagedWorkbook,
-                       QStringLiteral("The workbook '%1' is damaged: %2, cell %3 %4")
-                           .arg(path, QString::fromStdString(sheetPart), CellName(cellColumn, rowNumber), why));
-    }
-    WorkbookFailure damagedPart(const std::string& part, const QString& why) const {
         return Failure(
             WorkbookError::DamagedWorkbook,
-            QStringLiteral("The workbook '%1' is damaged: %2 %3").arg(path, QString::fromStdString(part), why));
+            QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
+    }
+    WorkbookFailure damagedCell(const QString& why) const {
+        return Failure(
+            WorkbookError::DamagedWorkbook,
+            QStringLiteral("The workbook '%1' is damaged: %2, cell %3 %4")
+                .arg(path, QString::fromStdString(sheetPart), CellName(cellColumn, rowNumber), why));
+    }
+    WorkbookFailure damagedPart(const std::string& part, const QString& why) const {
+        return Failure(WorkbookError::DamagedWorkbook, QStringLiteral("The workbook '%1' is damaged: %2 %3")
+                                                           .arg(path, QString::fromStdString(part), why));
     }
 
     zip_int64_t locate(const std::string& part) const {
@@ -284,7 +295,8 @@ struct SheetReader::State {
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-            failure = damaged(QStringLiteral("the entry %1 cannot be read").arg(QString::fromStdString(part)));
+            failure =
+                damaged(QStringLiteral("the entry %1 cannot be read").arg(QString::fromStdString(part)));
             return nullptr;
         }
         if (st.size > limit) {
@@ -293,9 +305,9 @@ struct SheetReader::State {
         }
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!file) {
-            failure = damaged(QStringLiteral("the entry %1 cannot be unpacked (%2)")
-                                  .arg(QString::fromStdString(part),
-                                       QString::fromLocal8Bit(zip_strerror(archive))));
+            failure = damaged(
+                QStringLiteral("the entry %1 cannot be unpacked (%2)")
+                    .arg(QString::fromStdString(part), QString::fromLocal8Bit(zip_strerror(archive))));
             return nullptr;
         }
         size = st.size;
@@ -305,8 +317,7 @@ struct SheetReader::State {
     // Reads a part held whole through an XmlStream; handle gets each event.
     // False (failure set) when the part cannot be read; a missing optional
     // part reads as nothing.
-    template <class Handler>
-    bool readPart(const std::string& part, bool required, Handler&& handle) {
+    template <class Handler> bool readPart(const std::string& part, bool required, Handler&& handle) {
         quint64 size = 0;
         zip_file_t* file = openPart(part, MaxPartSize, size, required);
         if (!file) {
@@ -344,10 +355,12 @@ struct SheetReader::State {
         }
         zip_fclose(file);
         if (!ok && !failure.failed() && !stopped) {
-            failure = overrun ? damaged(QStringLiteral("the entry %1 unpacks to more than it claims")
-                                            .arg(QString::fromStdString(part)))
-                              : damagedPart(part, QStringLiteral("cannot be read: %1")
-                                                      .arg(QString::fromStdString(xml.error())));
+            failure =
+                overrun ? damaged(QStringLiteral("the entry %1 unpacks to more than it claims")
+                                      .arg(QString::fromStdString(part)))
+                        : damagedPart(
+                              part,
+                              QStringLiteral("cannot be read: %1").arg(QString::fromStdString(xml.error())));
         }
         return ok;
     }
@@ -520,7 +533,8 @@ struct SheetReader::State {
             qint64 id = 0;
             if (parent == "numFmts" && xml.localName() == "numFmt") {
                 std::string code;
-                if (xml.attribute("numFmtId", value) && ParseIndex(value, id) && xml.attribute("formatCode", code)) {
+                if (xml.attribute("numFmtId", value) && ParseIndex(value, id) &&
+                    xml.attribute("formatCode", code)) {
                     customDates[id] = IsDateFormatCode(code);
                 }
             } else if (parent == "cellXfs" && xml.localName() == "xf") {
@@ -663,8 +677,8 @@ struct SheetReader::State {
             } else if (trimmed == "0" || trimmed == "false") {
                 value = CellValue::Boolean(false);
             } else {
-                failure = damagedCell(
-                    QStringLiteral("holds \"%1\", which is not a truth value").arg(FromUtf8(valueText).left(40)));
+                failure = damagedCell(QStringLiteral("holds \"%1\", which is not a truth value")
+                                          .arg(FromUtf8(valueText).left(40)));
                 return false;
             }
             return true;
@@ -676,8 +690,8 @@ struct SheetReader::State {
             return true;
         }
         if (cellType == CellType::Unknown) {
-            failure =
-                damagedCell(QStringLiteral("has the unknown type \"%1\"").arg(FromUtf8(unknownType).left(20)));
+            failure = damagedCell(
+                QStringLiteral("has the unknown type \"%1\"").arg(FromUtf8(unknownType).left(20)));
             return false;
         }
         if (trimmed.empty()) {
@@ -833,12 +847,14 @@ struct SheetReader::State {
         const std::string_view r = xml.rawAttribute("r");
         qint64 number = lastRow + 1;
         if (!r.empty() && (!ParseIndex(r, number) || number < 1)) {
-            failure = damagedPart(sheetPart, QStringLiteral("has a row numbered \"%1\"")
-                                                 .arg(FromUtf8(std::string(r)).left(20)));
+            failure = damagedPart(
+                sheetPart,
+                QStringLiteral("has a row numbered \"%1\"").arg(FromUtf8(std::string(r)).left(20)));
             return false;
         }
         if (number <= lastRow) {
-            failure = damagedPart(sheetPart, QStringLiteral("has row %1 after row %2").arg(number).arg(lastRow));
+            failure =
+                damagedPart(sheetPart, QStringLiteral("has row %1 after row %2").arg(number).arg(lastRow));
             return false;
         }
         if (number > MaxRows) {
@@ -865,9 +881,9 @@ struct SheetReader::State {
             }
         }
         if (column > MaxColumns) {
-            failure = damagedPart(sheetPart, QStringLiteral("has a cell past column %1 in row %2")
-                                                 .arg(MaxColumns)
-                                                 .arg(rowNumber));
+            failure = damagedPart(
+                sheetPart,
+                QStringLiteral("has a cell past column %1 in row %2").arg(MaxColumns).arg(rowNumber));
             return false;
         }
         cellColumn = column;
@@ -951,8 +967,8 @@ ResultsLoad ReadResultsWorkbook(const QString& path, const ResultsProgress& prog
         // Until the header row has been read any row may be it, and it may
         // be as wide as the sheet; the sessions' rows need only the columns
         // that have headers.
-        const int width =
-            reader.row() < ResultsHeaderRow ? SheetReader::MaxColumns : builder.columnsWanted(ResultsFirstDataRow);
+        const int width = reader.row() < ResultsHeaderRow ? SheetReader::MaxColumns
+                                                          : builder.columnsWanted(ResultsFirstDataRow);
         if (!reader.nextRow(width)) {
             break;
         }
@@ -961,12 +977,13 @@ ResultsLoad ReadResultsWorkbook(const QString& path, const ResultsProgress& prog
             break;
         }
         if (qint64(load.table.rowCount()) * load.table.columnCount() > MaxResultsCells) {
-            load.failure = {WorkbookError::OutOfMemory,
-                            QStringLiteral("The workbook '%1' is too large to read: more than %2 cells of results "
-                                           "(%3 columns)")
-                                .arg(path)
-                                .arg(MaxResultsCells)
-                                .arg(load.table.columnCount())};
+            load.failure = {
+                WorkbookError::OutOfMemory,
+                QStringLiteral("The workbook '%1' is too large to read: more than %2 cells of results "
+                               "(%3 columns)")
+                    .arg(path)
+                    .arg(MaxResultsCells)
+                    .arg(load.table.columnCount())};
             load.table.clearRows();
             return load;
         }

@@ -482,8 +482,8 @@ std::string UnescapeSpreadsheetText(std::string text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && hex(text[i + 2]) && hex(text[i + 3]) &&
-            hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == '_') {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && hex(text[i + 2]) &&
+            hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == '_') {
             const auto code = std::uint32_t(std::stoul(text.substr(i + 2, 4), nullptr, 16));
             if (code >= 0xD800 && code <= 0xDFFF) {
                 AppendUtf8(out, 0xFFFD);

@@ -42,8 +42,7 @@ public:
 
     // Of the last Start: an attribute's value, entities decoded; false when
     // it is not there. Without a namespace: the attribute without a prefix.
-    bool attribute(std::string_view name, std::string& value,
-                   XmlNamespace space = XmlNamespace::None) const;
+    bool attribute(std::string_view name, std::string& value, XmlNamespace space = XmlNamespace::None) const;
     // Of the last Start: the raw bytes of an attribute without a prefix
     // (no entity decoded), for values that cannot hold any (numbers,
     // references); empty when it is not there.

@@ -118,9 +118,9 @@ void TestFrmResults::showsTheWorkbookWithItsTestsRanges() {
     QCOMPARE(f.cell(2, 0), QStringLiteral("Cleo"));
     QCOMPARE(f.cell(2, 2), QStringLiteral("10"));
     QCOMPARE(f.find<QTableWidget>("tblSummary")->rowCount(), 4);
-    QCOMPARE(f.summaryRow(0),
-             (QStringList{QStringLiteral("Total Score"), QStringLiteral("4"), QStringLiteral("6.00"),
-                          QStringLiteral("3.16"), QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0")}));
+    QCOMPARE(f.summaryRow(0), (QStringList{QStringLiteral("Total Score"), QStringLiteral("4"),
+                                           QStringLiteral("6.00"), QStringLiteral("3.16"),
+                                           QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0")}));
     QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
     QVERIFY(f.find<QLabel>("lblWorkbook")->text().startsWith(QStringLiteral("Stress Check")));
 
@@ -180,10 +180,11 @@ void TestFrmResults::filtersAndFiguresFollow() {
     QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("o"));
     QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2);
     QCOMPARE(f.cell(0, 0), QStringLiteral("Cleo")); // still sorted
-    QCOMPARE(f.summaryRow(0),
-             (QStringList{QStringLiteral("Total Score"), QStringLiteral("2"), QStringLiteral("8.50"),
-                          QStringLiteral("2.12"), QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("0")}));
-    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 2 of 4 sessions (client contains \"o\")"));
+    QCOMPARE(f.summaryRow(0), (QStringList{QStringLiteral("Total Score"), QStringLiteral("2"),
+                                           QStringLiteral("8.50"), QStringLiteral("2.12"),
+                                           QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("0")}));
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(),
+             QStringLiteral("Showing 2 of 4 sessions (client contains \"o\")"));
     QCOMPARE(f.find<HistogramView>("picHistogram")->chart().caption,
              QStringLiteral("Total Score (2 sessions; client contains \"o\")"));
 
@@ -413,7 +414,8 @@ void TestFrmResults::namesStayOnOneLine() {
     QVERIFY(f.open(path));
     const QAbstractItemModel* model = f.find<QTableView>("tblResults")->model();
     QCOMPARE(f.cell(0, 0), QStringLiteral("Line one \u21b5 Line two"));
-    QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), QStringLiteral("Line one\nLine two"));
+    QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(),
+             QStringLiteral("Line one\nLine two"));
     QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Sleep \u21b5 quality"));
     QCOMPARE(f.summaryRow(1).at(0), QStringLiteral("Sleep \u21b5 quality"));
 }
@@ -427,11 +429,13 @@ void TestFrmResults::savedFilesNameTheirFilters() {
     f.find<QCheckBox>("chkFrom")->click();
     QCOMPARE(f.window->model().rowCount(), 1);
     const HistogramChart& chart = f.find<HistogramView>("picHistogram")->chart();
-    QCOMPARE(chart.caption, QStringLiteral("Total Score (1 session; client contains \"o\", from 2026-03-06)"));
+    QCOMPARE(chart.caption,
+             QStringLiteral("Total Score (1 session; client contains \"o\", from 2026-03-06)"));
     f.window->mnuExportCsv_Click();
     f.window->mnuSaveChart_Click();
     QCOMPARE(f.platform.saveRequests.size(), 2);
-    QCOMPARE(f.platform.saveRequests.at(0).fileName, QStringLiteral("stress (client o, from 2026-03-06).csv"));
+    QCOMPARE(f.platform.saveRequests.at(0).fileName,
+             QStringLiteral("stress (client o, from 2026-03-06).csv"));
     QCOMPARE(f.platform.saveRequests.at(1).fileName,
              QStringLiteral("stress chart (client o, from 2026-03-06).png"));
     // No filter, no words.

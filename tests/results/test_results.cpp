@@ -1,9 +1,9 @@
 // The window-free parts of the results: figures, histograms, the workbook read
 // back as a table, filters, CSV, the PDF report and the tool's commands.
 #include "resultsfixtures.h"
-#include "workbook/sheetreader.h"
 #include "spreadsheetapps.h"
 #include "support/processes.h"
+#include "workbook/sheetreader.h"
 
 #include "core/pdfreport.h"
 #include "core/resultschart.h"
@@ -427,16 +427,36 @@ void TestResults::figures_data() {
     QTest::addColumn<QString>("fixed");    // FixedFigure, two places
     QTest::addColumn<QString>("figure");   // FormatFigure
     QTest::addColumn<QString>("shortest"); // ShortestNumber
-    QTest::newRow("half rounds away from zero") << 2.815 << "2.82" << "2.82" << "2.815";
-    QTest::newRow("negative half") << -2.815 << "-2.82" << "-2.82" << "-2.815";
-    QTest::newRow("tiny negative is no -0.00") << -0.0012 << "0.00" << "0.00" << "-0.0012";
-    QTest::newRow("negative zero") << -0.0 << "0.00" << "0" << "0";
-    QTest::newRow("carry") << 9.995 << "10.00" << "10.00" << "9.995";
-    QTest::newRow("whole") << 7.0 << "7.00" << "7" << "7";
-    QTest::newRow("negative whole") << -3.0 << "-3.00" << "-3" << "-3";
-    QTest::newRow("not exact in binary") << 0.1 + 0.2 << "0.30" << "0.30" << "0.30000000000000004";
-    QTest::newRow("just below a half") << 2.8149999 << "2.81" << "2.81" << "2.8149999";
-    QTest::newRow("large") << 1e21 << "1000000000000000000000.00" << "1000000000000000000000.00" << "1e+21";
+    QTest::newRow("half rounds away from zero") << 2.815 << "2.82"
+                                                << "2.82"
+                                                << "2.815";
+    QTest::newRow("negative half") << -2.815 << "-2.82"
+                                   << "-2.82"
+                                   << "-2.815";
+    QTest::newRow("tiny negative is no -0.00") << -0.0012 << "0.00"
+                                               << "0.00"
+                                               << "-0.0012";
+    QTest::newRow("negative zero") << -0.0 << "0.00"
+                                   << "0"
+                                   << "0";
+    QTest::newRow("carry") << 9.995 << "10.00"
+                           << "10.00"
+                           << "9.995";
+    QTest::newRow("whole") << 7.0 << "7.00"
+                           << "7"
+                           << "7";
+    QTest::newRow("negative whole") << -3.0 << "-3.00"
+                                    << "-3"
+                                    << "-3";
+    QTest::newRow("not exact in binary") << 0.1 + 0.2 << "0.30"
+                                         << "0.30"
+                                         << "0.30000000000000004";
+    QTest::newRow("just below a half") << 2.8149999 << "2.81"
+                                       << "2.81"
+                                       << "2.8149999";
+    QTest::newRow("large") << 1e21 << "1000000000000000000000.00"
+                           << "1000000000000000000000.00"
+                           << "1e+21";
 }
 
 void TestResults::figures() {
@@ -459,7 +479,8 @@ void TestResults::summaryFigures() {
     // The figures are those of Python's statistics module (exact arithmetic).
     ResultsTable table;
     table.headers = {QStringLiteral("Client"), QStringLiteral("Score"), QStringLiteral("Tiny")};
-    table.appendRow({CellValue::Text(QStringLiteral("a")), CellValue::Number(2.81), CellValue::Number(-0.0024)});
+    table.appendRow(
+        {CellValue::Text(QStringLiteral("a")), CellValue::Number(2.81), CellValue::Number(-0.0024)});
     table.appendRow({CellValue::Text(QStringLiteral("b")), CellValue::Number(2.82), CellValue::Number(0)});
     ClassifyColumns(table);
     const QList<ColumnSummary> both = SummarizeColumns(table, {0, 1});
@@ -515,7 +536,8 @@ void TestResults::csvDisarmsFormulas_data() {
     QTest::newRow("minus") << CellValue::Text(QStringLiteral("-2+3")) << QStringLiteral("'-2+3");
     QTest::newRow("at") << CellValue::Text(QStringLiteral("@SUM(A1)")) << QStringLiteral("'@SUM(A1)");
     QTest::newRow("tab") << CellValue::Text(QStringLiteral("\t=1")) << QStringLiteral("'\t=1");
-    QTest::newRow("carriage return") << CellValue::Text(QStringLiteral("\r=1")) << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("carriage return") << CellValue::Text(QStringLiteral("\r=1"))
+                                     << QStringLiteral("\"'\r=1\"");
     QTest::newRow("inside is harmless") << CellValue::Text(QStringLiteral("a=b")) << QStringLiteral("a=b");
     QTest::newRow("negative number stays a number") << CellValue::Number(-3.5) << QStringLiteral("-3.5");
     QTest::newRow("error code") << CellValue{CellValue::Kind::Error, QStringLiteral("#N/A"), 0, {}}

@@ -72,19 +72,22 @@ void TestToolResults::rowsPrintsTheTable() {
     QVERIFY(QString::fromUtf8(help.out).contains(QStringLiteral("\n  rows      print a results workbook's")));
     const ProcessRun usage = Tool({QStringLiteral("rows"), QStringLiteral("--help")});
     QCOMPARE(usage.status, 0);
-    QVERIFY(usage.out.startsWith("usage: quillet-tool rows WORKBOOK.exl [--client TEXT] [--from YYYY-MM-DD]"));
+    QVERIFY(
+        usage.out.startsWith("usage: quillet-tool rows WORKBOOK.exl [--client TEXT] [--from YYYY-MM-DD]"));
 }
 
 void TestToolResults::rowsFilters_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QStringList>("dates"); // of the sessions shown, in order
-    QTest::newRow("client, any case") << QStringList{"--client", "BOB"}
-                                      << "1 of 4 sessions (client contains \"BOB\")" << QStringList{"2026-03-05"};
+    QTest::newRow("client, any case")
+        << QStringList{"--client", "BOB"} << "1 of 4 sessions (client contains \"BOB\")"
+        << QStringList{"2026-03-05"};
     QTest::newRow("from") << QStringList{"--from", "2026-03-05"} << "3 of 4 sessions (from 2026-03-05)"
                           << QStringList{"2026-03-05", "2026-03-09", "2026-04-02"};
-    QTest::newRow("to, bound included") << QStringList{"--to", "2026-03-05"} << "2 of 4 sessions (to 2026-03-05)"
-                                        << QStringList{"2026-03-01", "2026-03-05"};
+    QTest::newRow("to, bound included")
+        << QStringList{"--to", "2026-03-05"} << "2 of 4 sessions (to 2026-03-05)"
+        << QStringList{"2026-03-01", "2026-03-05"};
     QTest::newRow("both and a client")
         << QStringList{"--from", "2026-03-02", "--to", "2026-04-30", "--client", "o"}
         << "2 of 4 sessions (client contains \"o\", 2026-03-02 to 2026-04-30)"
@@ -114,8 +117,9 @@ void TestToolResults::rowsFilters() {
 }
 
 void TestToolResults::rowsCsvIsTheOverviewsExport() {
-    const ProcessRun run = Tool({QStringLiteral("rows"), workbook, QStringLiteral("--csv"), QStringLiteral("--from"),
-                                 QStringLiteral("2026-03-01"), QStringLiteral("--to"), QStringLiteral("2026-04-02")});
+    const ProcessRun run =
+        Tool({QStringLiteral("rows"), workbook, QStringLiteral("--csv"), QStringLiteral("--from"),
+              QStringLiteral("2026-03-01"), QStringLiteral("--to"), QStringLiteral("2026-04-02")});
     QCOMPARE(run.status, 0);
     QCOMPARE(run.out, QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\n"
                                  "\"'=HYPERLINK(\"\"http://x\"\",\"\"c\"\")\",2026-03-01,4,3,1,2\r\n"
@@ -126,32 +130,37 @@ void TestToolResults::rowsCsvIsTheOverviewsExport() {
     const ResultsLoad load = ReadResultsWorkbook(workbook);
     const ResultsFilter filter{QDate(2026, 3, 1), QDate(2026, 4, 2), QString()};
     QCOMPARE(run.out, ResultsCsv(load.table, FilteredRows(load.table, filter)));
-    const ProcessRun some = Tool({QStringLiteral("rows"), workbook, QStringLiteral("--csv"), QStringLiteral("--client"),
-                                  QStringLiteral("cle")});
-    QCOMPARE(some.out, QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\nCleo,2026-03-09,10,6,4,1\r\n"));
+    const ProcessRun some = Tool({QStringLiteral("rows"), workbook, QStringLiteral("--csv"),
+                                  QStringLiteral("--client"), QStringLiteral("cle")});
+    QCOMPARE(some.out,
+             QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\nCleo,2026-03-09,10,6,4,1\r\n"));
 }
 
 void TestToolResults::failures_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("says");
-    QTest::newRow("missing workbook") << QStringList{"rows", "@/none.exl"} << 1
-                                      << "quillet-tool rows: cannot read @/none.exl: The workbook '@/none.exl' does not exist";
+    QTest::newRow("missing workbook")
+        << QStringList{"rows", "@/none.exl"} << 1
+        << "quillet-tool rows: cannot read @/none.exl: The workbook '@/none.exl' does not exist";
     QTest::newRow("damaged workbook")
         << QStringList{"rows", "@/damaged.xlsx"} << 1 << "xl/s.xml, cell B4 refers to shared string 9";
     QTest::newRow("summary of a damaged workbook")
         << QStringList{"summary", "@/damaged.xlsx"} << 1
         << "quillet-tool summary: cannot read @/damaged.xlsx: The workbook '@/damaged.xlsx' is damaged: "
            "xl/s.xml, cell B4 refers to shared string 9, but the workbook has only one";
-    QTest::newRow("an old workbook") << QStringList{"rows", "@/old.xls"} << 1 << "save it as an Excel workbook (.xlsx)";
-    QTest::newRow("no workbook") << QStringList{"rows"} << 2 << "quillet-tool rows: expects exactly one WORKBOOK";
-    QTest::newRow("two workbooks") << QStringList{"rows", "a.exl", "b.exl"} << 2 << "expects exactly one WORKBOOK";
+    QTest::newRow("an old workbook") << QStringList{"rows", "@/old.xls"} << 1
+                                     << "save it as an Excel workbook (.xlsx)";
+    QTest::newRow("no workbook") << QStringList{"rows"} << 2
+                                 << "quillet-tool rows: expects exactly one WORKBOOK";
+    QTest::newRow("two workbooks") << QStringList{"rows", "a.exl", "b.exl"} << 2
+                                   << "expects exactly one WORKBOOK";
     QTest::newRow("not a day") << QStringList{"rows", "@/stress.exl", "--from", "2026-02-30"} << 2
                                << "quillet-tool rows: --from \"2026-02-30\" is not a day (YYYY-MM-DD)";
-    QTest::newRow("a day written otherwise") << QStringList{"rows", "@/stress.exl", "--to", "1.3.2026"} << 2
-                                             << "--to \"1.3.2026\" is not a day";
-    QTest::newRow("--client without a value") << QStringList{"rows", "@/stress.exl", "--client"} << 2
-                                              << "--client needs a TEXT";
+    QTest::newRow("a day written otherwise")
+        << QStringList{"rows", "@/stress.exl", "--to", "1.3.2026"} << 2 << "--to \"1.3.2026\" is not a day";
+    QTest::newRow("--client without a value")
+        << QStringList{"rows", "@/stress.exl", "--client"} << 2 << "--client needs a TEXT";
     QTest::newRow("unknown option") << QStringList{"rows", "@/stress.exl", "--sort"} << 2
                                     << "unknown option \"--sort\"";
 }
@@ -167,20 +176,23 @@ void TestToolResults::failures() {
         const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
         const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
         QVERIFY(testing::WriteZip(
-            damaged,
-            {{QStringLiteral("_rels/.rels"),
-              rels + "<Relationship Id=\"r1\" Type=\"" + type + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-             {QStringLiteral("xl/workbook.xml"),
-              "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
-                  "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
-             {QStringLiteral("xl/_rels/workbook.xml.rels"),
-              rels + "<Relationship Id=\"r1\" Type=\"" + type + "worksheet\" Target=\"s.xml\"/><Relationship Id=\"r2\" Type=\"" +
-                  type + "sharedStrings\" Target=\"strings.xml\"/></Relationships>"},
-             {QStringLiteral("xl/strings.xml"), "<sst xmlns=\"" + main + "\"><si><t>Total Score</t></si></sst>"},
-             {QStringLiteral("xl/s.xml"), "<worksheet xmlns=\"" + main +
-                                              "\"><sheetData><row r=\"3\"><c t=\"inlineStr\"><is><t>Client</t></is></c>"
-                                              "<c t=\"s\"><v>0</v></c></row><row r=\"4\"><c t=\"inlineStr\"><is><t>Ann</t>"
-                                              "</is></c><c t=\"s\"><v>9</v></c></row></sheetData></worksheet>"}}));
+            damaged, {{QStringLiteral("_rels/.rels"),
+                       rels + "<Relationship Id=\"r1\" Type=\"" + type +
+                           "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+                      {QStringLiteral("xl/workbook.xml"),
+                       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
+                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
+                      {QStringLiteral("xl/_rels/workbook.xml.rels"),
+                       rels + "<Relationship Id=\"r1\" Type=\"" + type +
+                           "worksheet\" Target=\"s.xml\"/><Relationship Id=\"r2\" Type=\"" + type +
+                           "sharedStrings\" Target=\"strings.xml\"/></Relationships>"},
+                      {QStringLiteral("xl/strings.xml"),
+                       "<sst xmlns=\"" + main + "\"><si><t>Total Score</t></si></sst>"},
+                      {QStringLiteral("xl/s.xml"),
+                       "<worksheet xmlns=\"" + main +
+                           "\"><sheetData><row r=\"3\"><c t=\"inlineStr\"><is><t>Client</t></is></c>"
+                           "<c t=\"s\"><v>0</v></c></row><row r=\"4\"><c t=\"inlineStr\"><is><t>Ann</t>"
+                           "</is></c><c t=\"s\"><v>9</v></c></row></sheetData></worksheet>"}}));
         QFile old(dir.filePath(QStringLiteral("old.xls")));
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0'));
@@ -219,7 +231,8 @@ void TestToolResults::summaryCountsAndLeftOutCells() {
                                "Tension          3  1.67  0.58    1    2         1\n"),
              text.out.constData());
     const ProcessRun csv = Tool({QStringLiteral("summary"), mixed, QStringLiteral("--csv")});
-    QVERIFY2(csv.out.contains("\r\nSleep,3,3.3333333333333335,2.516611478423583,1,6,1\r\n"), csv.out.constData());
+    QVERIFY2(csv.out.contains("\r\nSleep,3,3.3333333333333335,2.516611478423583,1,6,1\r\n"),
+             csv.out.constData());
 }
 
 QTEST_MAIN(TestToolResults)
