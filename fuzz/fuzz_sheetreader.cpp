@@ -27,21 +27,24 @@ const QTemporaryDir& Folder() {
 }
 
 bool WritePackage(const QString& path, const std::string& sheet) {
-    static const std::string rels = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    static const std::string rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
     static const std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     const std::pair<const char*, std::string> parts[] = {
         {"_rels/.rels", rels + "<Relationship Id=\"r1\" Type=\"" + type +
                             "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                            "xmlns:r=\"" +
-                                type.substr(0, type.size() - 1) +
-                                "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+         "xmlns:r=\"" +
+             type.substr(0, type.size() - 1) +
+             "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
         {"xl/_rels/workbook.xml.rels",
          rels + "<Relationship Id=\"r1\" Type=\"" + type + "worksheet\" Target=\"worksheets/sheet1.xml\"/>" +
              "<Relationship Id=\"r2\" Type=\"" + type + "sharedStrings\" Target=\"sharedStrings.xml\"/>" +
              "<Relationship Id=\"r3\" Type=\"" + type + "styles\" Target=\"styles.xml\"/></Relationships>"},
-        {"xl/sharedStrings.xml", "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-                                 "<si><t>Client</t></si><si><t>Total Score</t></si><si><t>Ann</t></si></sst>"},
+        {"xl/sharedStrings.xml",
+         "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+         "<si><t>Client</t></si><si><t>Total Score</t></si><si><t>Ann</t></si></sst>"},
         {"xl/styles.xml", "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
                           "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/></cellXfs></styleSheet>"},
         {"xl/worksheets/sheet1.xml", sheet},
@@ -107,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString path = Folder().filePath(QStringLiteral("fuzz.xlsx"));
     if (bytes.rfind("PK", 0) == 0) {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(size)) {
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(bytes.data(), qint64(bytes.size())) != qint64(size)) {
             return 0;
         }
     } else {

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -317,7 +318,6 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     prgLoad->setVisible(false);
     btnCancelLoad = new QPushButton(QStringLiteral("Cancel"), central);
     btnCancelLoad->setObjectName(QStringLiteral("btnCancelLoad"));
-    btnCancelLoad->setShortcut(QKeySequence(Qt::Key_Escape));
     btnCancelLoad->setToolTip(QStringLiteral("Stop reading the workbook (Esc)"));
     btnCancelLoad->setVisible(false);
     connect(btnCancelLoad, &QPushButton::clicked, this, &frmResults::btnCancelLoad_Click);
@@ -401,6 +401,16 @@ void frmResults::startLoad(const QString& workbook) {
             this, [this, load, result, found] { loadDone(load, result, found); }, Qt::QueuedConnection);
     });
     worker->start();
+}
+
+void frmResults::keyPressEvent(QKeyEvent* event) {
+    // Esc stops a load, wherever the focus is (the controls pass it on).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && worker) {
+        btnCancelLoad_Click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void frmResults::btnCancelLoad_Click() {

@@ -106,6 +106,9 @@ public:
     // The filter the window's controls set.
     ResultsFilter currentFilter() const;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 Q_SIGNALS:
     // A load ended: shown, failed or cancelled.
     void loadFinished();

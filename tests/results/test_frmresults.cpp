@@ -2,6 +2,7 @@
 // sorted, filtered, exported; and a large workbook read while the window
 // keeps answering.
 #include "resultsfixtures.h"
+#include "spreadsheetapps.h"
 
 #include "core/appstate.h"
 #include "core/pdfreport.h"
@@ -281,11 +282,40 @@ void TestFrmResults::failuresAreShown() {
     QCOMPARE(f.find<QLabel>("lblStatus")->text(), text);
     QVERIFY(!f.find<QProgressBar>("prgLoad")->isVisible());
 
+    // A damaged workbook is a message naming the part and the cell, not an
+    // empty table.
+    const QString damaged = f.folder.filePath(QStringLiteral("damaged.xlsx"));
+    const QByteArray rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    QVERIFY(testing::WriteZip(
+        damaged,
+        {{QStringLiteral("_rels/.rels"), rels + "<Relationship Id=\"r1\" Type=\"" + type +
+                                             "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         {QStringLiteral("xl/workbook.xml"),
+          "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
+              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          rels + "<Relationship Id=\"r1\" Type=\"" + type +
+              "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"),
+          "<worksheet xmlns=\"" + main +
+              "\"><sheetData><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Client</t></is></c></row>"
+              "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>3</v></c></row></sheetData></worksheet>"}}));
+    f.platform.messages.clear();
+    QVERIFY(f.open(damaged));
+    QCOMPARE(f.platform.messages.size(), 1);
+    QVERIFY2(f.platform.messages.at(0).text.contains(QStringLiteral("xl/worksheets/sheet1.xml, cell A4")),
+             qPrintable(f.platform.messages.at(0).text));
+    QCOMPARE(f.window->model().rowCount(), 0);
+    f.platform.messages.clear();
+
     // A test chosen for the ranges that cannot be read.
     QVERIFY(f.open(f.workbook));
     QVERIFY(!f.window->useTest(f.folder.filePath(QStringLiteral("none.qvr"))));
-    QCOMPARE(f.platform.messages.size(), 2);
-    QVERIFY(f.platform.messages.at(1).text.contains(f.folder.filePath(QStringLiteral("none.qvr"))));
+    QCOMPARE(f.platform.messages.size(), 1);
+    QVERIFY(f.platform.messages.at(0).text.contains(f.folder.filePath(QStringLiteral("none.qvr"))));
     QCOMPARE(f.window->testPath(), f.folder.filePath(QStringLiteral("stress.qvr")));
 }
 
@@ -381,7 +411,7 @@ void TestFrmResults::cancelStopsTheLoad() {
 
     // Esc stops a load as well; the next load runs to its end.
     f.window->openWorkbook(large);
-    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    QTest::keyClick(f.find<QTableView>("tblResults"), Qt::Key_Escape);
     QVERIFY(done.wait(60000));
     QCOMPARE(f.window->model().rowCount(), 4);
     QVERIFY(f.open(large));
