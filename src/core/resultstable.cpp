@@ -98,25 +98,6 @@ void ResultsTable::clearRows() {
     rows = 0;
 }
 
-void ResultsTable::reserveRows(qsizetype count) {
-    fitColumns();
-    for (Column& column : columns) {
-        column.kinds.reserve(std::size_t(count));
-        column.values.reserve(std::size_t(count));
-    }
-}
-
-qsizetype ResultsTable::cellBytes() const {
-    qsizetype bytes = 0;
-    for (const Column& column : columns) {
-        bytes += qsizetype(column.kinds.capacity() + column.values.capacity() * sizeof(double));
-    }
-    for (const QString& text : texts) {
-        bytes += qsizetype(sizeof(QString)) + text.capacity() * 2;
-    }
-    return bytes;
-}
-
 CellValue::Kind ResultsTable::kindAt(qsizetype row, int column) const {
     if (row < 0 || row >= rows || column < 0 || std::size_t(column) >= columns.size()) {
         return Kind::Empty;

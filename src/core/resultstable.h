@@ -61,10 +61,6 @@ public:
     void appendRow(const CellValue* cells, qsizetype count);
     void setCell(qsizetype row, int column, const CellValue& value);
     void clearRows();
-    // Room for this many sessions without growing.
-    void reserveRows(qsizetype count);
-    // The bytes the cells take (for the memory benchmark).
-    qsizetype cellBytes() const;
 
 private:
     struct Column {
