@@ -3,6 +3,7 @@
 // the figures of every number column, and a filter by client name.
 #include "core/resultstable.h"
 #include "resultsfixtures.h"
+#include "workbook/sheetreader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +28,18 @@ const QString& LargeWorkbook() {
 }
 
 const ResultsTable& LargeTable() {
-    static const ResultsTable table = [] {
-        OoxmlWorkbookEngine engine;
-        return ReadResultsWorkbook(engine, LargeWorkbook()).table;
-    }();
+    static const ResultsTable table = [] { return ReadResultsWorkbook(LargeWorkbook()).table; }();
     return table;
 }
 
 void BM_ReadResultsWorkbook(benchmark::State& state) {
     const QString& path = LargeWorkbook();
     for (auto _ : state) {
-        OoxmlWorkbookEngine engine;
-        const ResultsLoad load = ReadResultsWorkbook(engine, path, [](qsizetype, qsizetype) { return true; });
+        const ResultsLoad load = ReadResultsWorkbook(path, [](qsizetype, double) { return true; });
         if (load.table.rowCount() != Sessions) {
             state.SkipWithError("the workbook did not read whole");
         }
-        benchmark::DoNotOptimize(load.table.rows.data());
+        benchmark::DoNotOptimize(load.table.rowCount());
     }
     state.counters["sessions"] = Sessions;
 }

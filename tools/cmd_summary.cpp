@@ -3,7 +3,7 @@
 #include "toolcommands.h"
 
 #include "core/resultstable.h"
-#include "workbook/workbookooxml.h"
+#include "workbook/sheetreader.h"
 
 namespace quillet::tool {
 
@@ -13,8 +13,11 @@ const QString summaryUsage =
     QStringLiteral("usage: quillet-tool summary WORKBOOK.exl [--csv]\n\n"
                    "Reads a results workbook (the title in row 1, the headers in row 3, one\n"
                    "session per row below) and prints, for each column that holds numbers, the\n"
-                   "count, mean, sample standard deviation, minimum and maximum.\n\n"
-                   "  --csv   the figures as CSV (RFC 4180), full precision\n\n"
+                   "count, mean, sample standard deviation (n/a for a single value), minimum\n"
+                   "and maximum. Cells of such a column that hold something else (\"n/a\", TRUE)\n"
+                   "are left out of its figures and counted under \"Left out\".\n\n"
+                   "  --csv   the figures as CSV (RFC 4180), full precision; the SD field is\n"
+                   "          empty where it is undefined\n\n"
                    "exit status: 0 printed, 1 the workbook cannot be read, 2 bad arguments\n");
 
 } // namespace
@@ -35,8 +38,7 @@ int RunSummary(const QStringList& args) {
         return line.usageError(QStringLiteral("expects exactly one WORKBOOK"));
     }
     const QString& path = rest.first();
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    const ResultsLoad load = ReadResultsWorkbook(path);
     if (load.failure.failed()) {
         PrintErr(
             QStringLiteral("quillet-tool summary: cannot read %1: %2\n").arg(path, load.failure.description));
@@ -52,7 +54,7 @@ int RunSummary(const QStringList& args) {
     if (!table.title.isEmpty()) {
         text += table.title + u'\n';
     }
-    text += QStringLiteral("%1 sessions\n\n").arg(table.rowCount());
+    text += SessionCount(table.rowCount()) + QStringLiteral("\n\n");
     if (summaries.isEmpty()) {
         text += QStringLiteral("No column holds numbers.\n");
     } else {

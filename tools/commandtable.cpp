@@ -16,6 +16,7 @@ const ToolCommand commands[] = {
     {"export", "append the results of a test given on paper to a workbook", RunExport},
     {"html", "write a test as a web page through an HTML template", RunHtml},
     {"summary", "print the count, mean, deviation and range of a results workbook's scores", RunSummary},
+    {"rows", "print a results workbook's sessions, filtered as the results overview filters", RunRows},
 };
 
 const QString description =

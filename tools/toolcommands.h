@@ -27,6 +27,7 @@ int RunReport(const QStringList& args);  // cmd_report.cpp
 int RunExport(const QStringList& args);  // cmd_export.cpp
 int RunHtml(const QStringList& args);    // cmd_html.cpp
 int RunSummary(const QStringList& args); // cmd_summary.cpp
+int RunRows(const QStringList& args);    // cmd_rows.cpp
 
 // Exit statuses shared by the commands.
 constexpr int ExitOk = 0;

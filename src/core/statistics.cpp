@@ -13,6 +13,10 @@ void StatisticsAccumulator::add(double value) {
         low = std::min(low, value);
         high = std::max(high, value);
     }
+    // Neumaier's summation: the low-order bits lost by each addition are kept.
+    const double t = sum + value;
+    compensation += std::fabs(sum) >= std::fabs(value) ? (sum - t) + value : (value - t) + sum;
+    sum = t;
     const double delta = value - mean;
     mean += delta / double(n);
     m2 += delta * (value - mean);
@@ -24,8 +28,12 @@ ColumnStatistics StatisticsAccumulator::result() const {
     if (n == 0) {
         return s;
     }
-    s.mean = mean;
-    s.standardDeviation = n > 1 ? std::sqrt(std::max(0.0, m2 / double(n - 1))) : 0.0;
+    const double total = sum + compensation;
+    // A sum that overflows leaves the running mean, which does not.
+    s.mean = std::isfinite(total) ? total / double(n) : mean;
+    if (n > 1) {
+        s.standardDeviation = std::sqrt(std::max(0.0, m2 / double(n - 1)));
+    }
     s.minimum = low;
     s.maximum = high;
     return s;

@@ -12,14 +12,16 @@ struct ColumnStatistics {
     qsizetype count = 0;
     double mean = 0;
     // The sample standard deviation (divisor count - 1), as a spreadsheet's
-    // STDEV gives it; 0 for fewer than two values.
-    double standardDeviation = 0;
+    // STDEV gives it; none for fewer than two values, where it is undefined.
+    std::optional<double> standardDeviation;
     double minimum = 0;
     double maximum = 0;
 };
 
-// Accumulates values one at a time (Welford's method: one pass, and no loss
-// of precision when the values are large and close together).
+// Accumulates values one at a time: the mean from a compensated sum (so that
+// the mean of values whose exact mean is 2.815 is the number nearest 2.815),
+// the deviation by Welford's method (one pass, and no loss of precision when
+// the values are large and close together).
 class StatisticsAccumulator {
 public:
     void add(double value);
@@ -29,6 +31,8 @@ private:
     qsizetype n = 0;
     double mean = 0;
     double m2 = 0;
+    double sum = 0;
+    double compensation = 0;
     double low = 0;
     double high = 0;
 };

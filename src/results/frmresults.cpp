@@ -6,20 +6,25 @@
 #include "platform/platform.h"
 #include "ui/centre.h"
 #include "ui/help.h"
-#include "workbook/workbookooxml.h"
+#include "workbook/sheetreader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTableView>
 #include <QTableWidget>
@@ -66,14 +71,23 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const {
     if (!data_ || !index.isValid() || index.row() >= shown.size()) {
         return {};
     }
-    const CellValue& cell = data_->rows.at(shown.at(index.row())).at(index.column());
+    const qsizetype row = shown.at(index.row());
+    const int column = index.column();
+    const CellValue::Kind kind = data_->kindAt(row, column);
     if (role == Qt::DisplayRole) {
-        if (cell.kind == CellValue::Kind::Date) {
-            return QLocale().toString(cell.date, QLocale::ShortFormat);
+        if (kind == CellValue::Kind::Date) {
+            return QLocale().toString(data_->dateAt(row, column), QLocale::ShortFormat);
         }
-        return cell.toString();
+        if (kind == CellValue::Kind::Text || kind == CellValue::Kind::Error) {
+            return OneLine(data_->textAt(row, column));
+        }
+        return data_->cell(row, column).toString();
     }
-    if (role == Qt::TextAlignmentRole && cell.kind == CellValue::Kind::Number) {
+    if (role == Qt::ToolTipRole && kind == CellValue::Kind::Text) {
+        // The whole text, its lines as they are.
+        return data_->textAt(row, column);
+    }
+    if (role == Qt::TextAlignmentRole && kind == CellValue::Kind::Number) {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};
@@ -84,32 +98,34 @@ QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int 
         return {};
     }
     if (orientation == Qt::Horizontal) {
-        return data_->headers.value(section);
+        return OneLine(data_->headers.value(section));
     }
     return section + 1;
 }
 
 namespace {
 
-// Orders cells of one column: empty cells last, numbers by value, dates by
-// day, everything else as text without regard to letter case.
-int CompareCells(const CellValue& a, const CellValue& b) {
-    if (a.isEmpty() || b.isEmpty()) {
-        return int(a.isEmpty()) - int(b.isEmpty());
+// Orders the cells of one column: numbers by value, dates by day, numbers
+// before the rest in a mixed column, everything else as text without regard
+// to letter case. Empty cells are kept last by the caller.
+int CompareCells(const ResultsTable& table, int column, qsizetype x, qsizetype y) {
+    using Kind = CellValue::Kind;
+    const Kind a = table.kindAt(x, column);
+    const Kind b = table.kindAt(y, column);
+    if (a == Kind::Number && b == Kind::Number) {
+        const double p = table.numberAt(x, column);
+        const double q = table.numberAt(y, column);
+        return p < q ? -1 : (p > q ? 1 : 0);
     }
-    if (a.kind == CellValue::Kind::Number && b.kind == CellValue::Kind::Number) {
-        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    if (a == Kind::Date && b == Kind::Date) {
+        const QDate p = table.dateAt(x, column);
+        const QDate q = table.dateAt(y, column);
+        return p < q ? -1 : (p > q ? 1 : 0);
     }
-    if (a.kind == CellValue::Kind::Date && b.kind == CellValue::Kind::Date) {
-        return a.date < b.date ? -1 : (a.date > b.date ? 1 : 0);
+    if (a != b && (a == Kind::Number || b == Kind::Number)) {
+        return a == Kind::Number ? -1 : 1;
     }
-    if (a.kind == CellValue::Kind::Number || b.kind == CellValue::Kind::Number) {
-        // Numbers before texts in a mixed column.
-        if (a.kind != b.kind) {
-            return a.kind == CellValue::Kind::Number ? -1 : 1;
-        }
-    }
-    return a.toString().compare(b.toString(), Qt::CaseInsensitive);
+    return table.cell(x, column).toString().compare(table.cell(y, column).toString(), Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -121,15 +137,18 @@ void ResultsModel::sort(int column, Qt::SortOrder order) {
     Q_EMIT layoutAboutToBeChanged();
     sortColumn = column;
     sortOrder = order;
-    const auto& rows = data_->rows;
+    const ResultsTable& table = *data_;
     std::stable_sort(shown.begin(), shown.end(), [&](qsizetype x, qsizetype y) {
-        const CellValue& a = rows.at(x).at(column);
-        const CellValue& b = rows.at(y).at(column);
         // Empty cells stay last in either order.
-        if (a.isEmpty() != b.isEmpty()) {
-            return b.isEmpty();
+        const bool emptyX = table.isEmptyAt(x, column);
+        const bool emptyY = table.isEmptyAt(y, column);
+        if (emptyX != emptyY) {
+            return emptyY;
         }
-        const int c = CompareCells(a, b);
+        if (emptyX) {
+            return false;
+        }
+        const int c = CompareCells(table, column, x, y);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
     Q_EMIT layoutChanged();
@@ -162,13 +181,16 @@ QString FilterText() {
 
 } // namespace
 
-frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFactory)
-    : QMainWindow(parent), app(app), engines(std::move(engineFactory)) {
+QSize frmResults::OpeningSize(const QRect& available) {
+    // The window frame and title bar take some of the free area.
+    constexpr int frame = 40;
+    return {std::clamp(available.width() - frame, 640, 1240),
+            std::clamp(available.height() - frame, 480, 900)};
+}
+
+frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), app(app) {
     setObjectName(QStringLiteral("frmResults"));
     setWindowTitle(QStringLiteral("Results"));
-    if (!engines) {
-        engines = [] { return std::make_unique<OoxmlWorkbookEngine>(); };
-    }
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     auto add = [&](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys, auto slot) {
@@ -200,10 +222,13 @@ frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFacto
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
     lblWorkbook->setFont(titleFont);
+    // Long names and paths must not widen the window past the screen.
+    lblWorkbook->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(lblWorkbook);
     lblTest = new QLabel(QStringLiteral("Score ranges: no test found beside the workbook"), central);
     lblTest->setObjectName(QStringLiteral("lblTest"));
     lblTest->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblTest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(lblTest);
 
     auto* filters = new QHBoxLayout();
@@ -235,7 +260,10 @@ frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFacto
     filters->addWidget(txtClient, 1);
     layout->addLayout(filters);
 
-    auto* split = new QSplitter(Qt::Vertical, central);
+    // The table takes the window's whole height, the figures and the
+    // histogram share the column beside it.
+    auto* split = new QSplitter(Qt::Horizontal, central);
+    split->setChildrenCollapsible(false);
     tblResults = new QTableView(split);
     tblResults->setObjectName(QStringLiteral("tblResults"));
     results = new ResultsModel(this);
@@ -244,34 +272,39 @@ frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFacto
     tblResults->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     tblResults->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblResults->setAlternatingRowColors(true);
+    tblResults->setWordWrap(false);
     tblResults->verticalHeader()->setDefaultSectionSize(tblResults->fontMetrics().height() + 6);
+    tblResults->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    auto* lower = new QWidget(split);
-    auto* lowerLayout = new QHBoxLayout(lower);
-    lowerLayout->setContentsMargins(0, 0, 0, 0);
-    tblSummary = new QTableWidget(0, 6, lower);
+    auto* side = new QSplitter(Qt::Vertical, split);
+    side->setChildrenCollapsible(false);
+    tblSummary = new QTableWidget(0, 7, side);
     tblSummary->setObjectName(QStringLiteral("tblSummary"));
-    tblSummary->setHorizontalHeaderLabels({QStringLiteral("Column"), QStringLiteral("Count"),
-                                           QStringLiteral("Mean"), QStringLiteral("SD"),
-                                           QStringLiteral("Min"), QStringLiteral("Max")});
+    tblSummary->setHorizontalHeaderLabels(
+        {QStringLiteral("Column"), QStringLiteral("Count"), QStringLiteral("Mean"), QStringLiteral("SD"),
+         QStringLiteral("Min"), QStringLiteral("Max"), QStringLiteral("Left out")});
     tblSummary->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblSummary->setWordWrap(false);
     tblSummary->verticalHeader()->hide();
     tblSummary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    lowerLayout->addWidget(tblSummary, 2);
-    auto* chartSide = new QVBoxLayout();
+    auto* chartPane = new QWidget(side);
+    auto* chartSide = new QVBoxLayout(chartPane);
+    chartSide->setContentsMargins(0, 0, 0, 0);
     auto* chooser = new QHBoxLayout();
-    auto* chartLabel = new QLabel(QStringLiteral("&Histogram of"), lower);
-    cboChartColumn = new QComboBox(lower);
+    auto* chartLabel = new QLabel(QStringLiteral("&Histogram of"), chartPane);
+    cboChartColumn = new QComboBox(chartPane);
     cboChartColumn->setObjectName(QStringLiteral("cboChartColumn"));
-    cboChartColumn->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cboChartColumn->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboChartColumn->setMinimumContentsLength(16);
     chartLabel->setBuddy(cboChartColumn);
     chooser->addWidget(chartLabel);
     chooser->addWidget(cboChartColumn, 1);
     chartSide->addLayout(chooser);
-    picHistogram = new HistogramView(lower);
+    picHistogram = new HistogramView(chartPane);
     picHistogram->setObjectName(QStringLiteral("picHistogram"));
     chartSide->addWidget(picHistogram, 1);
-    lowerLayout->addLayout(chartSide, 3);
+    side->setStretchFactor(0, 1);
+    side->setStretchFactor(1, 1);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
     layout->addWidget(split, 1);
@@ -279,11 +312,18 @@ frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFacto
     auto* statusRow = new QHBoxLayout();
     lblStatus = new QLabel(central);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     prgLoad = new QProgressBar(central);
     prgLoad->setObjectName(QStringLiteral("prgLoad"));
     prgLoad->setVisible(false);
+    btnCancelLoad = new QPushButton(QStringLiteral("Cancel"), central);
+    btnCancelLoad->setObjectName(QStringLiteral("btnCancelLoad"));
+    btnCancelLoad->setToolTip(QStringLiteral("Stop reading the workbook (Esc)"));
+    btnCancelLoad->setVisible(false);
+    connect(btnCancelLoad, &QPushButton::clicked, this, &frmResults::btnCancelLoad_Click);
     statusRow->addWidget(lblStatus, 1);
     statusRow->addWidget(prgLoad);
+    statusRow->addWidget(btnCancelLoad);
     layout->addLayout(statusRow);
     setCentralWidget(central);
 
@@ -302,7 +342,8 @@ frmResults::frmResults(AppState& app, QWidget* parent, EngineFactory engineFacto
     connect(results, &QAbstractItemModel::modelReset, this, [this] { updateFigures(); });
 
     InstallHelpKey(*this, app.platform, HelpTopic::Results);
-    resize(1000, 720);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    resize(OpeningSize(screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800)));
     CentreOnScreen(*this);
 }
 
@@ -328,26 +369,30 @@ void frmResults::startLoad(const QString& workbook) {
     path = workbook;
     lblWorkbook->setText(QFileInfo(workbook).fileName());
     lblStatus->setText(QStringLiteral("Reading %1…").arg(workbook));
-    prgLoad->setRange(0, 0); // the package is read before its rows can be counted
+    prgLoad->setRange(0, 0); // the package is read before the sheet's rows
     prgLoad->setVisible(true);
+    btnCancelLoad->setVisible(true);
     cancel = std::make_shared<std::atomic<bool>>(false);
     auto stop = cancel;
-    EngineFactory make = engines;
     // A load started later makes the reports of this one stale.
     const int load = ++generation;
-    worker = QThread::create([this, workbook, stop, make, load] {
-        std::unique_ptr<WorkbookEngine> engine = make();
+    worker = QThread::create([this, workbook, stop, load] {
+        QElapsedTimer sinceReport;
+        sinceReport.start();
         auto result = std::make_shared<ResultsLoad>(
-            ReadResultsWorkbook(*engine, workbook, [this, stop, load](qsizetype done, qsizetype expected) {
+            ReadResultsWorkbook(workbook, [this, stop, load, &sinceReport](qsizetype done, double fraction) {
                 if (stop->load()) {
                     return false;
                 }
-                QMetaObject::invokeMethod(
-                    this, [this, load, done, expected] { loadProgress(load, done, expected); },
-                    Qt::QueuedConnection);
+                // Often enough to move the bar, seldom enough not to flood the window.
+                if (sinceReport.elapsed() >= 20) {
+                    sinceReport.restart();
+                    QMetaObject::invokeMethod(
+                        this, [this, load, done, fraction] { loadProgress(load, done, fraction); },
+                        Qt::QueuedConnection);
+                }
                 return true;
             }));
-        engine->quit();
         QString found;
         if (!result->failure.failed() && !result->cancelled && !stop->load()) {
             found = FindTestBesideWorkbook(workbook, result->table.title);
@@ -358,28 +403,55 @@ void frmResults::startLoad(const QString& workbook) {
     worker->start();
 }
 
-void frmResults::loadProgress(int load, qsizetype done, qsizetype expected) {
-    if (!worker || load != generation) {
+void frmResults::keyPressEvent(QKeyEvent* event) {
+    // Esc stops a load, wherever the focus is (the controls pass it on).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && worker) {
+        btnCancelLoad_Click();
+        event->accept();
         return;
     }
-    // Progress bars count in int; a workbook has at most about a million rows.
-    prgLoad->setRange(0, int(std::max<qsizetype>(1, expected)));
-    prgLoad->setValue(int(std::min(done, expected)));
-    lblStatus->setText(QStringLiteral("Reading %1: %2 of %3 sessions").arg(path).arg(done).arg(expected));
+    QMainWindow::keyPressEvent(event);
+}
+
+void frmResults::btnCancelLoad_Click() {
+    if (worker && cancel) {
+        // The reader stops before its next piece of the sheet; whatever it
+        // still reports is then passed over.
+        cancel->store(true);
+        btnCancelLoad->setEnabled(false);
+        lblStatus->setText(QStringLiteral("Stopping…"));
+    }
+}
+
+void frmResults::loadProgress(int load, qsizetype done, double fraction) {
+    if (!worker || load != generation || cancel->load()) {
+        return;
+    }
+    prgLoad->setRange(0, 1000);
+    prgLoad->setValue(int(std::clamp(fraction, 0.0, 1.0) * 1000));
+    lblStatus->setText(QStringLiteral("Reading %1: %2, %3%")
+                           .arg(path, SessionCount(done))
+                           .arg(int(std::clamp(fraction, 0.0, 1.0) * 100)));
 }
 
 void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QString foundTest) {
     if (loadNumber != generation) {
         return; // a load that was replaced by a later one
     }
+    const bool stopped = load->cancelled || (cancel && cancel->load());
     if (worker) {
         worker->wait();
         delete worker;
         worker = nullptr;
     }
     prgLoad->setVisible(false);
-    if (load->cancelled) {
+    btnCancelLoad->setVisible(false);
+    btnCancelLoad->setEnabled(true);
+    if (stopped) {
+        // The table shown before stays, with its own name.
         lblStatus->setText(QStringLiteral("Reading %1 was stopped.").arg(path));
+        path = shownPath;
+        lblWorkbook->setText(shownHeading.isEmpty() ? QStringLiteral("No workbook open") : shownHeading);
         Q_EMIT loadFinished();
         return;
     }
@@ -388,6 +460,8 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
             QStringLiteral("The workbook %1 cannot be read: %2").arg(path, load->failure.description);
         results->setTable(nullptr);
         fillChartChoices();
+        shownPath = path;
+        shownHeading = lblWorkbook->text();
         lblStatus->setText(text);
         showFailure(text);
         Q_EMIT loadFinished();
@@ -396,18 +470,20 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
     auto table = std::make_shared<ResultsTable>(std::move(load->table));
     lblWorkbook->setText(table->title.isEmpty()
                              ? QFileInfo(path).fileName()
-                             : table->title + QStringLiteral(" — ") + QFileInfo(path).fileName());
+                             : OneLine(table->title) + QStringLiteral(" — ") + QFileInfo(path).fileName());
     setWindowTitle(QStringLiteral("Results - ") + QFileInfo(path).fileName());
+    shownPath = path;
+    shownHeading = lblWorkbook->text();
 
     // The date filter starts at the first and last day in the workbook.
     QDate first;
     QDate last;
     if (table->dateColumn >= 0) {
-        for (const QList<CellValue>& row : table->rows) {
-            const CellValue& cell = row.at(table->dateColumn);
-            if (cell.kind == CellValue::Kind::Date) {
-                first = first.isValid() ? std::min(first, cell.date) : cell.date;
-                last = last.isValid() ? std::max(last, cell.date) : cell.date;
+        for (qsizetype r = 0; r < table->rowCount(); ++r) {
+            const QDate date = table->dateAt(r, table->dateColumn);
+            if (date.isValid()) {
+                first = first.isValid() ? std::min(first, date) : date;
+                last = last.isValid() ? std::max(last, date) : date;
             }
         }
     }
@@ -431,6 +507,11 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
     }
     applyFilter();
     tblResults->resizeColumnsToContents();
+    // A long text must not make a column wider than half the table.
+    const int widest = std::max(120, tblResults->viewport()->width() / 2);
+    for (int c = 0; c < results->columnCount(); ++c) {
+        tblResults->setColumnWidth(c, std::min(tblResults->columnWidth(c), widest));
+    }
     Q_EMIT loadFinished();
 }
 
@@ -466,7 +547,7 @@ bool frmResults::useTest(const QString& testFile) {
     return true;
 }
 
-void frmResults::applyFilter() {
+ResultsFilter frmResults::currentFilter() const {
     ResultsFilter filter;
     if (chkFrom->isChecked() && chkFrom->isEnabled()) {
         filter.from = dtpFrom->date();
@@ -474,8 +555,14 @@ void frmResults::applyFilter() {
     if (chkTo->isChecked() && chkTo->isEnabled()) {
         filter.to = dtpTo->date();
     }
-    filter.client = txtClient->text();
-    results->setFilter(filter);
+    if (txtClient->isEnabled()) {
+        filter.client = txtClient->text();
+    }
+    return filter;
+}
+
+void frmResults::applyFilter() {
+    results->setFilter(currentFilter());
 }
 
 void frmResults::updateFigures() {
@@ -490,24 +577,28 @@ void frmResults::updateFigures() {
     tblSummary->setRowCount(int(summaries.size()));
     for (int i = 0; i < summaries.size(); ++i) {
         const ColumnSummary& s = summaries.at(i);
-        const ColumnStatistics& f = s.statistics;
-        const bool any = f.count > 0;
-        const QStringList cells = {s.header,
-                                   QString::number(f.count),
-                                   any ? QString::number(f.mean, 'f', 2) : QString(),
-                                   any ? QString::number(f.standardDeviation, 'f', 2) : QString(),
-                                   any ? FormatFigure(f.minimum) : QString(),
-                                   any ? FormatFigure(f.maximum) : QString()};
+        const QStringList cells = SummaryCells(s);
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c > 0) {
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            } else {
+                item->setToolTip(s.header);
+            }
+            if (c == 3 && !s.statistics.standardDeviation && s.statistics.count > 0) {
+                item->setToolTip(QStringLiteral("A single session has no standard deviation."));
+            }
+            if (c == 6 && s.leftOut > 0) {
+                item->setToolTip(QStringLiteral("Cells of this column that hold no number (such as \"n/a\") "
+                                                "and are not part of its figures"));
             }
             tblSummary->setItem(i, c, item);
         }
     }
+    const QString described = FilterDescription(currentFilter());
     lblStatus->setText(
-        QStringLiteral("Showing %1 of %2 sessions").arg(results->rowCount()).arg(table->rowCount()));
+        QStringLiteral("Showing %1 of %2").arg(results->rowCount()).arg(SessionCount(table->rowCount())) +
+        (described.isEmpty() ? QString() : QStringLiteral(" (") + described + u')'));
     updateChart();
 }
 
@@ -520,7 +611,7 @@ void frmResults::fillChartChoices() {
     }
     for (int c = 0; c < table->columnCount(); ++c) {
         if (table->kinds.value(c) == ColumnKind::Number) {
-            cboChartColumn->addItem(table->headers.at(c), c);
+            cboChartColumn->addItem(OneLine(table->headers.at(c)), c);
         }
     }
     const int total = cboChartColumn->findData(table->totalColumn);
@@ -542,8 +633,13 @@ void frmResults::updateChart() {
             high = std::max(high.value_or(double(band.high)), double(std::max(band.low, band.high)));
         }
         chart.histogram = ComputeHistogram(values, 40, low, high);
-        chart.title = table->title.isEmpty() ? header : table->title + QStringLiteral(": ") + header;
-        chart.caption = QStringLiteral("%1 (%2 sessions)").arg(header).arg(values.size());
+        const QString name = OneLine(header);
+        chart.title = table->title.isEmpty() ? name : OneLine(table->title) + QStringLiteral(": ") + name;
+        // A saved chart says which sessions it counts.
+        const QString described = FilterDescription(currentFilter());
+        chart.caption = QStringLiteral("%1 (%2%3)")
+                            .arg(name, SessionCount(values.size()),
+                                 described.isEmpty() ? QString() : QStringLiteral("; ") + described);
     }
     picHistogram->setChart(chart);
 }
@@ -582,7 +678,8 @@ void frmResults::mnuExportCsv_Click() {
     request.title = QStringLiteral("Export Table as CSV");
     request.filter = QStringLiteral("CSV files (*.csv)|*.csv");
     request.defaultExtension = QStringLiteral("csv");
-    request.fileName = QFileInfo(path).completeBaseName() + QStringLiteral(".csv");
+    request.fileName =
+        QFileInfo(path).completeBaseName() + FilterFileNamePart(currentFilter()) + QStringLiteral(".csv");
     request.folder = QFileInfo(path).absolutePath();
     request.overwritePrompt = true;
     const std::optional<QString> chosen = app.platform.chooseFileToSave(request, this);
@@ -594,7 +691,7 @@ void frmResults::mnuExportCsv_Click() {
         showFailure(QStringLiteral("The table could not be saved as %1: %2").arg(*chosen, saved.reason));
         return;
     }
-    lblStatus->setText(QStringLiteral("%1 sessions saved as %2").arg(results->rowCount()).arg(*chosen));
+    lblStatus->setText(QStringLiteral("%1 saved as %2").arg(SessionCount(results->rowCount()), *chosen));
 }
 
 void frmResults::mnuSaveChart_Click() {
@@ -606,7 +703,8 @@ void frmResults::mnuSaveChart_Click() {
     request.title = QStringLiteral("Save Chart");
     request.filter = QStringLiteral("PNG image (*.png)|*.png|PDF document (*.pdf)|*.pdf");
     request.defaultExtension = QStringLiteral("png");
-    request.fileName = QFileInfo(path).completeBaseName() + QStringLiteral(" chart.png");
+    request.fileName = QFileInfo(path).completeBaseName() + QStringLiteral(" chart") +
+                       FilterFileNamePart(currentFilter()) + QStringLiteral(".png");
     request.folder = path.isEmpty() ? app.settings.DefaultDirectory : QFileInfo(path).absolutePath();
     request.overwritePrompt = true;
     const std::optional<QString> chosen = app.platform.chooseFileToSave(request, this);

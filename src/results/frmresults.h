@@ -22,6 +22,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTableView;
 class QTableWidget;
 class QThread;
@@ -29,7 +30,6 @@ class QThread;
 namespace quillet {
 
 struct AppState;
-class WorkbookEngine;
 
 // The shown sessions of a results table: the filtered rows in the chosen order.
 class ResultsModel : public QAbstractTableModel {
@@ -78,12 +78,12 @@ private:
 class frmResults : public QMainWindow {
     Q_OBJECT
 public:
-    using EngineFactory = std::function<std::unique_ptr<WorkbookEngine>()>;
-
-    // engines makes the workbook engine each load reads with (on the worker
-    // thread); by default the built-in one.
-    explicit frmResults(AppState& app, QWidget* parent = nullptr, EngineFactory engines = {});
+    explicit frmResults(AppState& app, QWidget* parent = nullptr);
     ~frmResults() override;
+
+    // The size the window opens at on a screen whose free area is available:
+    // room for at least 25 rows of the table on a 1280 x 800 screen.
+    static QSize OpeningSize(const QRect& available);
 
     // Starts reading the workbook at path; the window shows it when done.
     void openWorkbook(const QString& path);
@@ -101,6 +101,13 @@ public:
     void mnuExportCsv_Click();
     void mnuSaveChart_Click();
     void mnuClose_Click();
+    // Stops the load under way (the Cancel button beside the progress bar).
+    void btnCancelLoad_Click();
+    // The filter the window's controls set.
+    ResultsFilter currentFilter() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     // A load ended: shown, failed or cancelled.
@@ -108,7 +115,7 @@ Q_SIGNALS:
 
 private:
     void startLoad(const QString& workbook);
-    void loadProgress(int load, qsizetype done, qsizetype expected);
+    void loadProgress(int load, qsizetype done, double fraction);
     void loadDone(int load, std::shared_ptr<ResultsLoad> result, QString foundTest);
     void applyFilter();
     void updateFigures();
@@ -117,8 +124,11 @@ private:
     void showFailure(const QString& text);
 
     AppState& app;
-    EngineFactory engines;
     QString path;
+    // The workbook whose table is shown, and its heading: what a stopped
+    // load goes back to.
+    QString shownPath;
+    QString shownHeading;
     QString rangesTest;
     QHash<QString, QList<ScoreBand>> bandsByHeader;
 
@@ -136,6 +146,7 @@ private:
     QLabel* lblTest = nullptr;
     QLabel* lblStatus = nullptr;
     QProgressBar* prgLoad = nullptr;
+    QPushButton* btnCancelLoad = nullptr;
 
     QThread* worker = nullptr;
     int generation = 0; // the number of the latest load

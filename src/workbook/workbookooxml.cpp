@@ -5,6 +5,7 @@
 
 #include "platform/savefile.h"
 #include "workbook/deflateedit.h"
+#include "workbook/foreignfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -839,9 +840,8 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
             // The file system failed to give the bytes: that says nothing of what they are.
             return SystemFailure(readError, QStringLiteral("read the workbook"), path);
         }
-        return Failure(
-            WorkbookError::DamagedWorkbook,
-            QStringLiteral("The file '%1' is not a workbook that can be read (%2)").arg(path, why));
+        // An old binary or a password-protected workbook is told as what it is.
+        return NotAZipFailure(path, why);
     }
     zip_error_fini(&error);
     workbook->source = archive;

@@ -2,6 +2,7 @@
 // sorted, filtered, exported; and a large workbook read while the window
 // keeps answering.
 #include "resultsfixtures.h"
+#include "spreadsheetapps.h"
 
 #include "core/appstate.h"
 #include "core/pdfreport.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTableWidget>
@@ -88,6 +90,10 @@ private Q_SLOTS:
     void staysResponsiveWhileALargeWorkbookLoads();
     void closingWhileLoadingStopsTheRead();
     void aLaterWorkbookReplacesAnEarlierLoad();
+    void cancelStopsTheLoad();
+    void opensShowingAtLeast25Rows();
+    void namesStayOnOneLine();
+    void savedFilesNameTheirFilters();
     void saveReportAsPdf();
 
 private:
@@ -113,9 +119,9 @@ void TestFrmResults::showsTheWorkbookWithItsTestsRanges() {
     QCOMPARE(f.cell(2, 0), QStringLiteral("Cleo"));
     QCOMPARE(f.cell(2, 2), QStringLiteral("10"));
     QCOMPARE(f.find<QTableWidget>("tblSummary")->rowCount(), 4);
-    QCOMPARE(f.summaryRow(0),
-             (QStringList{QStringLiteral("Total Score"), QStringLiteral("4"), QStringLiteral("6.00"),
-                          QStringLiteral("3.16"), QStringLiteral("3"), QStringLiteral("10")}));
+    QCOMPARE(f.summaryRow(0), (QStringList{QStringLiteral("Total Score"), QStringLiteral("4"),
+                                           QStringLiteral("6.00"), QStringLiteral("3.16"),
+                                           QStringLiteral("3"), QStringLiteral("10"), QStringLiteral("0")}));
     QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
     QVERIFY(f.find<QLabel>("lblWorkbook")->text().startsWith(QStringLiteral("Stress Check")));
 
@@ -175,12 +181,13 @@ void TestFrmResults::filtersAndFiguresFollow() {
     QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("o"));
     QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2);
     QCOMPARE(f.cell(0, 0), QStringLiteral("Cleo")); // still sorted
-    QCOMPARE(f.summaryRow(0),
-             (QStringList{QStringLiteral("Total Score"), QStringLiteral("2"), QStringLiteral("8.50"),
-                          QStringLiteral("2.12"), QStringLiteral("7"), QStringLiteral("10")}));
-    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 2 of 4 sessions"));
+    QCOMPARE(f.summaryRow(0), (QStringList{QStringLiteral("Total Score"), QStringLiteral("2"),
+                                           QStringLiteral("8.50"), QStringLiteral("2.12"),
+                                           QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("0")}));
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(),
+             QStringLiteral("Showing 2 of 4 sessions (client contains \"o\")"));
     QCOMPARE(f.find<HistogramView>("picHistogram")->chart().caption,
-             QStringLiteral("Total Score (2 sessions)"));
+             QStringLiteral("Total Score (2 sessions; client contains \"o\")"));
 
     f.find<QDateEdit>("dtpFrom")->setDate(QDate(2026, 3, 6));
     QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 2); // the box is not ticked yet
@@ -275,11 +282,40 @@ void TestFrmResults::failuresAreShown() {
     QCOMPARE(f.find<QLabel>("lblStatus")->text(), text);
     QVERIFY(!f.find<QProgressBar>("prgLoad")->isVisible());
 
+    // A damaged workbook is a message naming the part and the cell, not an
+    // empty table.
+    const QString damaged = f.folder.filePath(QStringLiteral("damaged.xlsx"));
+    const QByteArray rels =
+        R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)";
+    const QByteArray type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    QVERIFY(testing::WriteZip(
+        damaged,
+        {{QStringLiteral("_rels/.rels"), rels + "<Relationship Id=\"r1\" Type=\"" + type +
+                                             "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+         {QStringLiteral("xl/workbook.xml"),
+          "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + type.chopped(1) +
+              "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>"},
+         {QStringLiteral("xl/_rels/workbook.xml.rels"),
+          rels + "<Relationship Id=\"r1\" Type=\"" + type +
+              "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+         {QStringLiteral("xl/worksheets/sheet1.xml"),
+          "<worksheet xmlns=\"" + main +
+              "\"><sheetData><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>Client</t></is></c></row>"
+              "<row r=\"4\"><c r=\"A4\" t=\"s\"><v>3</v></c></row></sheetData></worksheet>"}}));
+    f.platform.messages.clear();
+    QVERIFY(f.open(damaged));
+    QCOMPARE(f.platform.messages.size(), 1);
+    QVERIFY2(f.platform.messages.at(0).text.contains(QStringLiteral("xl/worksheets/sheet1.xml, cell A4")),
+             qPrintable(f.platform.messages.at(0).text));
+    QCOMPARE(f.window->model().rowCount(), 0);
+    f.platform.messages.clear();
+
     // A test chosen for the ranges that cannot be read.
     QVERIFY(f.open(f.workbook));
     QVERIFY(!f.window->useTest(f.folder.filePath(QStringLiteral("none.qvr"))));
-    QCOMPARE(f.platform.messages.size(), 2);
-    QVERIFY(f.platform.messages.at(1).text.contains(f.folder.filePath(QStringLiteral("none.qvr"))));
+    QCOMPARE(f.platform.messages.size(), 1);
+    QVERIFY(f.platform.messages.at(0).text.contains(f.folder.filePath(QStringLiteral("none.qvr"))));
     QCOMPARE(f.window->testPath(), f.folder.filePath(QStringLiteral("stress.qvr")));
 }
 
@@ -319,7 +355,8 @@ void TestFrmResults::staysResponsiveWhileALargeWorkbookLoads() {
     // The event loop ran, the progress bar was drawn and moved on while the rows were read.
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY2(paints >= 1, qPrintable(QString::number(paints)));
-    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    // The sheet streams in a fraction of a second: the bar moved at least once.
+    QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
     QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 100000);
     QCOMPARE(f.summaryRow(0).mid(0, 2),
              (QStringList{QStringLiteral("Total Score"), QStringLiteral("100000")}));
@@ -333,7 +370,7 @@ void TestFrmResults::closingWhileLoadingStopsTheRead() {
     QTest::qWait(50);
     f.window.reset(); // waits for the worker, which stops at its next step
     QCoreApplication::processEvents();
-    QVERIFY(f.platform.messages.isEmpty());
+    QVERIFY2(f.platform.messages.isEmpty(), qPrintable(f.platform.messageTexts().join(u'|')));
 }
 
 void TestFrmResults::aLaterWorkbookReplacesAnEarlierLoad() {
@@ -348,6 +385,94 @@ void TestFrmResults::aLaterWorkbookReplacesAnEarlierLoad() {
     QVERIFY(!f.window->loading());
     QCOMPARE(f.window->workbookPath(), f.workbook);
     QCOMPARE(f.window->model().rowCount(), 4);
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
+}
+
+void TestFrmResults::cancelStopsTheLoad() {
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    auto* cancel = f.find<QPushButton>("btnCancelLoad");
+    QVERIFY(!cancel->isVisible());
+    QSignalSpy done(f.window.get(), &frmResults::loadFinished);
+    f.window->openWorkbook(large);
+    QVERIFY(f.window->loading());
+    QVERIFY(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QVERIFY(done.wait(60000));
+    QVERIFY(!f.window->loading());
+    QVERIFY(!cancel->isVisible());
+    QVERIFY(!f.find<QProgressBar>("prgLoad")->isVisible());
+    QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Reading %1 was stopped.").arg(large));
+    // The table shown before stays, under its own name; nothing is said.
+    QCOMPARE(f.window->model().rowCount(), 4);
+    QCOMPARE(f.window->workbookPath(), f.workbook);
+    QVERIFY(f.find<QLabel>("lblWorkbook")->text().endsWith(QStringLiteral("stress.exl")));
+    QVERIFY(f.platform.messages.isEmpty());
+
+    // Esc stops a load as well; the next load runs to its end.
+    f.window->openWorkbook(large);
+    QTest::keyClick(f.find<QTableView>("tblResults"), Qt::Key_Escape);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(f.window->model().rowCount(), 4);
+    QVERIFY(f.open(large));
+    QCOMPARE(f.window->model().rowCount(), 100000);
+}
+
+void TestFrmResults::opensShowingAtLeast25Rows() {
+    Fixture f;
+    // A 1280 x 800 screen with a panel.
+    f.window->resize(frmResults::OpeningSize(QRect(0, 0, 1280, 768)));
+    QVERIFY(f.open(large));
+    QCoreApplication::processEvents();
+    auto* table = f.find<QTableView>("tblResults");
+    const int rows = table->viewport()->height() / table->rowHeight(0);
+    QVERIFY2(rows >= 25, qPrintable(QString::number(rows)));
+    QVERIFY(f.window->width() <= 1280 && f.window->height() <= 768);
+    if (const QString shots = qEnvironmentVariable("QUILLET_SCREENSHOTS"); !shots.isEmpty()) {
+        f.window->grab().save(shots + QStringLiteral("/results-overview.png"));
+    }
+}
+
+void TestFrmResults::namesStayOnOneLine() {
+    Fixture f;
+    QList<QList<CellValue>> rows = StressRows();
+    rows[0][0] = CellValue::Text(QStringLiteral("Line one\nLine two"));
+    QStringList headers = StressHeaders;
+    headers[3] = QStringLiteral("Sleep\r\nquality");
+    const QString path = f.folder.filePath(QStringLiteral("lines.exl"));
+    QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), headers, rows));
+    QVERIFY(f.open(path));
+    const QAbstractItemModel* model = f.find<QTableView>("tblResults")->model();
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Line one \u21b5 Line two"));
+    QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(),
+             QStringLiteral("Line one\nLine two"));
+    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Sleep \u21b5 quality"));
+    QCOMPARE(f.summaryRow(1).at(0), QStringLiteral("Sleep \u21b5 quality"));
+}
+
+void TestFrmResults::savedFilesNameTheirFilters() {
+    Fixture f;
+    QVERIFY(f.open(f.workbook));
+    QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("o/"));
+    f.find<QLineEdit>("txtClient")->backspace();
+    f.find<QDateEdit>("dtpFrom")->setDate(QDate(2026, 3, 6));
+    f.find<QCheckBox>("chkFrom")->click();
+    QCOMPARE(f.window->model().rowCount(), 1);
+    const HistogramChart& chart = f.find<HistogramView>("picHistogram")->chart();
+    QCOMPARE(chart.caption,
+             QStringLiteral("Total Score (1 session; client contains \"o\", from 2026-03-06)"));
+    f.window->mnuExportCsv_Click();
+    f.window->mnuSaveChart_Click();
+    QCOMPARE(f.platform.saveRequests.size(), 2);
+    QCOMPARE(f.platform.saveRequests.at(0).fileName,
+             QStringLiteral("stress (client o, from 2026-03-06).csv"));
+    QCOMPARE(f.platform.saveRequests.at(1).fileName,
+             QStringLiteral("stress chart (client o, from 2026-03-06).png"));
+    // No filter, no words.
+    f.find<QCheckBox>("chkFrom")->click();
+    f.find<QLineEdit>("txtClient")->clear();
+    f.window->mnuExportCsv_Click();
+    QCOMPARE(f.platform.saveRequests.at(2).fileName, QStringLiteral("stress.csv"));
     QCOMPARE(f.find<QLabel>("lblStatus")->text(), QStringLiteral("Showing 4 of 4 sessions"));
 }
 

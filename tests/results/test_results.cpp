@@ -1,7 +1,9 @@
 // The window-free parts of the results: figures, histograms, the workbook read
 // back as a table, filters, CSV, the PDF report and the tool's commands.
 #include "resultsfixtures.h"
+#include "spreadsheetapps.h"
 #include "support/processes.h"
+#include "workbook/sheetreader.h"
 
 #include "core/pdfreport.h"
 #include "core/resultschart.h"
@@ -22,6 +24,8 @@
 #include <cmath>
 
 using namespace quillet;
+
+Q_DECLARE_METATYPE(quillet::CellValue)
 
 namespace {
 
@@ -83,7 +87,9 @@ ResultsTable StressTable() {
     ResultsTable table;
     table.title = QStringLiteral("Stress Check");
     table.headers = StressHeaders;
-    table.rows = StressRows();
+    for (const QList<CellValue>& row : StressRows()) {
+        table.appendRow(row);
+    }
     ClassifyColumns(table);
     return table;
 }
@@ -107,6 +113,13 @@ private Q_SLOTS:
     void csvFields_data();
     void csvFields();
     void csvTable();
+    void figures_data();
+    void figures();
+    void summaryFigures();
+    void aTextCellLeavesTheColumnItsFigures();
+    void csvDisarmsFormulas_data();
+    void csvDisarmsFormulas();
+    void csvOpensWithoutFormulasInLibreOffice();
     void againstOpenpyxl();
     void findsTheTestBesideTheWorkbook();
     void bandLabels_data();
@@ -131,8 +144,10 @@ void TestResults::statistics_data() {
     QTest::addColumn<double>("sd");
     QTest::addColumn<double>("min");
     QTest::addColumn<double>("max");
-    QTest::newRow("none") << QList<double>{} << qsizetype(0) << 0.0 << 0.0 << 0.0 << 0.0;
-    QTest::newRow("one") << QList<double>{5} << qsizetype(1) << 5.0 << 0.0 << 5.0 << 5.0;
+    const double undefined = std::nan("");
+    QTest::newRow("none") << QList<double>{} << qsizetype(0) << 0.0 << undefined << 0.0 << 0.0;
+    // One value has no deviation: undefined, not 0.
+    QTest::newRow("one") << QList<double>{5} << qsizetype(1) << 5.0 << undefined << 5.0 << 5.0;
     // Deviations -2, 1, 4, -3: squares 30, divided by 3.
     QTest::newRow("totals") << QList<double>{4, 7, 10, 3} << qsizetype(4) << 6.0 << std::sqrt(10.0) << 3.0
                             << 10.0;
@@ -154,8 +169,11 @@ void TestResults::statistics() {
     const ColumnStatistics s = ComputeStatistics(values);
     QCOMPARE(s.count, count);
     QVERIFY2(std::fabs(s.mean - mean) < 1e-9, qPrintable(QString::number(s.mean, 'g', 17)));
-    QVERIFY2(std::fabs(s.standardDeviation - sd) < 1e-9,
-             qPrintable(QString::number(s.standardDeviation, 'g', 17)));
+    QCOMPARE(s.standardDeviation.has_value(), !std::isnan(sd));
+    if (s.standardDeviation) {
+        QVERIFY2(std::fabs(*s.standardDeviation - sd) < 1e-9,
+                 qPrintable(QString::number(*s.standardDeviation, 'g', 17)));
+    }
     QCOMPARE(s.minimum, min);
     QCOMPARE(s.maximum, max);
 }
@@ -207,12 +225,11 @@ void TestResults::readsTheExportsLayout() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("stress.exl"));
     QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
-    OoxmlWorkbookEngine engine;
     qsizetype lastDone = -1;
-    qsizetype lastExpected = -1;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path, [&](qsizetype done, qsizetype expected) {
+    double lastFraction = -1;
+    const ResultsLoad load = ReadResultsWorkbook(path, [&](qsizetype done, double fraction) {
         lastDone = done;
-        lastExpected = expected;
+        lastFraction = fraction;
         return true;
     });
     QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
@@ -221,9 +238,11 @@ void TestResults::readsTheExportsLayout() {
     QCOMPARE(table.headers, StressHeaders);
     QCOMPARE(table.rowCount(), 4);
     QCOMPARE(lastDone, 4);
-    QCOMPARE(lastExpected, 4);
-    QCOMPARE(table.rows.at(2).at(0), CellValue::Text(QStringLiteral("Cleo")));
-    QCOMPARE(table.rows.at(2).at(1), CellValue::Date(QDate(2026, 3, 9)));
+    QCOMPARE(lastFraction, 1.0);
+    QCOMPARE(table.cell(2, 0), CellValue::Text(QStringLiteral("Cleo")));
+    QCOMPARE(table.cell(2, 1), CellValue::Date(QDate(2026, 3, 9)));
+    QCOMPARE(table.cell(2, 2), CellValue::Number(10));
+    QCOMPARE(table.cell(9, 0), CellValue());
     QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Date, ColumnKind::Number,
                                              ColumnKind::Number, ColumnKind::Number, ColumnKind::Number}));
     QCOMPARE(table.clientColumn, 0);
@@ -243,7 +262,7 @@ void TestResults::readsTheExportsLayout() {
         const ColumnStatistics& f = s.at(i).statistics;
         QCOMPARE(double(f.count), expected[i][0]);
         QVERIFY(std::fabs(f.mean - expected[i][1]) < 1e-12);
-        QVERIFY(std::fabs(f.standardDeviation - expected[i][2]) < 1e-12);
+        QVERIFY(std::fabs(f.standardDeviation.value() - expected[i][2]) < 1e-12);
         QCOMPARE(f.minimum, expected[i][3]);
         QCOMPARE(f.maximum, expected[i][4]);
     }
@@ -262,14 +281,13 @@ void TestResults::tableEndsWhereTheExportWouldWrite() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gap.exl"));
     QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), StressHeaders, rows));
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    const ResultsLoad load = ReadResultsWorkbook(path);
     QCOMPARE(load.table.rowCount(), 2);
 
     // No header row: no columns and no sessions.
     const QString bare = dir.filePath(QStringLiteral("bare.exl"));
     QVERIFY(WriteResultsWorkbook(bare, QStringLiteral("Stress Check"), {}, {}));
-    const ResultsLoad empty = ReadResultsWorkbook(engine, bare);
+    const ResultsLoad empty = ReadResultsWorkbook(bare);
     QVERIFY(!empty.failure.failed());
     QCOMPARE(empty.table.columnCount(), 0);
     QCOMPARE(empty.table.rowCount(), 0);
@@ -286,7 +304,8 @@ void TestResults::aWorkbookOpenElsewhereIsStillRead() {
     lock.close();
     OoxmlWorkbookEngine engine;
     QCOMPARE(engine.open(path).number, WorkbookError::FileInUse);
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    // Reading never locks nor writes: the workbook reads as it is.
+    const ResultsLoad load = ReadResultsWorkbook(path);
     QVERIFY2(!load.failure.failed(), qPrintable(load.failure.description));
     QCOMPARE(load.table.rowCount(), 4);
     QVERIFY(QFile::exists(lock.fileName()));
@@ -295,8 +314,7 @@ void TestResults::aWorkbookOpenElsewhereIsStillRead() {
 
 void TestResults::workbookFailures() {
     QTemporaryDir dir;
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad missing = ReadResultsWorkbook(engine, dir.filePath(QStringLiteral("none.exl")));
+    const ResultsLoad missing = ReadResultsWorkbook(dir.filePath(QStringLiteral("none.exl")));
     QVERIFY(missing.failure.failed());
     QVERIFY(!missing.failure.description.isEmpty());
 
@@ -305,14 +323,13 @@ void TestResults::workbookFailures() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a workbook");
     file.close();
-    const ResultsLoad damaged = ReadResultsWorkbook(engine, junk);
+    const ResultsLoad damaged = ReadResultsWorkbook(junk);
     QVERIFY(damaged.failure.failed());
 
     // Stopping part way leaves no rows behind.
     const QString big = dir.filePath(QStringLiteral("big.exl"));
-    QVERIFY(WriteLargeResultsWorkbook(big, 3000));
-    const ResultsLoad stopped =
-        ReadResultsWorkbook(engine, big, [](qsizetype done, qsizetype) { return done < 1024; });
+    QVERIFY(WriteLargeResultsWorkbook(big, 20000));
+    const ResultsLoad stopped = ReadResultsWorkbook(big, [](qsizetype done, double) { return done < 1024; });
     QVERIFY(stopped.cancelled);
     QCOMPARE(stopped.table.rowCount(), 0);
 }
@@ -321,8 +338,8 @@ void TestResults::clientColumnOfZerosStaysText() {
     // The export writes 0 for an empty client name and for an empty typed answer.
     ResultsTable table;
     table.headers = {QStringLiteral("Client"), QStringLiteral("Q.2 "), QStringLiteral("Q.3 ")};
-    table.rows = {{CellValue::Number(0), CellValue::Number(0), CellValue::Text(QStringLiteral("tired"))},
-                  {CellValue::Number(0), CellValue::Number(3), CellValue::Number(0)}};
+    table.appendRow({CellValue::Number(0), CellValue::Number(0), CellValue::Text(QStringLiteral("tired"))});
+    table.appendRow({CellValue::Number(0), CellValue::Number(3), CellValue::Number(0)});
     ClassifyColumns(table);
     QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Number, ColumnKind::Text}));
     const QList<ColumnSummary> s = SummarizeColumns(table, AllRows(table));
@@ -366,7 +383,8 @@ void TestResults::filters() {
     const ColumnStatistics total = SummarizeColumns(table, shown).at(0).statistics;
     QCOMPARE(total.count, rows.size());
     QVERIFY(std::fabs(total.mean - totalMean) < 1e-12);
-    QVERIFY(std::fabs(total.standardDeviation - totalSd) < 1e-12);
+    QCOMPARE(total.standardDeviation.has_value(), rows.size() > 1);
+    QVERIFY(std::fabs(total.standardDeviation.value_or(0) - totalSd) < 1e-12);
 }
 
 void TestResults::csvFields_data() {
@@ -389,19 +407,198 @@ void TestResults::csvFields() {
 
 void TestResults::csvTable() {
     ResultsTable table = StressTable();
-    table.rows[1][0] = CellValue::Text(QStringLiteral("Bób, \"B\""));
-    table.rows[2][4] = CellValue::Number(2.5);
+    table.setCell(1, 0, CellValue::Text(QStringLiteral("Bób, \"B\"")));
+    table.setCell(2, 4, CellValue::Number(2.5));
     const QByteArray csv = ResultsCsv(table, {2, 1});
     QCOMPARE(csv, QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\n"
                              "Cleo,2026-03-09,10,6,2.5,1\r\n"
                              "\"B\xc3\xb3"
                              "b, \"\"B\"\"\",2026-03-05,7,5,2,2\r\n"));
     QCOMPARE(SummaryCsv(SummarizeColumns(StressTable(), {0, 1})),
-             QByteArray("Column,Count,Mean,SD,Min,Max\r\n"
-                        "Total Score,2,5.5,2.1213203435596424,4,7\r\n"
-                        "Sleep,2,4,1.4142135623730951,3,5\r\n"
-                        "Tension,2,1.5,0.7071067811865476,1,2\r\n"
-                        "Q.1 ,2,2,0,2,2\r\n"));
+             QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                        "Total Score,2,5.5,2.1213203435596424,4,7,0\r\n"
+                        "Sleep,2,4,1.4142135623730951,3,5,0\r\n"
+                        "Tension,2,1.5,0.7071067811865476,1,2,0\r\n"
+                        "Q.1 ,2,2,0,2,2,0\r\n"));
+}
+
+void TestResults::figures_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("fixed");    // FixedFigure, two places
+    QTest::addColumn<QString>("figure");   // FormatFigure
+    QTest::addColumn<QString>("shortest"); // ShortestNumber
+    QTest::newRow("half rounds away from zero") << 2.815 << "2.82"
+                                                << "2.82"
+                                                << "2.815";
+    QTest::newRow("negative half") << -2.815 << "-2.82"
+                                   << "-2.82"
+                                   << "-2.815";
+    QTest::newRow("tiny negative is no -0.00") << -0.0012 << "0.00"
+                                               << "0.00"
+                                               << "-0.0012";
+    QTest::newRow("negative zero") << -0.0 << "0.00"
+                                   << "0"
+                                   << "0";
+    QTest::newRow("carry") << 9.995 << "10.00"
+                           << "10.00"
+                           << "9.995";
+    QTest::newRow("whole") << 7.0 << "7.00"
+                           << "7"
+                           << "7";
+    QTest::newRow("negative whole") << -3.0 << "-3.00"
+                                    << "-3"
+                                    << "-3";
+    QTest::newRow("not exact in binary") << 0.1 + 0.2 << "0.30"
+                                         << "0.30"
+                                         << "0.30000000000000004";
+    QTest::newRow("just below a half") << 2.8149999 << "2.81"
+                                       << "2.81"
+                                       << "2.8149999";
+    QTest::newRow("large") << 1e21 << "1000000000000000000000.00"
+                           << "1000000000000000000000.00"
+                           << "1e+21";
+}
+
+void TestResults::figures() {
+    QFETCH(double, value);
+    QFETCH(QString, fixed);
+    QFETCH(QString, figure);
+    QFETCH(QString, shortest);
+    QCOMPARE(FixedFigure(value, 2), fixed);
+    QCOMPARE(FormatFigure(value), figure);
+    QCOMPARE(ShortestNumber(value), shortest);
+    QCOMPARE(ShortestNumber(value).toDouble(), value); // reads back as the same number
+}
+
+void TestResults::summaryFigures() {
+    QCOMPARE(SessionCount(0), QStringLiteral("0 sessions"));
+    QCOMPARE(SessionCount(1), QStringLiteral("1 session"));
+    QCOMPARE(SessionCount(2), QStringLiteral("2 sessions"));
+
+    // The mean of 2.81 and 2.82 is 2.815: the text rounds what the CSV writes.
+    // The figures are those of Python's statistics module (exact arithmetic).
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Score"), QStringLiteral("Tiny")};
+    table.appendRow(
+        {CellValue::Text(QStringLiteral("a")), CellValue::Number(2.81), CellValue::Number(-0.0024)});
+    table.appendRow({CellValue::Text(QStringLiteral("b")), CellValue::Number(2.82), CellValue::Number(0)});
+    ClassifyColumns(table);
+    const QList<ColumnSummary> both = SummarizeColumns(table, {0, 1});
+    QCOMPARE(SummaryCsv(both), QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                                          "Score,2,2.815,0.007071067811865324,2.81,2.82,0\r\n"
+                                          "Tiny,2,-0.0012,0.001697056274847714,-0.0024,0,0\r\n"));
+    QCOMPARE(SummaryText(both), QStringLiteral("Column  Count  Mean    SD   Min   Max\n"
+                                               "Score       2  2.82  0.01  2.81  2.82\n"
+                                               "Tiny        2  0.00  0.00  0.00     0\n"));
+    // One session: no deviation, in the text and in the CSV.
+    const QList<ColumnSummary> one = SummarizeColumns(table, {1});
+    QCOMPARE(SummaryCsv(one), QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                                         "Score,1,2.82,,2.82,2.82,0\r\n"
+                                         "Tiny,1,0,,0,0,0\r\n"));
+    QCOMPARE(SummaryText(one), QStringLiteral("Column  Count  Mean   SD   Min   Max\n"
+                                              "Score       1  2.82  n/a  2.82  2.82\n"
+                                              "Tiny        1  0.00  n/a     0     0\n"));
+}
+
+void TestResults::aTextCellLeavesTheColumnItsFigures() {
+    // Ten numbers and one "n/a", one TRUE: the column keeps its figures and
+    // says how many cells were left out of them.
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Total Score"), QStringLiteral("Note")};
+    for (int i = 1; i <= 10; ++i) {
+        table.appendRow({CellValue::Text(QStringLiteral("c%1").arg(i)), CellValue::Number(i),
+                         CellValue::Text(QStringLiteral("x"))});
+    }
+    table.appendRow({CellValue::Text(QStringLiteral("c11")), CellValue::Text(QStringLiteral("n/a")),
+                     CellValue::Number(3)});
+    table.appendRow({CellValue::Text(QStringLiteral("c12")), CellValue::Boolean(true), CellValue()});
+    table.appendRow({CellValue::Text(QStringLiteral("c13")), CellValue(), CellValue()});
+    ClassifyColumns(table);
+    QCOMPARE(table.kinds, (QList<ColumnKind>{ColumnKind::Text, ColumnKind::Number, ColumnKind::Text}));
+    const QList<ColumnSummary> s = SummarizeColumns(table, AllRows(table));
+    QCOMPARE(s.size(), 1);
+    QCOMPARE(s.at(0).statistics.count, 10);
+    QCOMPARE(s.at(0).statistics.mean, 5.5);
+    QCOMPARE(s.at(0).leftOut, 2); // the empty cell is no cell left out
+    QCOMPARE(SummaryText(s), QStringLiteral("Column       Count  Mean    SD  Min  Max  Left out\n"
+                                            "Total Score     10  5.50  3.03    1   10         2\n"));
+    QVERIFY(SummaryCsv(s).endsWith("Total Score,10,5.5,3.0276503540974917,1,10,2\r\n"));
+    // Only the rows shown count.
+    QCOMPARE(SummarizeColumns(table, {0, 1}).at(0).leftOut, 0);
+}
+
+void TestResults::csvDisarmsFormulas_data() {
+    QTest::addColumn<CellValue>("cell");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("formula") << CellValue::Text(QStringLiteral("=HYPERLINK(\"http://x\",\"c\")"))
+                             << QStringLiteral("\"'=HYPERLINK(\"\"http://x\"\",\"\"c\"\")\"");
+    QTest::newRow("plus") << CellValue::Text(QStringLiteral("+1+2")) << QStringLiteral("'+1+2");
+    QTest::newRow("minus") << CellValue::Text(QStringLiteral("-2+3")) << QStringLiteral("'-2+3");
+    QTest::newRow("at") << CellValue::Text(QStringLiteral("@SUM(A1)")) << QStringLiteral("'@SUM(A1)");
+    QTest::newRow("tab") << CellValue::Text(QStringLiteral("\t=1")) << QStringLiteral("'\t=1");
+    QTest::newRow("carriage return") << CellValue::Text(QStringLiteral("\r=1"))
+                                     << QStringLiteral("\"'\r=1\"");
+    QTest::newRow("inside is harmless") << CellValue::Text(QStringLiteral("a=b")) << QStringLiteral("a=b");
+    QTest::newRow("negative number stays a number") << CellValue::Number(-3.5) << QStringLiteral("-3.5");
+    QTest::newRow("error code") << CellValue{CellValue::Kind::Error, QStringLiteral("#N/A"), 0, {}}
+                                << QStringLiteral("#N/A");
+    QTest::newRow("truth value") << CellValue::Boolean(true) << QStringLiteral("TRUE");
+    QTest::newRow("date") << CellValue::Date(QDate(2026, 3, 1)) << QStringLiteral("2026-03-01");
+}
+
+void TestResults::csvDisarmsFormulas() {
+    QFETCH(CellValue, cell);
+    QFETCH(QString, written);
+    ResultsTable table;
+    table.headers = {QStringLiteral("-Client"), QStringLiteral("Value")};
+    table.appendRow({CellValue::Text(QStringLiteral("Ann")), cell});
+    ClassifyColumns(table);
+    QCOMPARE(QString::fromUtf8(ResultsCsv(table, AllRows(table))),
+             QStringLiteral("'-Client,Value\r\nAnn,") + written + QStringLiteral("\r\n"));
+}
+
+void TestResults::csvOpensWithoutFormulasInLibreOffice() {
+    const QString office = testing::LibreOfficeProgram();
+    if (office.isEmpty()) {
+        QSKIP("LibreOffice (soffice) is not installed");
+    }
+    ResultsTable table;
+    table.headers = {QStringLiteral("Client"), QStringLiteral("Total Score")};
+    const QStringList hostile = {QStringLiteral("=HYPERLINK(\"http://x\",\"c\")"), QStringLiteral("+1+2"),
+                                 QStringLiteral("-2+3"), QStringLiteral("@SUM(1)"), QStringLiteral("=1+1")};
+    for (qsizetype i = 0; i < hostile.size(); ++i) {
+        table.appendRow({CellValue::Text(hostile.at(i)), CellValue::Number(-double(i) - 0.5)});
+    }
+    ClassifyColumns(table);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("table.csv"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ResultsCsv(table, AllRows(table)));
+    file.close();
+    QString error;
+    const QString xlsx = testing::ConvertWithLibreOffice(csv, QStringLiteral("xlsx"), dir.path(), &error);
+    QVERIFY2(!xlsx.isEmpty(), qPrintable(error));
+    const QMap<QString, QByteArray> parts = testing::ZipEntries(xlsx);
+    const QByteArray sheet = parts.value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    QVERIFY(!sheet.isEmpty());
+    // No formula cell, and the numbers are numbers.
+    QVERIFY2(!sheet.contains("<f>") && !sheet.contains("<f "), sheet.constData());
+    SheetReader reader;
+    QVERIFY(!reader.open(xlsx).failed());
+    int rows = 0;
+    while (reader.nextRow(2)) {
+        if (reader.row() == 1) {
+            continue;
+        }
+        const qsizetype i = reader.row() - 2;
+        QCOMPARE(reader.cells()[0].kind, CellValue::Kind::Text);
+        QVERIFY2(reader.cells()[0].text.endsWith(hostile.at(i)), qPrintable(reader.cells()[0].text));
+        QCOMPARE(reader.cells()[1], CellValue::Number(-double(i) - 0.5));
+        ++rows;
+    }
+    QVERIFY2(!reader.failure().failed(), qPrintable(reader.failure().description));
+    QCOMPARE(rows, hostile.size());
 }
 
 void TestResults::againstOpenpyxl() {
@@ -450,8 +647,7 @@ void TestResults::againstOpenpyxl() {
     const QJsonObject figures = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     QCOMPARE(figures.keys(), (QStringList{QStringLiteral("Sleep"), QStringLiteral("Total Score")}));
 
-    OoxmlWorkbookEngine engine;
-    const ResultsLoad load = ReadResultsWorkbook(engine, path);
+    const ResultsLoad load = ReadResultsWorkbook(path);
     QCOMPARE(load.table.rowCount(), 200);
     const QList<ColumnSummary> ours = SummarizeColumns(load.table, AllRows(load.table));
     QCOMPARE(ours.size(), 2);
@@ -459,7 +655,7 @@ void TestResults::againstOpenpyxl() {
         const QJsonArray theirs = figures.value(s.header).toArray();
         QCOMPARE(double(s.statistics.count), theirs.at(0).toDouble());
         QVERIFY(std::fabs(s.statistics.mean - theirs.at(1).toDouble()) < 1e-9);
-        QVERIFY(std::fabs(s.statistics.standardDeviation - theirs.at(2).toDouble()) < 1e-9);
+        QVERIFY(std::fabs(s.statistics.standardDeviation.value() - theirs.at(2).toDouble()) < 1e-9);
         QCOMPARE(s.statistics.minimum, theirs.at(3).toDouble());
         QCOMPARE(s.statistics.maximum, theirs.at(4).toDouble());
     }
@@ -777,11 +973,11 @@ void TestResults::toolSummary() {
                            SummaryText(SummarizeColumns(StressTable(), AllRows(StressTable()))));
     const Run csv = Tool({QStringLiteral("summary"), path, QStringLiteral("--csv")});
     QCOMPARE(csv.status, 0);
-    QCOMPARE(csv.out.toUtf8(), QByteArray("Column,Count,Mean,SD,Min,Max\r\n"
-                                          "Total Score,4,6,3.1622776601683795,3,10\r\n"
-                                          "Sleep,4,3.75,2.217355782608345,1,6\r\n"
-                                          "Tension,4,2.25,1.2583057392117916,1,4\r\n"
-                                          "Q.1 ,4,1.5,0.5773502691896257,1,2\r\n"));
+    QCOMPARE(csv.out.toUtf8(), QByteArray("Column,Count,Mean,SD,Min,Max,Left out\r\n"
+                                          "Total Score,4,6,3.1622776601683795,3,10,0\r\n"
+                                          "Sleep,4,3.75,2.217355782608345,1,6,0\r\n"
+                                          "Tension,4,2.25,1.2583057392117916,1,4,0\r\n"
+                                          "Q.1 ,4,1.5,0.5773502691896257,1,2,0\r\n"));
 }
 
 void TestResults::toolSummaryFailures() {
