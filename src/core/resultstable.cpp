@@ -493,18 +493,6 @@ QString SummaryText(const QList<ColumnSummary>& summaries) {
     return AlignedText(lines, {false, true, true, true, true, true, true});
 }
 
-QString OneLine(const QString& text) {
-    if (!text.contains(u'\n') && !text.contains(u'\r') && !text.contains(u'\t')) {
-        return text;
-    }
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    line.replace(u'\r', u'\n');
-    line.replace(QStringLiteral("\n"), QStringLiteral(" \u21b5 "));
-    line.replace(u'\t', u' ');
-    return line;
-}
-
 QString CsvField(const QString& field) {
     if (!field.contains(QLatin1Char(',')) && !field.contains(QLatin1Char('"')) &&
         !field.contains(QLatin1Char('\r')) && !field.contains(QLatin1Char('\n'))) {

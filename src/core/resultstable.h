@@ -5,6 +5,7 @@
 // in one pool), so that a workbook of a million rows fits in memory.
 #pragma once
 
+#include "core/oneline.h"
 #include "core/statistics.h"
 #include "platform/workbook.h"
 
@@ -174,9 +175,6 @@ QStringList SummaryCells(const ColumnSummary& summary);
 // always with the "Left out" column).
 QString SummaryText(const QList<ColumnSummary>& summaries);
 QByteArray SummaryCsv(const QList<ColumnSummary>& summaries);
-
-// A cell's text on one line: line breaks become " ↵ ", tabs spaces.
-QString OneLine(const QString& text);
 
 // The given rows as an aligned plain-text table under the headers, each cell
 // on one line (dates as yyyy-MM-dd).

@@ -54,14 +54,6 @@ QString EditorHomeText(const QString& testFileName) {
     return text;
 }
 
-QString OneLine(const QString& text) {
-    QString line = text;
-    line.replace(LineBreak, QStringLiteral(" \u23ce "));
-    line.replace(u'\r', QStringLiteral(" \u23ce "));
-    line.replace(u'\n', QStringLiteral(" \u23ce "));
-    return line;
-}
-
 QString NumberProblem(const QString& what, const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || WholeNumber(text)) {

@@ -9,6 +9,7 @@
 // number) changes nothing stored and says why in its Outcome.
 #pragma once
 
+#include "core/oneline.h"
 #include "document/testdocument.h"
 
 #include <QString>
@@ -51,8 +52,6 @@ AnswerValue ToAnswerValue(const QString& text);
 
 // ---- Texts the window shows.
 
-// A text on one row of a list: each line break shown as " ⏎ ".
-QString OneLine(const QString& text);
 // Why the number box `what` ("The low end", "The value") cannot be taken as
 // it stands: it is no number, or one beyond -32768..32767. Empty when it can
 // be taken, and when the box is empty.

@@ -443,11 +443,11 @@ void TestFrmResults::namesStayOnOneLine() {
     QVERIFY(WriteResultsWorkbook(path, QStringLiteral("Stress Check"), headers, rows));
     QVERIFY(f.open(path));
     const QAbstractItemModel* model = f.find<QTableView>("tblResults")->model();
-    QCOMPARE(f.cell(0, 0), QStringLiteral("Line one \u21b5 Line two"));
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Line one \u23ce Line two"));
     QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(),
              QStringLiteral("Line one\nLine two"));
-    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Sleep \u21b5 quality"));
-    QCOMPARE(f.summaryRow(1).at(0), QStringLiteral("Sleep \u21b5 quality"));
+    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Sleep \u23ce quality"));
+    QCOMPARE(f.summaryRow(1).at(0), QStringLiteral("Sleep \u23ce quality"));
 }
 
 void TestFrmResults::savedFilesNameTheirFilters() {

@@ -65,7 +65,7 @@ void TestToolResults::rowsPrintsTheTable() {
                             "4 sessions\n\n"
                             "Client                      Date        Total Score  Sleep  Tension  Q.1\n"
                             "=HYPERLINK(\"http://x\",\"c\")  2026-03-01            4      3        1     2\n"
-                            "Bob \u21b5 Smith                 2026-03-05            7      5        2     2\n"
+                            "Bob \u23ce Smith                 2026-03-05            7      5        2     2\n"
                             "Cleo                        2026-03-09           10      6        4     1\n"
                             "Dan                         2026-04-02           -3      1        2     1\n"));
     const ProcessRun help = Tool({QStringLiteral("--help")});
