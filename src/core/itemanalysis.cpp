@@ -405,4 +405,29 @@ QString PercentileHeader(const QString& header) {
     return header.trimmed() + QStringLiteral(" percentile");
 }
 
+NormGroup NormGroupFromTable(const ResultsTable& table, const QString& name) {
+    NormGroup group;
+    group.name = name;
+    group.sessions = table.rowCount();
+    const QList<qsizetype> rows = AllRows(table);
+    for (int c = 0; c < table.columnCount(); ++c) {
+        if (table.kinds.value(c) != ColumnKind::Number || c == table.clientColumn || c == table.dateColumn) {
+            continue;
+        }
+        const QString header = table.headers.at(c).trimmed();
+        if (!group.scoresByHeader.contains(header)) {
+            group.scoresByHeader.insert(header, ColumnValues(table, c, rows));
+        }
+    }
+    return group;
+}
+
+std::optional<double> NormPercentile(const NormGroup& group, const QString& header, double score) {
+    const auto found = group.scoresByHeader.constFind(header.trimmed());
+    if (found == group.scoresByHeader.constEnd()) {
+        return std::nullopt;
+    }
+    return PercentileRank(score, *found);
+}
+
 } // namespace quillet

@@ -12,6 +12,7 @@
 #include "document/testdocument.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -120,5 +121,19 @@ QList<int> ScoreColumns(const ResultsTable& table, const TestDocument* doc, cons
 
 // "Total Score percentile".
 QString PercentileHeader(const QString& header);
+
+// A results workbook taken as the norm group of a client's report: the
+// scores of its sessions, by the header of their column.
+struct NormGroup {
+    QString name; // the workbook's file name, as a report names the group
+    qsizetype sessions = 0;
+    QHash<QString, QList<double>> scoresByHeader; // headers trimmed
+};
+NormGroup NormGroupFromTable(const ResultsTable& table, const QString& name);
+// The percentile rank of a score among the group's scores in the column
+// headed `header` (the export heads a sub-scale's column with its name, the
+// total's "Total Score"); none when the group has no such column or no
+// score in it.
+std::optional<double> NormPercentile(const NormGroup& group, const QString& header, double score);
 
 } // namespace quillet

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void csvAndText();
     void percentileRanks();
     void scoreColumns();
+    void normGroup();
     void againstPsych();
 
 private:
@@ -286,6 +287,20 @@ void TestItemAnalysis::scoreColumns() {
     // Without the test, the answer-shaped columns are left out by their headers.
     QCOMPARE(ScoreColumns(table, nullptr, {}), (QList<int>{1, 2, 3}));
     QCOMPARE(PercentileHeader(QStringLiteral("Total Score")), QStringLiteral("Total Score percentile"));
+}
+
+void TestItemAnalysis::normGroup() {
+    const ResultsTable table = MakeTable(TinyHeaders, TinyRows());
+    const NormGroup group = NormGroupFromTable(table, QStringLiteral("tiny results.exl"));
+    QCOMPARE(group.sessions, qsizetype(6));
+    // Totals 3, 7, 10, 7, 6, 4: a client's 7 stands above three, level with two.
+    Near(NormPercentile(group, QStringLiteral("Total Score"), 7), 100 * 4.0 / 6);
+    // Mood sums 2, 5, 8, 6, 4, 3; a score no one had.
+    Near(NormPercentile(group, QStringLiteral("Mood"), 7), 100 * 5.0 / 6);
+    // Headers match without their spaces; the client's column is no score.
+    Near(NormPercentile(group, QStringLiteral("Q.1"), 1), 100 * 1.0 / 6);
+    QVERIFY(!NormPercentile(group, QStringLiteral("Client"), 1).has_value());
+    QVERIFY(!NormPercentile(group, QStringLiteral("Energy"), 1).has_value());
 }
 
 void TestItemAnalysis::againstPsych() {
