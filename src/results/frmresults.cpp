@@ -406,7 +406,11 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(txtClient, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connect(cboChartColumn, &QComboBox::currentIndexChanged, this, [this] { updateChart(); });
     connect(chkItemValues, &QCheckBox::toggled, this, &frmResults::chkItemValues_Toggled);
-    connect(results, &QAbstractItemModel::modelReset, this, [this] { updateFigures(); });
+    connect(results, &QAbstractItemModel::modelReset, this, [this] {
+        if (!rebuilding) {
+            updateFigures();
+        }
+    });
 
     InstallHelpKey(*this, app.platform, HelpTopic::Results);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -656,11 +660,14 @@ void frmResults::rebuildTable() {
         table->kinds.append(ColumnKind::Number);
     }
     derived = table;
+    // The figures wait for the filter, which follows.
+    rebuilding = true;
     // The order chosen stays when the columns are shown otherwise.
     QHeaderView* header = tblResults->horizontalHeader();
     const int sorted = header->sortIndicatorSection();
     const Qt::SortOrder order = header->sortIndicatorOrder();
     results->setTable(derived);
+    rebuilding = false;
     if (sorted >= 0 && sorted < derived->columnCount()) {
         results->sort(sorted, order);
     } else {

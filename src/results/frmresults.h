@@ -177,6 +177,8 @@ private:
     // Per percentile column of the shown table: the score column it ranks.
     QList<std::pair<int, int>> percentileColumns; // (shown column, score column)
     ItemAnalysis analysis;
+    // While the shown table is being remade, before the filter is applied.
+    bool rebuilding = false;
 
     QThread* worker = nullptr;
     int generation = 0; // the number of the latest load
