@@ -15,7 +15,7 @@ const ToolCommand commands[] = {
     {"report", "print the report of a test given on paper, answers on the command line", RunReport},
     {"export", "append the results of a test given on paper to a workbook", RunExport},
     {"html", "write a test as a web page through an HTML template", RunHtml},
-    {"summary", "print the count, mean, deviation and range of a results workbook's scores", RunSummary},
+    {"summary", "print a results workbook's score figures; --items: its scales' reliability", RunSummary},
     {"rows", "print a results workbook's sessions, filtered as the results overview filters", RunRows},
 };
 

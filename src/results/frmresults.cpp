@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QThread>
@@ -229,7 +231,18 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     lblTest->setObjectName(QStringLiteral("lblTest"));
     lblTest->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblTest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(lblTest);
+    chkItemValues = new QCheckBox(QStringLiteral("Answer columns as &values"), central);
+    chkItemValues->setObjectName(QStringLiteral("chkItemValues"));
+    chkItemValues->setChecked(true);
+    chkItemValues->setEnabled(false);
+    chkItemValues->setToolTip(QStringLiteral(
+        "Show the answer columns as the values the test gives the answers chosen, as the scores "
+        "count them; unchecked, as the numbers of the options chosen, as the workbook holds "
+        "them. The figures, the histogram and the exported CSV follow."));
+    auto* testRow = new QHBoxLayout();
+    testRow->addWidget(lblTest, 1);
+    testRow->addWidget(chkItemValues);
+    layout->addLayout(testRow);
 
     auto* filters = new QHBoxLayout();
     chkFrom = new QCheckBox(QStringLiteral("&From"), central);
@@ -287,7 +300,9 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     tblSummary->setWordWrap(false);
     tblSummary->verticalHeader()->hide();
     tblSummary->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    auto* chartPane = new QWidget(side);
+    tabSide = new QTabWidget(side);
+    tabSide->setObjectName(QStringLiteral("tabSide"));
+    auto* chartPane = new QWidget(tabSide);
     auto* chartSide = new QVBoxLayout(chartPane);
     chartSide->setContentsMargins(0, 0, 0, 0);
     auto* chooser = new QHBoxLayout();
@@ -303,6 +318,57 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     picHistogram = new HistogramView(chartPane);
     picHistogram->setObjectName(QStringLiteral("picHistogram"));
     chartSide->addWidget(picHistogram, 1);
+    tabSide->addTab(chartPane, QStringLiteral("Histogram"));
+
+    // The reliability of the sub-scales, or a note saying why there is none.
+    stkScales = new QStackedWidget(tabSide);
+    stkScales->setObjectName(QStringLiteral("stkScales"));
+    tblScales = new QTableWidget(0, 7, stkScales);
+    tblScales->setObjectName(QStringLiteral("tblScales"));
+    const QStringList scaleHeaders = {QStringLiteral("Scale / question"),
+                                      QStringLiteral("n"),
+                                      QStringLiteral("Alpha"),
+                                      QStringLiteral("Mean"),
+                                      QStringLiteral("SD"),
+                                      QStringLiteral("r.drop"),
+                                      QStringLiteral("Alpha if deleted")};
+    const QStringList scaleTips = {
+        QStringLiteral(
+            "Each sub-scale with two or more multiple-choice questions, followed by its questions."),
+        QStringLiteral(
+            "Sessions used: those that answered every question of the scale. A session that left one "
+            "of them unanswered is left out of the scale's figures."),
+        QStringLiteral(
+            "Cronbach's alpha: how consistently the scale's questions measure the same thing, from 0 "
+            "(not at all) to 1 (perfectly). 0.7 or more is usually taken as good enough; lower "
+            "values are marked."),
+        QStringLiteral("The average value of the answers given to the question."),
+        QStringLiteral("How widely the values of the answers spread around their average; 0 when everyone "
+                       "gave the same answer."),
+        QStringLiteral(
+            "How well the question goes with the rest of its scale: the correlation of its values with "
+            "the sum of the scale's other questions, from -1 to 1. Near 0: the question measures "
+            "something else. Below 0 (marked): it runs against the others, the sign of a question "
+            "whose options should be valued the other way round."),
+        QStringLiteral("The scale's alpha if this question were left out. Higher than the scale's alpha "
+                       "(marked): the scale would be more consistent without the question.")};
+    tblScales->setHorizontalHeaderLabels(scaleHeaders);
+    for (int c = 0; c < scaleTips.size(); ++c) {
+        tblScales->horizontalHeaderItem(c)->setToolTip(scaleTips.at(c));
+    }
+    tblScales->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblScales->setWordWrap(false);
+    tblScales->verticalHeader()->hide();
+    tblScales->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    lblScaleNote = new QLabel(stkScales);
+    lblScaleNote->setObjectName(QStringLiteral("lblScaleNote"));
+    lblScaleNote->setWordWrap(true);
+    lblScaleNote->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    lblScaleNote->setMargin(8);
+    lblScaleNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stkScales->addWidget(tblScales);
+    stkScales->addWidget(lblScaleNote);
+    tabSide->addTab(stkScales, QStringLiteral("Scale analysis"));
     side->setStretchFactor(0, 1);
     side->setStretchFactor(1, 1);
     split->setStretchFactor(0, 3);
@@ -339,7 +405,12 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     connect(dtpTo, &QDateEdit::dateChanged, this, [this] { applyFilter(); });
     connect(txtClient, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connect(cboChartColumn, &QComboBox::currentIndexChanged, this, [this] { updateChart(); });
-    connect(results, &QAbstractItemModel::modelReset, this, [this] { updateFigures(); });
+    connect(chkItemValues, &QCheckBox::toggled, this, &frmResults::chkItemValues_Toggled);
+    connect(results, &QAbstractItemModel::modelReset, this, [this] {
+        if (!rebuilding) {
+            updateFigures();
+        }
+    });
 
     InstallHelpKey(*this, app.platform, HelpTopic::Results);
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
@@ -459,6 +530,11 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
         const QString text =
             QStringLiteral("The workbook %1 cannot be read: %2").arg(path, load->failure.description);
         results->setTable(nullptr);
+        loaded.reset();
+        derived.reset();
+        test.reset();
+        itemColumns.clear();
+        percentileColumns.clear();
         fillChartChoices();
         shownPath = path;
         shownHeading = lblWorkbook->text();
@@ -498,12 +574,13 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
 
     bandsByHeader.clear();
     rangesTest.clear();
+    test.reset();
+    itemColumns.clear();
     lblTest->setText(QStringLiteral("Score ranges: no test found beside the workbook"));
-    results->setTable(table);
+    loaded = table;
     tblResults->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    fillChartChoices();
-    if (!foundTest.isEmpty()) {
-        useTest(foundTest);
+    if (foundTest.isEmpty() || !useTest(foundTest)) {
+        rebuildTable();
     }
     applyFilter();
     tblResults->resizeColumnsToContents();
@@ -533,7 +610,7 @@ bool frmResults::useTest(const QString& testFile) {
         return false;
     }
     bandsByHeader.clear();
-    if (const ResultsTable* table = results->table()) {
+    if (const ResultsTable* table = loaded.get()) {
         for (const QString& header : table->headers) {
             const QList<ScoreBand> bands = BandsForHeader(doc, header);
             if (!bands.isEmpty()) {
@@ -543,7 +620,15 @@ bool frmResults::useTest(const QString& testFile) {
     }
     rangesTest = testFile;
     lblTest->setText(QStringLiteral("Score ranges: %1 (%2)").arg(doc.TestTitle, testFile));
-    updateChart();
+    auto known = std::make_shared<TestDocument>(std::move(doc));
+    test = known;
+    itemColumns =
+        loaded ? FindItemColumns(*loaded, *known, app.settings.QuestionPrefix, app.settings.QuestionSuffix)
+               : QList<ItemColumn>();
+    if (loaded) {
+        rebuildTable();
+        applyFilter();
+    }
     return true;
 }
 
@@ -562,7 +647,175 @@ ResultsFilter frmResults::currentFilter() const {
 }
 
 void frmResults::applyFilter() {
-    results->setFilter(currentFilter());
+    const ResultsFilter filter = currentFilter();
+    if (derived) {
+        fillPercentiles(FilteredRows(*derived, filter));
+    }
+    results->setFilter(filter);
+}
+
+void frmResults::rebuildTable() {
+    percentileColumns.clear();
+    if (!loaded) {
+        derived.reset();
+        results->setTable(nullptr);
+        return;
+    }
+    const bool values = test && !itemColumns.isEmpty() && chkItemValues->isChecked();
+    auto table = std::make_shared<ResultsTable>(values ? TableWithItemValues(*loaded, *test, itemColumns)
+                                                       : ResultsTable(*loaded));
+    for (const int column : ScoreColumns(*loaded, test.get(), itemColumns)) {
+        percentileColumns.append({int(table->headers.size()), column});
+        table->headers.append(PercentileHeader(loaded->headers.at(column)));
+        table->kinds.append(ColumnKind::Number);
+    }
+    derived = table;
+    // The figures wait for the filter, which follows.
+    rebuilding = true;
+    // The order chosen stays when the columns are shown otherwise.
+    QHeaderView* header = tblResults->horizontalHeader();
+    const int sorted = header->sortIndicatorSection();
+    const Qt::SortOrder order = header->sortIndicatorOrder();
+    results->setTable(derived);
+    rebuilding = false;
+    if (sorted >= 0 && sorted < derived->columnCount()) {
+        results->sort(sorted, order);
+    } else {
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    const QSignalBlocker block(chkItemValues);
+    chkItemValues->setEnabled(test && !itemColumns.isEmpty());
+    const QString chosen = cboChartColumn->currentText();
+    fillChartChoices();
+    if (const int again = cboChartColumn->findText(chosen); again >= 0 && !chosen.isEmpty()) {
+        cboChartColumn->setCurrentIndex(again);
+    }
+}
+
+void frmResults::fillPercentiles(const QList<qsizetype>& rows) {
+    for (const auto& [shown, score] : percentileColumns) {
+        for (qsizetype r = 0; r < derived->rowCount(); ++r) {
+            derived->setCell(r, shown, CellValue());
+        }
+        const std::vector<std::optional<double>> ranks = PercentileRanks(*derived, score, rows);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            if (const std::optional<double>& rank = ranks[size_t(i)]) {
+                // To a tenth, as percentile ranks are read.
+                derived->setCell(rows.at(i), shown, CellValue::Number(FixedFigure(*rank, 1).toDouble()));
+            }
+        }
+    }
+}
+
+void frmResults::chkItemValues_Toggled(bool) {
+    if (loaded) {
+        rebuildTable();
+        applyFilter();
+    }
+}
+
+void frmResults::updateScaleAnalysis() {
+    tblScales->setRowCount(0);
+    analysis = {};
+    QString note;
+    if (!loaded) {
+        note = QStringLiteral("Open a results workbook to see the reliability of its scales.");
+    } else if (!test) {
+        note =
+            QStringLiteral("The scales cannot be analysed without the test of these results: it gives each "
+                           "answer's value and each question's sub-scale. Choose it with File > Choose "
+                           "Test for Ranges… (Ctrl+T).");
+    } else if (itemColumns.isEmpty()) {
+        note = QStringLiteral(
+            "This workbook has no answer columns, so its scales cannot be analysed. The export "
+            "writes the answer chosen for each multiple-choice question when the test's "
+            "option \"Multichoice Answers\" (under \"Include In Export\") is on; sessions "
+            "exported from then on can be analysed.");
+    } else {
+        analysis = AnalyzeItems(*loaded, *test, itemColumns, results->shownRows());
+        if (analysis.scales.isEmpty()) {
+            note =
+                QStringLiteral("No sub-scale of the test has two or more multiple-choice questions in this "
+                               "workbook: a scale's reliability needs at least two.");
+        }
+    }
+    if (!note.isEmpty()) {
+        lblScaleNote->setText(note);
+        stkScales->setCurrentWidget(lblScaleNote);
+        return;
+    }
+    stkScales->setCurrentWidget(tblScales);
+    const QColor low(255, 214, 204);
+    const QString undefined = QStringLiteral(
+        "Undefined: there are too few sessions, or the answers do not vary (everyone gave the same "
+        "answer), so the figure cannot be worked out.");
+    int row = 0;
+    auto put = [&](int column, const QString& text, const QString& tip = {}, bool marked = false) {
+        auto* item = new QTableWidgetItem(text);
+        if (column > 0) {
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        if (!tip.isEmpty()) {
+            item->setToolTip(tip);
+        }
+        if (marked) {
+            item->setBackground(low);
+            item->setForeground(QColor(128, 0, 0));
+            QFont font = item->font();
+            font.setBold(true);
+            item->setFont(font);
+        }
+        tblScales->setItem(row, column, item);
+    };
+    auto figure = [&](int column, const std::optional<double>& value, const QString& tip, bool marked) {
+        put(column, ReliabilityFigure(value), value ? tip : undefined, marked);
+    };
+    qsizetype count = 0;
+    for (const ScaleReliability& scale : analysis.scales) {
+        count += 1 + scale.items.size();
+    }
+    tblScales->setRowCount(int(count));
+    for (const ScaleReliability& scale : analysis.scales) {
+        put(0, OneLine(scale.name), scale.name);
+        QFont bold = tblScales->item(row, 0)->font();
+        bold.setBold(true);
+        tblScales->item(row, 0)->setFont(bold);
+        put(1, QString::number(scale.n),
+            scale.incomplete > 0
+                ? QStringLiteral("%1 used; %2 left out for an unanswered question of the scale")
+                      .arg(SessionCount(scale.n), SessionCount(scale.incomplete))
+                : QStringLiteral("%1 used").arg(SessionCount(scale.n)));
+        figure(2, scale.alpha,
+               AlphaIsLow(scale)
+                   ? QStringLiteral("Below 0.7: the questions of this scale do not measure one "
+                                    "thing consistently.")
+                   : QStringLiteral("Cronbach's alpha: how consistently the questions measure the "
+                                    "same thing (0 to 1)."),
+               AlphaIsLow(scale));
+        ++row;
+        for (const ItemFigures& item : scale.items) {
+            put(0, QStringLiteral("    ") + OneLine(item.header).trimmed(),
+                QStringLiteral("Question %1 of the test").arg(item.question));
+            put(1, QString::number(item.n));
+            figure(3, item.mean, QStringLiteral("The average value of the answers"), false);
+            figure(4, item.standardDeviation, QStringLiteral("The spread of the answers' values"), false);
+            const bool negative = CorrelationIsNegative(item);
+            figure(5, item.rDrop,
+                   negative
+                       ? QStringLiteral("Negative: this question runs against the rest of its scale. Should "
+                                        "its options be valued the other way round (reverse-keyed)?")
+                       : QStringLiteral("How well the question goes with the rest of its scale (-1 to 1)"),
+                   negative);
+            const bool raises = DeletionRaisesAlpha(scale, item);
+            figure(6, item.alphaIfDeleted,
+                   raises
+                       ? QStringLiteral("Higher than the scale's alpha: the scale would be more consistent "
+                                        "without this question.")
+                       : QStringLiteral("The scale's alpha without this question"),
+                   raises);
+            ++row;
+        }
+    }
 }
 
 void frmResults::updateFigures() {
@@ -571,9 +824,15 @@ void frmResults::updateFigures() {
     if (!table) {
         lblStatus->setText(QString());
         updateChart();
+        updateScaleAnalysis();
         return;
     }
-    const QList<ColumnSummary> summaries = SummarizeColumns(*table, results->shownRows());
+    QList<ColumnSummary> summaries = SummarizeColumns(*table, results->shownRows());
+    // The percentile columns' own figures say nothing.
+    const int own = loaded ? loaded->columnCount() : table->columnCount();
+    summaries.erase(std::remove_if(summaries.begin(), summaries.end(),
+                                   [own](const ColumnSummary& s) { return s.column >= own; }),
+                    summaries.end());
     tblSummary->setRowCount(int(summaries.size()));
     for (int i = 0; i < summaries.size(); ++i) {
         const ColumnSummary& s = summaries.at(i);
@@ -600,6 +859,7 @@ void frmResults::updateFigures() {
         QStringLiteral("Showing %1 of %2").arg(results->rowCount()).arg(SessionCount(table->rowCount())) +
         (described.isEmpty() ? QString() : QStringLiteral(" (") + described + u')'));
     updateChart();
+    updateScaleAnalysis();
 }
 
 void frmResults::fillChartChoices() {
@@ -609,7 +869,8 @@ void frmResults::fillChartChoices() {
     if (!table) {
         return;
     }
-    for (int c = 0; c < table->columnCount(); ++c) {
+    const int own = loaded ? loaded->columnCount() : table->columnCount();
+    for (int c = 0; c < own; ++c) {
         if (table->kinds.value(c) == ColumnKind::Number) {
             cboChartColumn->addItem(OneLine(table->headers.at(c)), c);
         }

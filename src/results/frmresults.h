@@ -4,8 +4,10 @@
 // on a worker thread; the window stays live and shows the progress.
 #pragma once
 
+#include "core/itemanalysis.h"
 #include "core/resultschart.h"
 #include "core/resultstable.h"
+#include "document/testdocument.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -24,7 +26,9 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
+class QStackedWidget;
 class QTableWidget;
+class QTabWidget;
 class QThread;
 
 namespace quillet {
@@ -105,6 +109,14 @@ public:
     void btnCancelLoad_Click();
     // The filter the window's controls set.
     ResultsFilter currentFilter() const;
+    // Shows the answer columns as the options' values (true) or as the
+    // numbers of the options chosen, as the workbook holds them.
+    void chkItemValues_Toggled(bool values);
+    // The reliability of the sub-scales over the sessions shown.
+    const ItemAnalysis& scaleAnalysis() const { return analysis; }
+    // The table shown: the workbook's, its answer columns in values when so
+    // chosen, followed by the percentile columns.
+    const ResultsTable* shownTable() const { return derived.get(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -122,6 +134,12 @@ private:
     void updateChart();
     void fillChartChoices();
     void showFailure(const QString& text);
+    // Makes the shown table from the workbook's: answer columns in values or
+    // option numbers, the percentile columns appended.
+    void rebuildTable();
+    // The percentile ranks of the sessions shown, written into their columns.
+    void fillPercentiles(const QList<qsizetype>& rows);
+    void updateScaleAnalysis();
 
     AppState& app;
     QString path;
@@ -136,6 +154,11 @@ private:
     QTableView* tblResults = nullptr;
     QTableWidget* tblSummary = nullptr;
     HistogramView* picHistogram = nullptr;
+    QTabWidget* tabSide = nullptr;
+    QStackedWidget* stkScales = nullptr;
+    QTableWidget* tblScales = nullptr;
+    QLabel* lblScaleNote = nullptr;
+    QCheckBox* chkItemValues = nullptr;
     QComboBox* cboChartColumn = nullptr;
     QCheckBox* chkFrom = nullptr;
     QDateEdit* dtpFrom = nullptr;
@@ -147,6 +170,18 @@ private:
     QLabel* lblStatus = nullptr;
     QProgressBar* prgLoad = nullptr;
     QPushButton* btnCancelLoad = nullptr;
+
+    // The table as the workbook holds it, and the one shown.
+    std::shared_ptr<const ResultsTable> loaded;
+    std::shared_ptr<ResultsTable> derived;
+    // The test of the results, when one is known.
+    std::shared_ptr<const TestDocument> test;
+    QList<ItemColumn> itemColumns;
+    // Per percentile column of the shown table: the score column it ranks.
+    QList<std::pair<int, int>> percentileColumns; // (shown column, score column)
+    ItemAnalysis analysis;
+    // While the shown table is being remade, before the filter is applied.
+    bool rebuilding = false;
 
     QThread* worker = nullptr;
     int generation = 0; // the number of the latest load

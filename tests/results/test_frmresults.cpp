@@ -1,6 +1,7 @@
 // The results overview window, driven as a user would: a workbook opened,
 // sorted, filtered, exported; and a large workbook read while the window
 // keeps answering.
+#include "itemfixtures.h"
 #include "resultsfixtures.h"
 #include "spreadsheetapps.h"
 
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -95,6 +97,11 @@ private Q_SLOTS:
     void namesStayOnOneLine();
     void savedFilesNameTheirFilters();
     void saveReportAsPdf();
+    void scaleAnalysisFollowsTheFilter();
+    void answerColumnsInValues();
+    void percentilesSortAndFollowTheFilter();
+    void scaleAnalysisNotes_data();
+    void scaleAnalysisNotes();
 
 private:
     QTemporaryDir largeFolder;
@@ -115,7 +122,11 @@ void TestFrmResults::showsTheWorkbookWithItsTestsRanges() {
     for (int c = 0; c < model->columnCount(); ++c) {
         headers << model->headerData(c, Qt::Horizontal).toString();
     }
-    QCOMPARE(headers, StressHeaders);
+    // The percentile ranks of the scores follow the workbook's columns.
+    const QStringList withRanks =
+        StressHeaders + QStringList{QStringLiteral("Total Score percentile"),
+                                    QStringLiteral("Sleep percentile"), QStringLiteral("Tension percentile")};
+    QCOMPARE(headers, withRanks);
     QCOMPARE(f.cell(2, 0), QStringLiteral("Cleo"));
     QCOMPARE(f.cell(2, 2), QStringLiteral("10"));
     QCOMPARE(f.find<QTableWidget>("tblSummary")->rowCount(), 4);
@@ -218,9 +229,20 @@ void TestFrmResults::exportsTheShownTableAsCsv() {
     QVERIFY(f.platform.messages.isEmpty());
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("Client,Date,Total Score,Sleep,Tension,Q.1 \r\n"
-                                        "Dan,2026-04-02,3,1,2,1\r\n"
-                                        "Ann,2026-03-01,4,3,1,2\r\n"));
+    // The answer column in values (Ann's option 2 is worth 3), the
+    // percentile ranks among the two sessions shown.
+    const QByteArray header = "Client,Date,Total Score,Sleep,Tension,Q.1 ,Total Score percentile,Sleep "
+                              "percentile,Tension percentile\r\n";
+    QCOMPARE(file.readAll(), header + "Dan,2026-04-02,3,1,2,1,25,25,75\r\n"
+                                      "Ann,2026-03-01,4,3,1,3,75,75,25\r\n");
+    file.close();
+    // Switched back to the option numbers, as the workbook holds them.
+    f.find<QCheckBox>("chkItemValues")->setChecked(false);
+    f.platform.saveAnswers = {csv};
+    f.window->mnuExportCsv_Click();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), header + "Dan,2026-04-02,3,1,2,1,25,25,75\r\n"
+                                      "Ann,2026-03-01,4,3,1,2,75,75,25\r\n");
 
     // A file that cannot be written says where and why.
     const QString bad = f.folder.filePath(QStringLiteral("no such folder/table.csv"));
@@ -511,6 +533,199 @@ void TestFrmResults::saveReportAsPdf() {
              qPrintable(platform.messages.at(0).text));
     QCOMPARE(SaveReportAsPdf(app, nullptr, content), QString()); // cancelled
     QCOMPARE(platform.messages.size(), 1);
+}
+
+namespace {
+
+// The tiny test's workbook with the test beside it.
+struct TinyFixture : Fixture {
+    TinyFixture() {
+        tiny = folder.filePath(QStringLiteral("tiny results.exl"));
+        if (!WriteResultsWorkbook(tiny, QStringLiteral("Tiny"), TinyHeaders, TinyRows()) ||
+            !WriteText(folder.filePath(QStringLiteral("tiny.qvr")), TinyTestText)) {
+            qFatal("cannot write the fixture");
+        }
+    }
+    QTableWidget* scales() const { return find<QTableWidget>("tblScales"); }
+    QString scaleCell(int row, int column) const {
+        const QTableWidgetItem* item = scales()->item(row, column);
+        return item ? item->text() : QString();
+    }
+    bool marked(int row, int column) const {
+        const QTableWidgetItem* item = scales()->item(row, column);
+        return item && item->font().bold() && item->background().style() != Qt::NoBrush;
+    }
+    int column(const QString& header) const {
+        const QAbstractItemModel* model = find<QTableView>("tblResults")->model();
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if (model->headerData(c, Qt::Horizontal).toString() == header) {
+                return c;
+            }
+        }
+        return -1;
+    }
+    QString tiny;
+};
+
+} // namespace
+
+void TestFrmResults::scaleAnalysisFollowsTheFilter() {
+    TinyFixture f;
+    QVERIFY(f.open(f.tiny));
+    QCOMPARE(f.find<QStackedWidget>("stkScales")->currentWidget(), f.scales());
+    // Mood and its three questions; Sleep has a single question.
+    QCOMPARE(f.scales()->rowCount(), 4);
+    QCOMPARE(f.scaleCell(0, 0), QStringLiteral("Mood"));
+    QCOMPARE(f.scaleCell(0, 1), QStringLiteral("5"));
+    QCOMPARE(f.scaleCell(0, 2), QStringLiteral("0.921"));
+    QVERIFY(!f.marked(0, 2));
+    QVERIFY(f.scales()->item(0, 1)->toolTip().contains(QStringLiteral("1 session left out")));
+    QCOMPARE(f.scaleCell(2, 0).trimmed(), QStringLiteral("Q.2"));
+    QCOMPARE(f.scaleCell(2, 5), QStringLiteral("0.791"));
+    // Deleting question 2 would raise alpha to 0.938: marked, and said why.
+    QCOMPARE(f.scaleCell(2, 6), QStringLiteral("0.938"));
+    QVERIFY(f.marked(2, 6));
+    QVERIFY(f.scales()->item(2, 6)->toolTip().contains(QStringLiteral("more consistent without")));
+    QVERIFY(!f.marked(1, 6));
+    for (int c = 0; c < f.scales()->columnCount(); ++c) {
+        QVERIFY(!f.scales()->horizontalHeaderItem(c)->toolTip().isEmpty());
+    }
+    QVERIFY(f.scales()->horizontalHeaderItem(2)->toolTip().contains(QStringLiteral("consistently")));
+
+    // Ann, Dan and Finn: alpha 1.5 (1 - 2 / (13/3)).
+    QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("n"));
+    QCOMPARE(f.scaleCell(0, 1), QStringLiteral("3"));
+    QCOMPARE(f.scaleCell(0, 2), FixedFigure(1.5 * (1 - 2.0 / (13.0 / 3)), 3));
+    QCOMPARE(f.window->scaleAnalysis().scales.first().n, qsizetype(3));
+    // Cleo alone (Eve left a question out): nothing can be worked out.
+    f.find<QLineEdit>("txtClient")->setText(QStringLiteral("e"));
+    QCOMPARE(f.scaleCell(0, 1), QStringLiteral("1"));
+    QCOMPARE(f.scaleCell(0, 2), QStringLiteral("n/a"));
+    QVERIFY(f.scales()->item(0, 2)->toolTip().startsWith(QStringLiteral("Undefined")));
+    QVERIFY(!f.marked(0, 2));
+}
+
+void TestFrmResults::answerColumnsInValues() {
+    TinyFixture f;
+    QVERIFY(f.open(f.tiny));
+    auto* values = f.find<QCheckBox>("chkItemValues");
+    QVERIFY(values->isEnabled());
+    QVERIFY(values->isChecked());
+    const int q3 = f.column(QStringLiteral("Q.3 "));
+    QCOMPARE(q3, 6);
+    // Question 3 is reverse-keyed: Ann chose option 3, worth 1.
+    QCOMPARE(f.cell(0, q3), QStringLiteral("1"));
+    // Eve left question 2 unanswered: no value.
+    QCOMPARE(f.cell(4, 5), QString());
+    auto summaryOf = [&](const QString& header) {
+        auto* summary = f.find<QTableWidget>("tblSummary");
+        for (int r = 0; r < summary->rowCount(); ++r) {
+            if (summary->item(r, 0)->text() == header) {
+                return f.summaryRow(r);
+            }
+        }
+        return QStringList();
+    };
+    // Values 1, 2, 3, 2, 3, 1 of question 3; the percentile columns have no figures.
+    QCOMPARE(summaryOf(QStringLiteral("Q.3 ")).mid(1, 3),
+             (QStringList{QStringLiteral("6"), QStringLiteral("2.00"), QStringLiteral("0.89")}));
+    QVERIFY(summaryOf(QStringLiteral("Mood percentile")).isEmpty());
+    auto* chart = f.find<QComboBox>("cboChartColumn");
+    QCOMPARE(chart->findText(QStringLiteral("Mood percentile")), -1);
+    // Question 1's values are 0 to 2, its options 1 to 3.
+    chart->setCurrentIndex(chart->findText(QStringLiteral("Q.1 ")));
+    QCOMPARE(f.find<HistogramView>("picHistogram")->chart().histogram.first, 0.0);
+    QCOMPARE(summaryOf(QStringLiteral("Q.1 ")).mid(1, 2),
+             (QStringList{QStringLiteral("6"), QStringLiteral("1.00")}));
+
+    values->setChecked(false);
+    QCOMPARE(f.cell(0, q3), QStringLiteral("3"));
+    QCOMPARE(f.cell(4, 5), QStringLiteral("0"));
+    // Options 3, 2, 1, 2, 1, 3.
+    QCOMPARE(summaryOf(QStringLiteral("Q.3 ")).mid(1, 3),
+             (QStringList{QStringLiteral("6"), QStringLiteral("2.00"), QStringLiteral("0.89")}));
+    QCOMPARE(summaryOf(QStringLiteral("Q.1 ")).mid(1, 2),
+             (QStringList{QStringLiteral("6"), QStringLiteral("2.00")}));
+    // The histogram stays on its column, now in option numbers.
+    QCOMPARE(chart->currentText(), QStringLiteral("Q.1 "));
+    QCOMPARE(f.find<HistogramView>("picHistogram")->chart().histogram.first, 1.0);
+    values->setChecked(true);
+    QCOMPARE(summaryOf(QStringLiteral("Q.1 ")).mid(1, 2),
+             (QStringList{QStringLiteral("6"), QStringLiteral("1.00")}));
+    // The reliability is the same either way: it is worked from the values.
+    QCOMPARE(f.scaleCell(0, 2), QStringLiteral("0.921"));
+}
+
+void TestFrmResults::percentilesSortAndFollowTheFilter() {
+    TinyFixture f;
+    QVERIFY(f.open(f.tiny));
+    const int total = f.column(QStringLiteral("Total Score percentile"));
+    const int mood = f.column(QStringLiteral("Mood percentile"));
+    QVERIFY(total > 0 && mood > 0);
+    QCOMPARE(f.column(QStringLiteral("Q.1  percentile")), -1);
+    // Totals 3, 7, 10, 7, 6, 4 (Mood + Sleep), worked by hand:
+    // 3: 0.5/6, 4: 1.5/6, 6: 2.5/6, 7: (3 + 2/2)/6, 10: 5.5/6.
+    QCOMPARE(f.cell(0, total), QStringLiteral("8.3"));
+    QCOMPARE(f.cell(1, total), QStringLiteral("66.7"));
+    QCOMPARE(f.cell(2, total), QStringLiteral("91.7"));
+    QCOMPARE(f.cell(3, total), QStringLiteral("66.7"));
+    f.find<QTableView>("tblResults")->sortByColumn(total, Qt::DescendingOrder);
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Cleo"));
+    QCOMPARE(f.cell(5, 0), QStringLiteral("Ann"));
+    // Among Ann, Dan and Finn only (totals 3, 7, 4).
+    QTest::keyClicks(f.find<QLineEdit>("txtClient"), QStringLiteral("n"));
+    QCOMPARE(f.find<QTableView>("tblResults")->model()->rowCount(), 3);
+    QCOMPARE(f.cell(0, 0), QStringLiteral("Dan"));
+    QCOMPARE(f.cell(0, total), QStringLiteral("83.3"));
+    QCOMPARE(f.cell(2, total), QStringLiteral("16.7"));
+}
+
+void TestFrmResults::scaleAnalysisNotes_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("no answer columns") << "plain"
+                                       << "\"Multichoice Answers\"";
+    QTest::newRow("no test") << "lonely"
+                             << "without the test of these results";
+    QTest::newRow("one question per scale") << "stress"
+                                            << "No sub-scale of the test has two or more";
+}
+
+void TestFrmResults::scaleAnalysisNotes() {
+    QFETCH(QString, kind);
+    QFETCH(QString, note);
+    TinyFixture f;
+    QString path = f.workbook;
+    if (kind == QStringLiteral("plain")) {
+        QVERIFY(QFile::remove(f.tiny));
+        QVERIFY(WriteResultsWorkbook(f.tiny, QStringLiteral("Tiny"), TinyHeaders.mid(0, 4), TinyRows()));
+        path = f.tiny;
+    } else if (kind == QStringLiteral("lonely")) {
+        QVERIFY(QFile::remove(f.folder.filePath(QStringLiteral("tiny.qvr"))));
+        path = f.tiny;
+    }
+    QVERIFY(f.open(path));
+    auto* label = f.find<QLabel>("lblScaleNote");
+    QCOMPARE(f.find<QStackedWidget>("stkScales")->currentWidget(), label);
+    QVERIFY2(label->text().contains(note), qPrintable(label->text()));
+    QCOMPARE(f.scales()->rowCount(), 0);
+    QCOMPARE(f.find<QCheckBox>("chkItemValues")->isEnabled(), kind == QStringLiteral("stress"));
+    if (kind == QStringLiteral("lonely")) {
+        // Chosen afterwards, the test brings the analysis; this one forgot
+        // to value question 3 the other way round.
+        QByteArray forgot = TinyTestText;
+        forgot.replace("[A]a[v=3][/A][A]b[v=2][/A][A]c[v=1][/A]", "[A]a[v=1][/A][A]b[v=2][/A][A]c[v=3][/A]");
+        QVERIFY(WriteText(f.folder.filePath(QStringLiteral("t2.qvr")), forgot));
+        f.platform.openAnswers = {f.folder.filePath(QStringLiteral("t2.qvr"))};
+        f.window->mnuChooseTest_Click();
+        QCOMPARE(f.find<QStackedWidget>("stkScales")->currentWidget(), f.scales());
+        QVERIFY(f.find<QCheckBox>("chkItemValues")->isEnabled());
+        QVERIFY(f.scaleCell(0, 2).startsWith(u'-'));
+        QVERIFY(f.marked(0, 2));
+        QVERIFY(f.scaleCell(3, 5).startsWith(u'-'));
+        QVERIFY(f.marked(3, 5));
+        QVERIFY(f.scales()->item(3, 5)->toolTip().contains(QStringLiteral("other way round")));
+    }
 }
 
 QTEST_MAIN(TestFrmResults)
