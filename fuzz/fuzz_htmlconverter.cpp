@@ -3,7 +3,8 @@
 // sanitizer reports it traps on broken promises: a conversion either fails
 // with the end tag it missed and an empty page, or its page is the header,
 // the question blocks and the footer; and an escaped text reads back as
-// itself and holds no raw line break, no "</" and no lone apostrophe.
+// itself and holds no raw line break, no "</", "<!--" or "<script" and no
+// lone apostrophe.
 #include "document/testreader.h"
 #include "web/htmlconverter.h"
 
@@ -37,6 +38,10 @@ QString unescaped(const QString& escaped) {
             (c == u'/' && i > 0 && escaped[i - 1] == u'<')) {
             std::abort();
         }
+        const QStringView rest = QStringView(escaped).mid(i + 1);
+        if (c == u'<' && (rest.startsWith(u"!--") || rest.startsWith(u"script", Qt::CaseInsensitive))) {
+            std::abort();
+        }
         if (c != u'\\') {
             out += c;
             continue;
@@ -45,6 +50,17 @@ QString unescaped(const QString& escaped) {
             std::abort();
         }
         const QChar next = escaped[i];
+        if (next == u'x') {
+            // "\xHH": a character by its code, two hexadecimal digits.
+            bool ok = false;
+            const int code = escaped.mid(i + 1, 2).toInt(&ok, 16);
+            if (!ok || escaped.mid(i + 1, 2).size() != 2) {
+                std::abort();
+            }
+            out += QChar(code);
+            i += 2;
+            continue;
+        }
         out += next == u'r' ? QChar(u'\r') : next == u'n' ? QChar(u'\n') : next;
     }
     return out;
