@@ -27,6 +27,7 @@ struct ProgramSettings {
     QString DefaultBrowser;
     QString DefaultEmail;
     QString DefaultNextPage;
+    QString DefaultResultsUrl;
     QString HtmlDirectory;
     QString HtmlTemplateDirectory;
 };
@@ -44,6 +45,7 @@ inline const QString DefaultHTMLTemplate = QStringLiteral("defaultHTMLTemplate")
 inline const QString DefaultBrowser = QStringLiteral("defaultBrowser");
 inline const QString DefaultEmail = QStringLiteral("defaultEmail");
 inline const QString DefaultNextPage = QStringLiteral("defaultNextPage");
+inline const QString DefaultResultsUrl = QStringLiteral("defaultResultsUrl");
 inline const QString HtmlDirectory = QStringLiteral("dirhtml");
 inline const QString HtmlTemplateDirectory = QStringLiteral("dirtemphtml");
 } // namespace SettingsKey
@@ -90,7 +92,7 @@ void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString
 // for tools that must leave the user's store as it is.
 ProgramSettings PeekSettings(SettingsStore& store, const QString& applicationFolder);
 
-// Writes all thirteen keys, flags as True or False.
+// Writes all fourteen keys, flags as True or False.
 void SaveSettings(const ProgramSettings& settings, SettingsStore& store);
 
 // A flag as stored.

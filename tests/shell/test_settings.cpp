@@ -33,6 +33,7 @@ QMap<QString, QString> defaultStore() {
         {"defaultBrowser", "xdg-open"},
         {"defaultEmail", DefaultEmailAddress},
         {"defaultNextPage", DefaultNextPageAddress},
+        {"defaultResultsUrl", ""},
         {"dirhtml", appFolder},
         {"dirtemphtml", appFolder},
     };
@@ -52,6 +53,7 @@ QMap<QString, QString> customStore() {
         {"defaultBrowser", "firefox"},
         {"defaultEmail", "ames@example.com"},
         {"defaultNextPage", "https://example.com/next"},
+        {"defaultResultsUrl", "http://127.0.0.1:8080/results"},
         {"dirhtml", "/srv/html"},
         {"dirtemphtml", "/srv/templates"},
     };
@@ -70,6 +72,7 @@ QMap<QString, QString> fieldsOf(const ProgramSettings& s) {
         {"defaultBrowser", s.DefaultBrowser},
         {"defaultEmail", s.DefaultEmail},
         {"defaultNextPage", s.DefaultNextPage},
+        {"defaultResultsUrl", s.DefaultResultsUrl},
         {"dirhtml", s.HtmlDirectory},
         {"dirtemphtml", s.HtmlTemplateDirectory},
     };
@@ -103,7 +106,7 @@ void TestSettings::firstUseWritesDefaults() {
     ProgramSettings settings;
     LoadSettings(settings, store, appFolder);
     QCOMPARE(store.values, defaultStore());
-    QCOMPARE(store.writes.size(), 13); // all at once, each key once
+    QCOMPARE(store.writes.size(), 14); // all at once, each key once
     QCOMPARE(fieldsOf(settings), defaultStore());
 }
 
@@ -145,7 +148,7 @@ void TestSettings::missingFlagRewritesMixture() {
     expected["AdministratorName"] = "Before";
     QCOMPARE(fieldsOf(settings), expected);
     QCOMPARE(store.values, expected);
-    QCOMPARE(store.writes.size(), 13);
+    QCOMPARE(store.writes.size(), 14);
 }
 
 void TestSettings::badSecondFlagKeepsEarlierValues() {
@@ -231,7 +234,7 @@ void TestSettings::tableDeclaresEveryKeyOnce() {
              QStringList({"defaultdirectory", "globaloptionQuestionPrefix", "globaloptionQuestionSuffix",
                           "defaulteditor", "NamePersist", "AdministratorName", "CarriageReturn",
                           "defaultHTMLTemplate", "defaultBrowser", "defaultEmail", "defaultNextPage",
-                          "dirhtml", "dirtemphtml"}));
+                          "defaultResultsUrl", "dirhtml", "dirtemphtml"}));
     QCOMPARE(fieldsOf(DefaultProgramSettings(appFolder)), defaultStore());
 }
 
@@ -305,7 +308,7 @@ void TestSettings::qtStoreRoundTrip() {
     QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QSettings raw(file, QSettings::IniFormat);
     raw.beginGroup("Settings");
-    QCOMPARE(raw.childKeys().size(), 13);
+    QCOMPARE(raw.childKeys().size(), 14);
     QCOMPARE(raw.value("defaultdirectory").toString(), appFolder);
     QCOMPARE(raw.value("NamePersist").toString(), QString("True"));
     raw.endGroup();
