@@ -200,8 +200,11 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
     state.HtmlPage.clear();
     QString t = templateText;
 
-    // First, so that no text of the test can take the page's own name.
+    // First, so that no text of the test can take the page's own name, its
+    // identity or where its results go.
     replaceIn(t, QStringLiteral("[TEST ID]"), values.testId);
+    replaceIn(t, QStringLiteral("[TEST FINGERPRINT]"), values.fingerprint);
+    replaceIn(t, QStringLiteral("[RESULTS URL]"), ResultsUrlForPage(values.resultsUrl));
 
     replaceIn(t, QStringLiteral("[TEST TITLE]"), doc.TestTitle);
     if (!doc.TestInstructions.isEmpty()) {
@@ -229,8 +232,6 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
     replaceIn(t, QStringLiteral("[REPORTS ANALYSIS]"), flag(doc.ReportOptions(ReportOption::Analysis)));
     replaceIn(t, QStringLiteral("[PROMPTS CLIENT NAME]"), flag(doc.ReportOptions(ReportOption::PromptClientName)));
     replaceIn(t, QStringLiteral("[PROMPTS TESTER NAME]"), flag(doc.ReportOptions(ReportOption::PromptTesterName)));
-    replaceIn(t, QStringLiteral("[TEST FINGERPRINT]"), values.fingerprint);
-    replaceIn(t, QStringLiteral("[RESULTS URL]"), ResultsUrlForPage(values.resultsUrl));
 
     QStringList names;
     for (int s = 1; s <= doc.SubscaleCount; ++s) {

@@ -91,11 +91,12 @@ QString FillQuestionBlock(const TestDocument& doc, const QString& block, int q, 
 // throws FileFormatError (its message names the missing end tag).
 // An option without a text gives no answer block, as the session offers no
 // such option. Besides the placeholders of the test's texts, lists and counts,
-// "[TEST ID]" (replaced first) and "[REPORTS SUBSCALE SCORES]",
+// "[TEST ID]", "[TEST FINGERPRINT]" (values.fingerprint) and "[RESULTS URL]"
+// (ResultsUrlForPage of values.resultsUrl), replaced first, and
+// "[REPORTS SUBSCALE SCORES]",
 // "[REPORTS TOTAL SCORE]", "[REPORTS ANALYSIS]", "[PROMPTS CLIENT NAME]" and
-// "[PROMPTS TESTER NAME]" ("true" or "false", the test's report options),
-// "[TEST FINGERPRINT]" (values.fingerprint) and "[RESULTS URL]"
-// (ResultsUrlForPage of values.resultsUrl) are filled.
+// "[PROMPTS TESTER NAME]" ("true" or "false", the test's report options)
+// are filled.
 void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
                          HtmlConverterState& state);
 
