@@ -78,9 +78,9 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
         label(QStringLiteral("Label4_3"), QStringLiteral("Next Page"), nextPageBox, addressGroup),
         nextPageBox);
     resultsUrlBox = PathBox(QStringLiteral("txtResultsUrl"), addressGroup);
-    addressLayout->addRow(label(QStringLiteral("Label4_4"), QStringLiteral("Send Results To"), resultsUrlBox,
-                                addressGroup),
-                          resultsUrlBox);
+    addressLayout->addRow(
+        label(QStringLiteral("Label4_4"), QStringLiteral("Send Results To"), resultsUrlBox, addressGroup),
+        resultsUrlBox);
     layout->addWidget(addressGroup);
 
     auto* insertion = new QGroupBox(QStringLiteral("Insert"), this);

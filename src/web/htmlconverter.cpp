@@ -192,7 +192,8 @@ QString ResultsUrlForPage(const QString& setting) {
 
 QString TestFingerprintForPage(const TestDocument& doc) {
     return QStringLiteral("sha256:") +
-           QString::fromLatin1(QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256).toHex());
+           QString::fromLatin1(
+               QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256).toHex());
 }
 
 void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
@@ -230,8 +231,10 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
               flag(doc.ReportOptions(ReportOption::Subscales)));
     replaceIn(t, QStringLiteral("[REPORTS TOTAL SCORE]"), flag(doc.ReportOptions(ReportOption::TotalScore)));
     replaceIn(t, QStringLiteral("[REPORTS ANALYSIS]"), flag(doc.ReportOptions(ReportOption::Analysis)));
-    replaceIn(t, QStringLiteral("[PROMPTS CLIENT NAME]"), flag(doc.ReportOptions(ReportOption::PromptClientName)));
-    replaceIn(t, QStringLiteral("[PROMPTS TESTER NAME]"), flag(doc.ReportOptions(ReportOption::PromptTesterName)));
+    replaceIn(t, QStringLiteral("[PROMPTS CLIENT NAME]"),
+              flag(doc.ReportOptions(ReportOption::PromptClientName)));
+    replaceIn(t, QStringLiteral("[PROMPTS TESTER NAME]"),
+              flag(doc.ReportOptions(ReportOption::PromptTesterName)));
 
     QStringList names;
     for (int s = 1; s <= doc.SubscaleCount; ++s) {

@@ -139,14 +139,11 @@ void TestDialogHtml::formLoad() {
     for (const auto& [name, caption] : captions) {
         QCOMPARE(control<QGroupBox>(f.dialog.get(), name)->title(), caption);
     }
-    const QList<std::pair<QString, QString>> labels = {{u"Label4_0"_s, u"Template File"_s},
-                                                       {u"Label4_1"_s, u"Description"_s},
-                                                       {u"Label4_2"_s, u"E-mail Address"_s},
-                                                       {u"Label4_3"_s, u"Next Page"_s},
-                                                       {u"Label4_4"_s, u"Send Results To"_s},
-                                                       {u"Label3"_s, u"Text:"_s},
-                                                       {u"Label1"_s, u"File name:"_s},
-                                                       {u"Label2"_s, u"Insert html into this file:"_s}};
+    const QList<std::pair<QString, QString>> labels = {
+        {u"Label4_0"_s, u"Template File"_s},   {u"Label4_1"_s, u"Description"_s},
+        {u"Label4_2"_s, u"E-mail Address"_s},  {u"Label4_3"_s, u"Next Page"_s},
+        {u"Label4_4"_s, u"Send Results To"_s}, {u"Label3"_s, u"Text:"_s},
+        {u"Label1"_s, u"File name:"_s},        {u"Label2"_s, u"Insert html into this file:"_s}};
     for (const auto& [name, caption] : labels) {
         QCOMPARE(control<QLabel>(f.dialog.get(), name)->text(), caption);
     }
@@ -576,7 +573,8 @@ void TestDialogHtml::resultsAddressGoesIntoThePage() {
 
     // A new dialog shows the address the settings hold.
     DialogHTML again(f.app);
-    QCOMPARE(control<QLineEdit>(&again, u"txtResultsUrl"_s)->text(), u"http://127.0.0.1:8080/results?a=1&b=2"_s);
+    QCOMPARE(control<QLineEdit>(&again, u"txtResultsUrl"_s)->text(),
+             u"http://127.0.0.1:8080/results?a=1&b=2"_s);
 }
 
 QTEST_MAIN(TestDialogHtml)

@@ -230,9 +230,8 @@ void TestHtmlConverter::resultsPlaceholders_data() {
         << u"[TITLE]T[/TITLE][PROMPT CLIENT NAME][PROMPT TESTER NAME]"_s
         << u"  http://127.0.0.1:8080/results  "_s
         << u"<p data-url=\"http://127.0.0.1:8080/results\">'sha256:ab' true,true</p>"_s << page;
-    QTest::newRow("the tester's name only")
-        << u"[TITLE]T[/TITLE][PROMPT TESTER NAME]"_s << QString()
-        << u"<p data-url=\"\">'sha256:ab' false,true</p>"_s << page;
+    QTest::newRow("the tester's name only") << u"[TITLE]T[/TITLE][PROMPT TESTER NAME]"_s << QString()
+                                            << u"<p data-url=\"\">'sha256:ab' false,true</p>"_s << page;
     // Neither an attribute nor a script string can be left by the address.
     QTest::newRow("markup, quotes, a backslash and control characters are made safe")
         << u"[TITLE]T[/TITLE]"_s << u"http://h/r?a=1&b=\"x'<script>\\\t\u007f"_s
@@ -243,7 +242,8 @@ void TestHtmlConverter::resultsPlaceholders_data() {
         << u"[HEADER]u='[RESULTS URL]'[/HEADER]"_s;
     QTest::newRow("a test text holding a placeholder keeps it")
         << u"[TITLE][RESULTS URL] [TEST FINGERPRINT][/TITLE]"_s << u"http://h/"_s
-        << u"[RESULTS URL] [TEST FINGERPRINT]|http://h/"_s << u"[HEADER][TEST TITLE]|[RESULTS URL][/HEADER]"_s;
+        << u"[RESULTS URL] [TEST FINGERPRINT]|http://h/"_s
+        << u"[HEADER][TEST TITLE]|[RESULTS URL][/HEADER]"_s;
 }
 
 void TestHtmlConverter::resultsPlaceholders() {
@@ -275,12 +275,14 @@ void TestHtmlConverter::unusedPlaceholdersChangeNothing() {
 // The fingerprint is the SHA-256 of the bytes a save writes: the same after
 // saving and reading again, another one after any change of the test.
 void TestHtmlConverter::fingerprint() {
-    const TestDocument doc = parsedTest(u"[TITLE]Mood[/TITLE]\r\n[Q]How are you?[A]Well[V=1][/A][A]Not well[V=5][/A]"
-                                        "[SS=1][/Q][SUBSCALES][S]Mood[/S][/SUBSCALES][PROMPT CLIENT NAME]"_s);
+    const TestDocument doc =
+        parsedTest(u"[TITLE]Mood[/TITLE]\r\n[Q]How are you?[A]Well[V=1][/A][A]Not well[V=5][/A]"
+                   "[SS=1][/Q][SUBSCALES][S]Mood[/S][/SUBSCALES][PROMPT CLIENT NAME]"_s);
     const QString fingerprint = TestFingerprintForPage(doc);
     QCOMPARE(fingerprint,
-             u"sha256:"_s + QString::fromLatin1(QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256)
-                                                     .toHex()));
+             u"sha256:"_s +
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256).toHex()));
     QCOMPARE(fingerprint.size(), 7 + 64);
     QCOMPARE(fingerprint, fingerprint.toLower());
     // Saved and read again, twice.
