@@ -13,32 +13,42 @@ namespace quillet::tool {
 
 namespace {
 
-const QString htmlUsage = QStringLiteral(
-    "usage: quillet-tool html TEST.qvr --template FILE.qvm [--email ADDR] [--next-page URL]\n"
-    "                         [--lang TAG] [-o OUT] [--insert-into FILE (--before|--after) TEXT]\n\n"
-    "Fills the HTML template with the test and writes the page as the editor's\n"
-    "\"Save As HTML File\" does: a new page, or, with --insert-into, FILE's content\n"
-    "with the generated text put before or after the first occurrence of TEXT (in\n"
-    "any letter case). With -o the page is written to OUT (replaced atomically;\n"
-    "OUT may be FILE itself), byte for byte what the dialog writes; otherwise it\n"
-    "goes to stdout (UTF-8 without the byte order mark that a written file starts\n"
-    "with). A page the test is inserted into is written as UTF-8, its declared\n"
-    "encoding rewritten to say so; a test already on that page keeps its own\n"
-    "names, so that both work.\n\n"
-    "  --email ADDR       the value of [EMAIL] (default: the user's settings); the\n"
-    "                     shipped example address or an empty one gives no mail link\n"
-    "  --next-page URL    the value of [NEXT PAGE] (default: the user's settings); the\n"
-    "                     shipped example address or an empty one gives no Continue link\n"
-    "  --lang TAG         the language of a new page (default: the user's locale)\n\n"
-    "exit status: 0 written, 1 a template or file that cannot be read or written,\n"
-    "a section without its end tag, or TEXT not found; 2 a malformed test or bad\n"
-    "arguments (a missing or empty insertion text among them)\n");
+const QString htmlUsage =
+    QStringLiteral("usage: quillet-tool html TEST.qvr --template FILE.qvm [--email ADDR] [--next-page URL]\n"
+                   "                         [--results-url URL] [--lang TAG] [-o OUT]\n"
+                   "                         [--insert-into FILE (--before|--after) TEXT]\n\n"
+                   "Fills the HTML template with the test and writes the page as the editor's\n"
+                   "\"Save As HTML File\" does: a new page, or, with --insert-into, FILE's content\n"
+                   "with the generated text put before or after the first occurrence of TEXT (in\n"
+                   "any letter case). With -o the page is written to OUT (replaced atomically;\n"
+                   "OUT may be FILE itself), byte for byte what the dialog writes; otherwise it\n"
+                   "goes to stdout (UTF-8 without the byte order mark that a written file starts\n"
+                   "with). A page the test is inserted into is written as UTF-8, its declared\n"
+                   "encoding rewritten to say so; a test already on that page keeps its own\n"
+                   "names, so that both work.\n\n"
+                   "The page's results file (\"Save my answers\", the block at the end of the e-mail,\n"
+                   "the POST) names the test by [TEST FINGERPRINT]: \"sha256:\" and the SHA-256 of the\n"
+                   "test as it is saved, so a test saved again unchanged keeps its results.\n\n"
+                   "  --email ADDR       the value of [EMAIL] (default: the user's settings); the\n"
+                   "                     shipped example address or an empty one gives no mail link\n"
+                   "  --next-page URL    the value of [NEXT PAGE] (default: the user's settings); the\n"
+                   "                     shipped example address or an empty one gives no Continue link\n"
+                   "  --results-url URL  the value of [RESULTS URL] (default: the user's settings, empty\n"
+                   "                     at first): where the default template's page also sends the\n"
+                   "                     client's results file (an HTTP POST of its JSON) on finishing,\n"
+                   "                     such as the address quillet-tool serve prints; empty sends\n"
+                   "                     nothing\n"
+                   "  --lang TAG         the language of a new page (default: the user's locale)\n\n"
+                   "exit status: 0 written, 1 a template or file that cannot be read or written,\n"
+                   "a section without its end tag, or TEXT not found; 2 a malformed test or bad\n"
+                   "arguments (a missing or empty insertion text among them)\n");
 
 struct HtmlArguments {
     QString test;
     QString templatePath;
     std::optional<QString> email;
     std::optional<QString> nextPage;
+    std::optional<QString> resultsUrl;
     std::optional<QString> language;
     std::optional<QString> output;
     std::optional<QString> insertInto;
@@ -62,10 +72,10 @@ bool singleValue(CommandLine& line, const QString& name, std::optional<QString>&
 // Reads the arguments; false after telling the problem.
 bool readArguments(const QStringList& args, HtmlArguments& out) {
     CommandLine line(QStringLiteral("html"), htmlUsage);
-    const QStringList valued = {QStringLiteral("template"),  QStringLiteral("email"),
-                                QStringLiteral("next-page"), QStringLiteral("lang"),
-                                QStringLiteral("o"),         QStringLiteral("insert-into"),
-                                QStringLiteral("before"),    QStringLiteral("after")};
+    const QStringList valued = {
+        QStringLiteral("template"),    QStringLiteral("email"),  QStringLiteral("next-page"),
+        QStringLiteral("results-url"), QStringLiteral("lang"),   QStringLiteral("o"),
+        QStringLiteral("insert-into"), QStringLiteral("before"), QStringLiteral("after")};
     for (const QString& name : valued) {
         line.addValueOption(
             name, QStringLiteral("%1%2 expects a value").arg(name.size() == 1 ? u"-" : u"--", name));
@@ -77,6 +87,7 @@ bool readArguments(const QStringList& args, HtmlArguments& out) {
     if (!singleValue(line, QStringLiteral("template"), templatePath) ||
         !singleValue(line, QStringLiteral("email"), out.email) ||
         !singleValue(line, QStringLiteral("next-page"), out.nextPage) ||
+        !singleValue(line, QStringLiteral("results-url"), out.resultsUrl) ||
         !singleValue(line, QStringLiteral("lang"), out.language) ||
         !singleValue(line, QStringLiteral("o"), out.output) ||
         !singleValue(line, QStringLiteral("insert-into"), out.insertInto) ||
@@ -130,13 +141,16 @@ int RunHtml(const QStringList& args) {
         return status;
     }
     HtmlPageValues values;
-    if (!arguments.email || !arguments.nextPage) {
+    if (!arguments.email || !arguments.nextPage || !arguments.resultsUrl) {
         const ProgramSettings settings = UserSettings();
         values.email = settings.DefaultEmail;
         values.nextPage = settings.DefaultNextPage;
+        values.resultsUrl = settings.DefaultResultsUrl;
     }
     values.email = arguments.email.value_or(values.email);
     values.nextPage = arguments.nextPage.value_or(values.nextPage);
+    values.resultsUrl = arguments.resultsUrl.value_or(values.resultsUrl);
+    values.fingerprint = TestFingerprintForPage(doc);
 
     PageRequest request;
     request.language = arguments.language.value_or(QLocale::system().bcp47Name());

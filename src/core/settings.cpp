@@ -72,6 +72,7 @@ const QList<SettingDeclaration>& SettingsTable() {
         text(SettingsKey::DefaultBrowser, &ProgramSettings::DefaultBrowser, DesktopOpener),
         text(SettingsKey::DefaultEmail, &ProgramSettings::DefaultEmail, DefaultEmailAddress),
         text(SettingsKey::DefaultNextPage, &ProgramSettings::DefaultNextPage, DefaultNextPageAddress),
+        text(SettingsKey::DefaultResultsUrl, &ProgramSettings::DefaultResultsUrl, QString()),
         folder(SettingsKey::HtmlDirectory, &ProgramSettings::HtmlDirectory),
         folder(SettingsKey::HtmlTemplateDirectory, &ProgramSettings::HtmlTemplateDirectory),
         laterFlag(SettingsKey::ClientMode, &ProgramSettings::ClientMode, false),
@@ -133,7 +134,7 @@ std::optional<bool> ParseFlag(const QString& text) {
 void LoadSettings(ProgramSettings& settings, SettingsStore& store, const QString& applicationFolder) {
     SetDefaultSettings(settings, applicationFolder);
     // Only a missing key is a first use: an empty folder typed by the user
-    // must not cost the other twelve settings.
+    // must not cost the other thirteen settings.
     if (!store.read(SettingsKey::DefaultDirectory)) {
         SaveSettings(settings, store);
         return;

@@ -27,6 +27,7 @@ struct ProgramSettings {
     QString DefaultBrowser;
     QString DefaultEmail;
     QString DefaultNextPage;
+    QString DefaultResultsUrl;
     QString HtmlDirectory;
     QString HtmlTemplateDirectory;
     // A session is handed to a client: it fills the screen, and the
@@ -53,6 +54,7 @@ inline const QString DefaultHTMLTemplate = QStringLiteral("defaultHTMLTemplate")
 inline const QString DefaultBrowser = QStringLiteral("defaultBrowser");
 inline const QString DefaultEmail = QStringLiteral("defaultEmail");
 inline const QString DefaultNextPage = QStringLiteral("defaultNextPage");
+inline const QString DefaultResultsUrl = QStringLiteral("defaultResultsUrl");
 inline const QString HtmlDirectory = QStringLiteral("dirhtml");
 inline const QString HtmlTemplateDirectory = QStringLiteral("dirtemphtml");
 inline const QString ClientMode = QStringLiteral("ClientMode");

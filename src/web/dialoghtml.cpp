@@ -77,6 +77,10 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     addressLayout->addRow(
         label(QStringLiteral("Label4_3"), QStringLiteral("Next Page"), nextPageBox, addressGroup),
         nextPageBox);
+    resultsUrlBox = PathBox(QStringLiteral("txtResultsUrl"), addressGroup);
+    addressLayout->addRow(
+        label(QStringLiteral("Label4_4"), QStringLiteral("Send Results To"), resultsUrlBox, addressGroup),
+        resultsUrlBox);
     layout->addWidget(addressGroup);
 
     auto* insertion = new QGroupBox(QStringLiteral("Insert"), this);
@@ -132,6 +136,11 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
                                                                        : app.settings.DefaultEmail);
     emailBox->setPlaceholderText(QStringLiteral("none: the page has no e-mail link"));
     nextPageBox->setPlaceholderText(QStringLiteral("none: the page has no Continue link"));
+    resultsUrlBox->setText(app.settings.DefaultResultsUrl);
+    resultsUrlBox->setPlaceholderText(QStringLiteral("none: the page sends its results nowhere"));
+    resultsUrlBox->setToolTip(
+        QStringLiteral("The address the page sends its results to when the client finishes (an HTTP POST of "
+                       "the results file), such as the one quillet-tool serve prints"));
     gettempdesc();
     updateControls();
 
@@ -143,6 +152,8 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
             [this](const QString& text) { this->app.settings.DefaultEmail = text; });
     connect(nextPageBox, &QLineEdit::textChanged, this,
             [this](const QString& text) { this->app.settings.DefaultNextPage = text; });
+    connect(resultsUrlBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { this->app.settings.DefaultResultsUrl = text; });
     connect(targetBox, &QLineEdit::textChanged, this, &DialogHTML::updateControls);
     connect(sourceBox, &QLineEdit::textChanged, this, &DialogHTML::updateControls);
     templateBox->installEventFilter(this);
@@ -292,9 +303,14 @@ void DialogHTML::OKButton_Click() {
     request->place = afterButton->isChecked() ? InsertionPlace::After : InsertionPlace::Before;
     request->language = QLocale().bcp47Name();
     QString message;
-    const std::optional<QString> content = MakePageContent(
-        app.document, app.settings.DefaultHTMLTemplate, app.settings.DefaultDirectory,
-        HtmlPageValues{app.settings.DefaultEmail, app.settings.DefaultNextPage}, *request, &message);
+    HtmlPageValues values;
+    values.email = app.settings.DefaultEmail;
+    values.nextPage = app.settings.DefaultNextPage;
+    values.resultsUrl = app.settings.DefaultResultsUrl;
+    values.fingerprint = TestFingerprintForPage(app.document);
+    const std::optional<QString> content =
+        MakePageContent(app.document, app.settings.DefaultHTMLTemplate, app.settings.DefaultDirectory, values,
+                        *request, &message);
     if (!content) {
         // A page without the test would be no use: nothing is written, and the
         // dialog stays open for another template or insertion text.

@@ -56,6 +56,7 @@ private:
     QPlainTextEdit* descriptionBox = nullptr;
     QLineEdit* emailBox = nullptr;
     QLineEdit* nextPageBox = nullptr;
+    QLineEdit* resultsUrlBox = nullptr;
     QWidget* insertionGroup = nullptr;     // Frame1
     QRadioButton* beforeButton = nullptr;  // Option1(0)
     QRadioButton* afterButton = nullptr;   // Option1(1)

@@ -2,7 +2,9 @@
 
 #include "core/settings.h"
 #include "document/testreader.h"
+#include "document/testwriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -155,13 +157,55 @@ QString PageAddress(const QString& setting) {
     return address;
 }
 
+QString ResultsUrlForPage(const QString& setting) {
+    const QString address = setting.trimmed();
+    QString out;
+    out.reserve(address.size());
+    for (const QChar c : address) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            out += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            out += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            out += QStringLiteral("&quot;");
+            break;
+        case u'\'':
+            out += QStringLiteral("&#39;");
+            break;
+        default:
+            if (c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7f) {
+                out += u'%';
+                out += QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+            } else {
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+QString TestFingerprintForPage(const TestDocument& doc) {
+    return QStringLiteral("sha256:") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256).toHex());
+}
+
 void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
                          HtmlConverterState& state) {
     state.HtmlPage.clear();
     QString t = templateText;
 
-    // First, so that no text of the test can take the page's own name.
+    // First, so that no text of the test can take the page's own name, its
+    // identity or where its results go.
     replaceIn(t, QStringLiteral("[TEST ID]"), values.testId);
+    replaceIn(t, QStringLiteral("[TEST FINGERPRINT]"), values.fingerprint);
+    replaceIn(t, QStringLiteral("[RESULTS URL]"), ResultsUrlForPage(values.resultsUrl));
 
     replaceIn(t, QStringLiteral("[TEST TITLE]"), doc.TestTitle);
     if (!doc.TestInstructions.isEmpty()) {
@@ -187,6 +231,10 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
               flag(doc.ReportOptions(ReportOption::Subscales)));
     replaceIn(t, QStringLiteral("[REPORTS TOTAL SCORE]"), flag(doc.ReportOptions(ReportOption::TotalScore)));
     replaceIn(t, QStringLiteral("[REPORTS ANALYSIS]"), flag(doc.ReportOptions(ReportOption::Analysis)));
+    replaceIn(t, QStringLiteral("[PROMPTS CLIENT NAME]"),
+              flag(doc.ReportOptions(ReportOption::PromptClientName)));
+    replaceIn(t, QStringLiteral("[PROMPTS TESTER NAME]"),
+              flag(doc.ReportOptions(ReportOption::PromptTesterName)));
 
     QStringList names;
     for (int s = 1; s <= doc.SubscaleCount; ++s) {

@@ -43,6 +43,12 @@ struct HtmlConverterState {
 struct HtmlPageValues {
     QString email;    // DefaultEmail, for "[EMAIL]"
     QString nextPage; // DefaultNextPage, for "[NEXT PAGE]"
+    // "[RESULTS URL]": where the page sends its results file (an HTTP POST of
+    // the JSON), DefaultResultsUrl; "" sends nothing.
+    QString resultsUrl{};
+    // "[TEST FINGERPRINT]": the test's identity in the results file the page
+    // writes (TestFingerprintForPage); MakePageContent fills it when "".
+    QString fingerprint{};
     // "[TEST ID]": the prefix of every id, radio group and script object of
     // the test on its page, so that two tests inserted into one page keep
     // apart (FreeTestId of webpage.h finds one the page does not use yet).
@@ -53,6 +59,17 @@ struct HtmlPageValues {
 // spaces, or "" when it still holds one of the shipped example addresses
 // (DefaultEmailAddress, DefaultNextPageAddress), which lead nowhere.
 QString PageAddress(const QString& setting);
+
+// The results URL as the page takes it: the setting without surrounding
+// spaces, made safe inside an attribute value in double quotes and inside a
+// script string literal in apostrophes (&, <, >, " and ' as character
+// references, a backslash and every control character percent-encoded).
+QString ResultsUrlForPage(const QString& setting);
+
+// The identity of the test in a results file: "sha256:" and the lowercase hex
+// SHA-256 of the bytes a save of the test writes (TestFileBytes), so that
+// saving an unchanged test again keeps it.
+QString TestFingerprintForPage(const TestDocument& doc);
 
 // The value made safe inside a script string literal in apostrophes: "'"
 // becomes "\'", a backslash "\\", CR "\r", LF "\n", "</" "<\/", and the "<"
@@ -74,9 +91,12 @@ QString FillQuestionBlock(const TestDocument& doc, const QString& block, int q, 
 // throws FileFormatError (its message names the missing end tag).
 // An option without a text gives no answer block, as the session offers no
 // such option. Besides the placeholders of the test's texts, lists and counts,
-// "[TEST ID]" (replaced first) and "[REPORTS SUBSCALE SCORES]",
-// "[REPORTS TOTAL SCORE]" and "[REPORTS ANALYSIS]" ("true" or "false", the
-// test's report options) are filled.
+// "[TEST ID]", "[TEST FINGERPRINT]" (values.fingerprint) and "[RESULTS URL]"
+// (ResultsUrlForPage of values.resultsUrl), replaced first, and
+// "[REPORTS SUBSCALE SCORES]",
+// "[REPORTS TOTAL SCORE]", "[REPORTS ANALYSIS]", "[PROMPTS CLIENT NAME]" and
+// "[PROMPTS TESTER NAME]" ("true" or "false", the test's report options)
+// are filled.
 void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,
                          HtmlConverterState& state);
 

@@ -221,6 +221,9 @@ std::optional<QString> MakePageContent(const TestDocument& doc, const QString& t
         }
     }
     values.testId = FreeTestId(source);
+    if (values.fingerprint.isEmpty()) {
+        values.fingerprint = TestFingerprintForPage(doc);
+    }
     HtmlConverterState converted;
     if (!BuildHtmlPage(doc, templatePath, folder, values, converted, message)) {
         return std::nullopt;

@@ -33,6 +33,7 @@ QMap<QString, QString> defaultStore() {
         {"defaultBrowser", "xdg-open"},
         {"defaultEmail", DefaultEmailAddress},
         {"defaultNextPage", DefaultNextPageAddress},
+        {"defaultResultsUrl", ""},
         {"dirhtml", appFolder},
         {"dirtemphtml", appFolder},
         {"ClientMode", "False"},
@@ -55,6 +56,7 @@ QMap<QString, QString> customStore() {
         {"defaultBrowser", "firefox"},
         {"defaultEmail", "ames@example.com"},
         {"defaultNextPage", "https://example.com/next"},
+        {"defaultResultsUrl", "http://127.0.0.1:8080/results"},
         {"dirhtml", "/srv/html"},
         {"dirtemphtml", "/srv/templates"},
         {"ClientMode", "True"},
@@ -76,6 +78,7 @@ QMap<QString, QString> fieldsOf(const ProgramSettings& s) {
         {"defaultBrowser", s.DefaultBrowser},
         {"defaultEmail", s.DefaultEmail},
         {"defaultNextPage", s.DefaultNextPage},
+        {"defaultResultsUrl", s.DefaultResultsUrl},
         {"dirhtml", s.HtmlDirectory},
         {"dirtemphtml", s.HtmlTemplateDirectory},
         {"ClientMode", FlagText(s.ClientMode)},
@@ -117,7 +120,7 @@ void TestSettings::firstUseWritesDefaults() {
     ProgramSettings settings;
     LoadSettings(settings, store, appFolder);
     QCOMPARE(store.values, defaultStore());
-    QCOMPARE(store.writes.size(), 16); // all at once, each key once
+    QCOMPARE(store.writes.size(), 17); // all at once, each key once
     QCOMPARE(fieldsOf(settings), defaultStore());
 }
 
@@ -159,7 +162,7 @@ void TestSettings::missingFlagRewritesMixture() {
     expected["AdministratorName"] = "Before";
     QCOMPARE(fieldsOf(settings), expected);
     QCOMPARE(store.values, expected);
-    QCOMPARE(store.writes.size(), 16);
+    QCOMPARE(store.writes.size(), 17);
 }
 
 void TestSettings::badSecondFlagKeepsEarlierValues() {
@@ -245,7 +248,8 @@ void TestSettings::tableDeclaresEveryKeyOnce() {
              QStringList({"defaultdirectory", "globaloptionQuestionPrefix", "globaloptionQuestionSuffix",
                           "defaulteditor", "NamePersist", "AdministratorName", "CarriageReturn",
                           "defaultHTMLTemplate", "defaultBrowser", "defaultEmail", "defaultNextPage",
-                          "dirhtml", "dirtemphtml", "ClientMode", "sessionTextSize", "numberKeysHintShown"}));
+                          "defaultResultsUrl", "dirhtml", "dirtemphtml", "ClientMode", "sessionTextSize",
+                          "numberKeysHintShown"}));
     QCOMPARE(fieldsOf(DefaultProgramSettings(appFolder)), defaultStore());
 }
 
@@ -404,7 +408,7 @@ void TestSettings::qtStoreRoundTrip() {
     QVERIFY2(QFileInfo::exists(file), qPrintable(file));
     QSettings raw(file, QSettings::IniFormat);
     raw.beginGroup("Settings");
-    QCOMPARE(raw.childKeys().size(), 16);
+    QCOMPARE(raw.childKeys().size(), 17);
     QCOMPARE(raw.value("defaultdirectory").toString(), appFolder);
     QCOMPARE(raw.value("NamePersist").toString(), QString("True"));
     raw.endGroup();

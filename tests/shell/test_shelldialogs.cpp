@@ -457,7 +457,7 @@ void TestShellDialogs::returnAppliesTheOptions() {
     QTest::keyClick(box(&dialog, QStringLiteral("txtsuffix_0")), Qt::Key_Return);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(f.app.settings.QuestionPrefix, QStringLiteral("Item "));
-    QVERIFY(f.platform.store.writes.size() == 16); // only the first use wrote
+    QVERIFY(f.platform.store.writes.size() == 17); // only the first use wrote
 }
 
 // An empty working folder is refused by Apply and Save alike: the dialog

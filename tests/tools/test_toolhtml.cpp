@@ -1,6 +1,7 @@
 // quillet-tool html, run as a test author runs it.
 #include "support/processes.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void page();
     void failures_data();
     void failures();
+    void resultsUrlAndFingerprint();
 };
 
 void TestToolHtml::init() {
@@ -122,6 +124,11 @@ void TestToolHtml::failures_data() {
                               u"page.html"_s,  u"--before"_s, u"</head>"_s} +
                out
         << 1 << u"quillet-tool html: Text For Insertion Not Found"_s;
+    QTest::newRow("results address given twice")
+        << base + QStringList{u"--template"_s, u"t.qvm"_s,         u"--results-url"_s,
+                              u"http://a/"_s,  u"--results-url"_s, u"http://b/"_s} +
+               out
+        << 2 << u"quillet-tool html: --results-url is given twice"_s;
     QTest::newRow("insert-into file missing")
         << base + QStringList{u"--template"_s, u"t.qvm"_s,    u"--insert-into"_s,
                               u"gone.html"_s,  u"--before"_s, u"</body>"_s} +
@@ -149,6 +156,27 @@ void TestToolHtml::failures() {
     QCOMPARE(run.out, QByteArray());
     // Nothing is written when the page cannot be made.
     QCOMPARE(readFile(dir.filePath(u"page.html"_s)), before);
+}
+
+// The page names the test by the SHA-256 of the test as it is saved, and
+// takes the results address as an attribute can hold it.
+void TestToolHtml::resultsUrlAndFingerprint() {
+    writeFile(dir.filePath(u"r.qvm"_s),
+              "[HEADER]<p data-url=\"[RESULTS URL]\">[TEST FINGERPRINT]</p>[/HEADER]");
+    const Run saved = tool({u"format"_s, u"t.qvr"_s, u"-o"_s, u"saved.qvr"_s}, dir.path());
+    QCOMPARE(saved.status, 0);
+    const QByteArray fingerprint =
+        "sha256:" +
+        QCryptographicHash::hash(readFile(dir.filePath(u"saved.qvr"_s)), QCryptographicHash::Sha256).toHex();
+    for (const QString& test : {u"t.qvr"_s, u"saved.qvr"_s}) {
+        const Run run = tool({u"html"_s, test, u"--template"_s, u"r.qvm"_s, u"--results-url"_s,
+                              u" http://127.0.0.1:8/r?a=1&b=2 "_s, u"--lang"_s, u"en-GB"_s},
+                             dir.path());
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.status, 0);
+        QVERIFY2(run.out.contains("<p data-url=\"http://127.0.0.1:8/r?a=1&amp;b=2\">" + fingerprint + "</p>"),
+                 run.out.constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestToolHtml)

@@ -11,11 +11,27 @@ into one page, analysis texts that hold "<!--<script>", a test without values, r
 that hide the scores, example addresses, the page's language, one top heading, the results in a
 live region that takes the focus, and a Windows-1252 page written back as UTF-8.
 
+The results the page writes: the file "Save my answers" downloads (read from the download folder
+and through its link) is the results JSON with the answers given, the names asked for and the
+test's fingerprint (the SHA-256 of the test as `quillet-tool format` writes it); the e-mail ends in
+the same results as a block; a 500-question test's e-mail link stays under 2,000 characters, long
+typed answers are left to the file and the page says so; with a results URL the page POSTs the
+same JSON (with the access code of its own address) to a small server on 127.0.0.1 started here,
+shows its message, and says when the results did not arrive, the download and e-mail still there.
+
 Exits with 77 (a skipped test for CTest) when Chromium, its driver or Selenium is missing.
 """
 
 import argparse
+import datetime
+import hashlib
+import http.server
+import json
 import os
+import re
+import socket
+import threading
+import time
 import random
 import shutil
 import subprocess
@@ -141,6 +157,109 @@ def large_test(rng):
                      instructions="Answer<P>all of them.")
 
 
+def multiple_choice_test(count):
+    """count multiple-choice questions from the template's options, in five sub-scales."""
+    questions = [question_block(f"Question {q}?", 0, subscale=1 + q % 5) for q in range(1, count + 1)]
+    subscales = [(f"Scale {s}", [(0, 400, f"Scale {s}: within the usual range"), (401, 2000, "high")])
+                 for s in range(1, 6)]
+    return test_file(f"{count} questions", questions, subscales, [(0, 1000, "usual"), (1001, 3000, "high")],
+                     template=[("Never", 0), ("Rarely", 1), ("Sometimes", 2), ("Often", 3), ("Always", 4)],
+                     flags=REPORT_FLAGS + "[PROMPT CLIENT NAME]\r\n")
+
+
+def long_words_test():
+    return test_file("Long words", [question_block("Pick", 1, [("a", 1), ("b", 2)], 1),
+                                    question_block("Tell us everything", 3),
+                                    question_block("And more", 3)],
+                     subscales=[("Only", [(0, 9, "any")])], flags=REPORT_FLAGS + "[PROMPT TESTER NAME]\r\n")
+
+
+class ResultsServer:
+    """A results address on 127.0.0.1 for the page: serves the pages it is given, takes POSTs on
+    /results (answering ok) and /refuse (answering 422), and records them. It answers at most
+    `limit` requests and stops by itself after `seconds`."""
+
+    def __init__(self, pages, limit=40, seconds=120):
+        self.pages = pages
+        self.received = []
+        self.requests = 0
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def answer(self, status, body, kind):
+                self.send_response(status)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                server.requests += 1
+                page = server.pages.get(urllib.parse.urlsplit(self.path).path)
+                if self.path == "/favicon.ico":
+                    self.answer(204, b"", "image/x-icon")
+                elif page is None:
+                    self.answer(404, b"not here", "text/plain")
+                else:
+                    self.answer(200, page, "text/html; charset=utf-8")
+
+            def do_POST(self):
+                length = min(int(self.headers.get("Content-Length", "0")), 1 << 20)
+                body = self.rfile.read(length)
+                where = urllib.parse.urlsplit(self.path).path
+                server.requests += 1
+                server.received.append((where, self.headers.get("Content-Type"), body))
+                if where == "/refuse":
+                    reply = {"ok": False, "message": "These answers are for another test."}
+                    status = 422
+                else:
+                    reply = {"ok": True, "message": f"Thank you: your answers arrived ({len(server.received)})."}
+                    status = 200
+                self.answer(status, json.dumps(reply).encode(), "application/json")
+
+        self.httpd = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.timeout = 0.5
+        self.port = self.httpd.server_address[1]
+        self.stopped = False
+        deadline = time.monotonic() + seconds
+
+        def serve():
+            while not self.stopped and self.requests < limit and time.monotonic() < deadline:
+                self.httpd.handle_request()
+            self.httpd.server_close()
+
+        self.thread = threading.Thread(target=serve, daemon=True)
+        self.thread.start()
+
+    def url(self, path):
+        return f"http://127.0.0.1:{self.port}{path}"
+
+    def stop(self):
+        self.stopped = True
+        self.thread.join(timeout=5)
+
+
+def closed_port():
+    """A port on 127.0.0.1 that nothing listens on."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def sent_text(driver, test, waiting_for):
+    """What the page says about sending, once it says more than that it is sending."""
+    deadline = time.monotonic() + 15
+    while True:
+        text = driver.execute_script("var e = document.getElementById(arguments[0] + '-sent');"
+                                     "return e.hidden ? '' : e.textContent;", test)
+        if waiting_for in text or time.monotonic() > deadline:
+            return text
+        time.sleep(0.1)
+
+
 def text_only_test():
     return test_file("Only words", [question_block("Your name?", 2), question_block("Your story?", 3)])
 
@@ -204,7 +323,7 @@ def run_tool(tool, args, env):
     return result.stdout.decode("utf-8")
 
 
-def make_driver(chromium, chromedriver, profile, mobile=False):
+def make_driver(chromium, chromedriver, profile, mobile=False, downloads=None):
     options = webdriver.ChromeOptions()
     options.binary_location = chromium
     for flag in ("--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
@@ -218,11 +337,17 @@ def make_driver(chromium, chromedriver, profile, mobile=False):
     else:
         options.add_argument("--window-size=1100,900")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-    return webdriver.Chrome(service=Service(executable_path=chromedriver), options=options)
+    driver = webdriver.Chrome(service=Service(executable_path=chromedriver), options=options)
+    if downloads:
+        driver.execute_cdp_cmd("Browser.setDownloadBehavior",
+                               {"behavior": "allow", "downloadPath": str(downloads), "eventsEnabled": False})
+    return driver
 
 
-def script_errors(driver):
-    return [entry["message"] for entry in driver.get_log("browser") if entry.get("level") == "SEVERE"]
+def script_errors(driver, network=True):
+    """The errors logged; without network=True, a failed request (a server that is down) is none."""
+    return [entry["message"] for entry in driver.get_log("browser") if entry.get("level") == "SEVERE"
+            and (network or entry.get("source") != "network")]
 
 
 def test_ids(driver):
@@ -243,6 +368,7 @@ def answer_everything(driver, rng, by_script, test, leave_out=0.08):
     questions left unanswered."""
     answers = []
     chosen = []  # [question, radio index (0-based) or text, kind]
+    given = []  # (question, kind, option number or text)
     unanswered = []
     for q, kind, options in questions_of(driver, test):
         if rng.random() < leave_out or (kind == "choice" and not options):
@@ -251,13 +377,20 @@ def answer_everything(driver, rng, by_script, test, leave_out=0.08):
         if kind == "choice":
             index = rng.randrange(len(options))
             chosen.append([q, index, kind])
+            given.append((q, kind, options[index]))
             answers.append(f"--answer={q}={options[index]}")
         else:
             text = rng.choice(["plain", "it's \\ fine", "\u00fcber \U0001f600", "two\nlines", " "])
             if kind == "short":
                 text = text.replace("\n", " ")
             chosen.append([q, text, kind])
+            given.append((q, kind, text))
             answers.append(f"--answer={q}={text}")
+    for who, value in (("client", "Ann O'Neil \u00e9"), ("tester", "Dr \\ Jones")):
+        if driver.execute_script("return !!document.getElementById(arguments[0])", f"{test}-{who}"):
+            box = driver.find_element(By.ID, f"{test}-{who}")
+            box.clear()
+            box.send_keys(value)
     if by_script:
         driver.execute_script(
             "var id = arguments[0]; arguments[1].forEach(function (c) {"
@@ -272,6 +405,7 @@ def answer_everything(driver, rng, by_script, test, leave_out=0.08):
                 block.find_elements(By.CSS_SELECTOR, "input[type=radio]")[value].click()
             else:
                 block.find_element(By.CSS_SELECTOR, "input, textarea").send_keys(value)
+    answer_everything.given = given
     return answers, unanswered
 
 
@@ -343,25 +477,131 @@ def compare_with_report(name, report, shown):
         check(not totals, f"{name}: the page shows total analysis the test does not let the client see")
 
 
-def mail_figures(name, shown, full_report):
-    """The e-mail to the administrator holds every figure of the report with every option."""
+SHORTENED = "Some figures are left out to keep this message short"
+TEXTS_LEFT_OUT = "The typed answers are too long for this message"
+BEGIN = "-----BEGIN QUILLET RESULTS-----"
+END = "-----END QUILLET RESULTS-----"
+
+
+def mail_body(name, shown):
     mail = urllib.parse.urlsplit(shown["mail"])
     check(mail.scheme == "mailto" and mail.path == "admin@example.org", f"{name}: e-mail link {shown['mail'][:80]!r}")
-    body = urllib.parse.parse_qs(mail.query)["body"][0]
+    check(len(shown["mail"]) < 2000, f"{name}: the e-mail link has {len(shown['mail'])} characters")
+    return urllib.parse.parse_qs(mail.query)["body"][0]
+
+
+def mail_block(name, body):
+    """The results block that ends the mail, as the importer reads it: line breaks inside dropped."""
+    check(body.count(BEGIN) == 1 and body.endswith(END), f"{name}: the mail does not end in one results block")
+    inner = body[body.index(BEGIN) + len(BEGIN):body.index(END)]
+    return json.loads(inner.replace("\r", "").replace("\n", ""))
+
+
+def mail_figures(name, shown, full_report):
+    """The e-mail to the administrator holds every figure of the report with every option, or, when
+    they do not all fit in a link, the total and the sub-scale scores in its results block."""
+    body = mail_body(name, shown)
     at = full_report.find(f"{LB}CUMULATIVE SCORE= ")
     total = full_report[at + len(LB) + len("CUMULATIVE SCORE= "):].split(LB)[0]
     check(f"Total score: {total}" in body, f"{name}: the e-mail does not carry the total score {total}")
+    block = mail_block(name, body)
+    scores = [line.rsplit(": ", 1)[1] for line in report_part(full_report, "SUBSCALE SCORES", LB + LB) or [] if line]
+    check([str(v) for v in block["scores"]["subscales"]] == scores and str(block["scores"]["total"]) == total,
+          f"{name}: the results block's scores {block['scores']} are not the report's")
+    if SHORTENED in body:
+        return body
     for heading in ("SUBSCALE SCORES", "ANALYSIS OF SUBSCALES:", "ANALYSIS OF TOTAL SCORE:"):
         lines = report_part(full_report, heading, LB + LB) or []
         for line in lines:
             if line and line != "none":
                 check(line in body, f"{name}: the e-mail lacks {line!r}")
+    return body
+
+
+UUID4 = re.compile(r"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$")
+OFFSET_TIME = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d$")
+FINGERPRINTS = {}
+
+
+def fingerprint(args, env, path):
+    """The test's identity: "sha256:" and the SHA-256 of the test as the editor saves it."""
+    if path not in FINGERPRINTS:
+        saved = path.with_name(path.stem + " (saved).qvr")
+        run_tool(args.tool, ["format", str(path), "-o", str(saved)], env)
+        FINGERPRINTS[path] = "sha256:" + hashlib.sha256(saved.read_bytes()).hexdigest()
+    return FINGERPRINTS[path]
+
+
+def saved_file(driver, test):
+    """The text of the file "Save my answers" offers, read through its link, and the offered name."""
+    text = driver.execute_async_script(
+        "var done = arguments[arguments.length - 1], link = document.getElementById(arguments[0] + '-save');"
+        "fetch(link.href).then(function (r) { return r.text(); }).then(done, function (e) { done('ERROR ' + e); });",
+        test)
+    return text, driver.execute_script(
+        "return document.getElementById(arguments[0] + '-save').getAttribute('download')", test)
+
+
+def check_results(name, results, given, count, path, args, env):
+    """The results JSON holds the answers given, the names the test asks for and its identity."""
+    test_text = path.read_text(encoding="utf-8")
+    check(results.get("format") == "quillet-results" and results.get("version") == 1,
+          f"{name}: results format {results.get('format')!r} {results.get('version')!r}")
+    check(UUID4.match(results.get("submission", "")), f"{name}: submission id {results.get('submission')!r}")
+    check(results["test"]["fingerprint"] == fingerprint(args, env, path),
+          f"{name}: fingerprint {results['test']['fingerprint']} is not the test's")
+    check(OFFSET_TIME.match(results.get("finished", "")), f"{name}: finished {results.get('finished')!r}")
+    finished = datetime.datetime.fromisoformat(results["finished"])
+    age = abs((datetime.datetime.now(datetime.timezone.utc) - finished).total_seconds())
+    check(age < 600, f"{name}: finished {results['finished']} is not now")
+    choices = ["0"] * count
+    texts = {}
+    for q, kind, value in given:
+        if kind == "choice":
+            choices[q - 1] = "0123456789abcdefghijklmnopqrstuvwxyz"[value]
+        elif value != "":
+            texts[str(q)] = value
+    check(results["choices"] == "".join(choices), f"{name}: choices {results['choices']!r}, given {''.join(choices)!r}")
+    check(results.get("texts", {}) == texts, f"{name}: texts {results.get('texts')!r}, given {texts!r}")
+    for who, tag, value in (("client", "[PROMPT CLIENT NAME]", "Ann O'Neil \u00e9"),
+                            ("tester", "[PROMPT TESTER NAME]", "Dr \\ Jones")):
+        if tag in test_text:
+            check(results.get(who) == value, f"{name}: {who} {results.get(who)!r}")
+        else:
+            check(who not in results, f"{name}: a {who} name the test does not ask for")
+    check("access" not in results, f"{name}: an access code in a file")
+
+
+def check_delivery(name, driver, test, given, path, args, env, shown):
+    """The saved file and the mail's block: the same results."""
+    text, offered = saved_file(driver, test)
+    check("\n" not in text and "\r" not in text, f"{name}: the results file is not one line")
+    results = saved = json.loads(text)
+    count = driver.execute_script("return window.QuilletTests[arguments[0]].questionTexts.length", test)
+    check_results(name, results, given, count, path, args, env)
+    title = driver.execute_script("return document.getElementById(arguments[0] + '-title').textContent.trim()", test)
+    expected_name = title + (" " + results["client"] if "client" in results else "") + " results.json"
+    expected_name = re.sub(r"\s+", " ", re.sub(r'[\\/:*?"<>|\x00-\x1f\x7f]+', "_", expected_name))
+    check(offered == expected_name, f"{name}: the file is offered as {offered!r}")
+    if shown["mail"]:
+        body = mail_body(name, shown)
+        block = mail_block(name, body)
+        note = driver.execute_script("var n = document.getElementById(arguments[0] + '-mail-note');"
+                                     "return n.hidden ? '' : n.textContent;", test)
+        if TEXTS_LEFT_OUT in body:
+            check("texts" in results and "texts" not in block, f"{name}: a note on typed answers without any")
+            check("too long for the e-mail" in note, f"{name}: the page does not say the typed answers are left out")
+            results = {k: v for k, v in results.items() if k != "texts"}
+        else:
+            check(note == "", f"{name}: a note {note!r} though the mail holds everything")
+        check(block == results, f"{name}: the mail's block differs from the file:\n{block}\n{results}")
+    return saved
 
 
 def finish(driver, test, unanswered, name):
     """Presses Finish; when questions were left out, the page must name them and ask first."""
     driver.find_element(By.ID, f"{test}-finish").click()
-    errors = script_errors(driver)
+    errors = script_errors(driver, network=False)
     check(not errors, f"{name}: script errors on Finish: {errors}")
     if unanswered:
         shown = shown_results(driver, test)
@@ -396,11 +636,11 @@ def with_all_flags(path, work):
     return copy
 
 
-def run_page(args, env, work, name, path, insert=None, page=None, place=("--before", "</body>")):
+def run_page(args, env, work, name, path, insert=None, page=None, place=("--before", "</body>"), extra=()):
     """Writes the page for one test; returns its path."""
     page = page or work / f"{name}.html"
     html_args = ["html", str(path), "--template", args.template, "--email", "admin@example.org",
-                 "--next-page", "https://example.org/next", "--lang", "de-CH", "-o", str(page)]
+                 "--next-page", "https://example.org/next", "--lang", "de-CH", "-o", str(page)] + list(extra)
     if insert:
         html_args += ["--insert-into", str(insert)] + list(place)
     run_tool(args.tool, html_args, env)
@@ -412,6 +652,7 @@ def check_test(driver, args, env, rng, work, name, path, test, by_script=False, 
     check(before["styled"], f"{name}: the page's script did not run")
     check(not before["resultsShown"] and not before["promptShown"], f"{name}: results shown before Finish")
     answers, unanswered = answer_everything(driver, rng, by_script, test, leave_out)
+    given = answer_everything.given
     shown = finish(driver, test, unanswered, name)
     shown["flags"] = path.read_text(encoding="utf-8")  # the test's report options, as its file holds them
     report = run_tool(args.tool, ["report", str(path)] + answers, env)
@@ -419,6 +660,7 @@ def check_test(driver, args, env, rng, work, name, path, test, by_script=False, 
     full = run_tool(args.tool, ["report", str(with_all_flags(path, work))] + answers, env)
     mail_figures(name, shown, full)
     check(shown["next"] == "https://example.org/next", f"{name}: next link {shown['next']!r}")
+    shown["results"] = check_delivery(name, driver, test, given, path, args, env, shown)
     return shown, answers
 
 
@@ -460,7 +702,8 @@ def main():
             tests.append((sample.stem, copy))
         generated = {"awkward": awkward_test(), "large": large_test(rng), "text only": text_only_test(),
                      "without values": without_values_test(), "blank option": blank_option_test(),
-                     "comment text": comment_text_test(), "hidden scores": hidden_scores_test()}
+                     "comment text": comment_text_test(), "hidden scores": hidden_scores_test(),
+                     "500 questions": multiple_choice_test(500), "long words": long_words_test()}
         paths = {}
         for name, text in generated.items():
             path = work / f"{name}.qvr"
@@ -469,9 +712,13 @@ def main():
             tests.append((name, path))
         (work / "mine.html").write_text(USER_PAGE, encoding="cp1252", newline="")
 
-        driver = make_driver(chromium, chromedriver, work / "profile")
+        downloads = work / "downloads"
+        downloads.mkdir()
+        driver = make_driver(chromium, chromedriver, work / "profile", downloads=downloads)
         try:
             for name, path in tests:
+                if name == "long words":
+                    continue
                 def one(name=name, path=path):
                     page = run_page(args, env, work, name, path)
                     driver.get(page.as_uri())
@@ -484,7 +731,20 @@ def main():
                           f"{name}: the page has not exactly one h1")
                     check(driver.find_element(By.TAG_NAME, "h1").get_attribute("id") == "qc1-title",
                           f"{name}: the h1 is not the title")
-                    shown, _ = check_test(driver, args, env, rng, work, name, path, "qc1", name == "large")
+                    shown, _ = check_test(driver, args, env, rng, work, name, path, "qc1",
+                                          name in ("large", "500 questions"))
+                    if name == "500 questions":
+                        check(len(shown["results"]["choices"]) == 500, f"{name}: {len(shown['results']['choices'])} choices")
+                    if name == "Sleep Habits":
+                        # The download itself, as the browser saves it.
+                        driver.find_element(By.ID, "qc1-save").click()
+                        offered = saved_file(driver, "qc1")[1]
+                        deadline = time.monotonic() + 15
+                        while not (downloads / offered).exists() and time.monotonic() < deadline:
+                            time.sleep(0.1)
+                        check((downloads / offered).exists(), f"{name}: no {offered!r} among {os.listdir(downloads)}")
+                        check(json.loads((downloads / offered).read_text(encoding="utf-8")) == shown["results"],
+                              f"{name}: the downloaded file is not the results")
                     if name == "awkward":
                         # The test has no instructions: the placeholder is hidden.
                         check(shown["hiddenTexts"] == ["instructions"], f"{name}: hidden texts {shown['hiddenTexts']}")
@@ -584,6 +844,128 @@ def main():
                 shown = finish(driver, "qc1", [], "placeholders")
                 check(not shown["mailPresent"] and not shown["nextPresent"], "placeholders: links after Finish")
             case("example addresses give no links", placeholders)
+
+            def fingerprint_stays():
+                # The test saved again unchanged keeps its fingerprint; a changed one does not.
+                saved = work / "Sleep Habits (saved).qvr"
+                fingerprint(args, env, work / "Sleep Habits.qvr")
+                again = work / "saved again.qvr"
+                run_tool(args.tool, ["format", str(saved), "-o", str(again)], env)
+                check(again.read_bytes() == saved.read_bytes(), "fingerprint: saving again changes the file")
+                prints = []
+                for source in (work / "Sleep Habits.qvr", again):
+                    page = run_page(args, env, work, "fingerprint", source)
+                    driver.get(page.as_uri())
+                    prints.append(driver.execute_script("return window.QuilletTests.qc1.fingerprint"))
+                changed = work / "changed.qvr"
+                changed.write_bytes(saved.read_bytes().replace(b"[TITLE]Sleep Habits", b"[TITLE]Sleep habits"))
+                page = run_page(args, env, work, "fingerprint", changed)
+                driver.get(page.as_uri())
+                prints.append(driver.execute_script("return window.QuilletTests.qc1.fingerprint"))
+                expected = fingerprint(args, env, work / "Sleep Habits.qvr")
+                check(prints[:2] == [expected, expected] and prints[2] != expected and prints[2].startswith("sha256:"),
+                      f"fingerprint: {prints}, expected {expected}")
+            case("the fingerprint stays when the test is saved again", fingerprint_stays)
+
+            def long_words():
+                # Typed answers too long for a mail link are left to the file, and the page says so.
+                path = paths["long words"]
+                page = run_page(args, env, work, "long words", path)
+                driver.get(page.as_uri())
+                story = "It began on a Monday, it's true \\ \u00e9. " * 60
+                driver.find_element(By.CSS_SELECTOR, "#qc1-question-1 input[type=radio]").click()
+                driver.execute_script("document.getElementById('qc1-q2').value = arguments[0];"
+                                      "document.getElementById('qc1-q3').value = 'short\\nlines';", story)
+                driver.find_element(By.ID, "qc1-finish").click()
+                check(driver.execute_script("return document.activeElement.id") == "qc1-tester"
+                      and "tester's name" in driver.find_element(By.ID, "qc1-name-note").text,
+                      "long words: Finish without the tester's name")
+                driver.find_element(By.ID, "qc1-tester").send_keys("Dr \\ Jones")
+                shown = finish(driver, "qc1", [], "long words")
+                body = mail_body("long words", shown)
+                check(TEXTS_LEFT_OUT in body, "long words: the mail does not say the typed answers are left out")
+                results = check_delivery("long words", driver, "qc1", [(1, "choice", 1), (2, "long", story),
+                                                                      (3, "long", "short\nlines")],
+                                         path, args, env, shown)
+                check(results["texts"] == {"2": story, "3": "short\nlines"}, "long words: the file lacks the texts")
+            case("typed answers too long for the mail", long_words)
+
+            def results_address():
+                server = ResultsServer({})
+                try:
+                    sample = work / "Sleep Habits.qvr"
+                    page = run_page(args, env, work, "served", sample, extra=["--results-url", server.url("/results")])
+                    server.pages["/page.html"] = page.read_bytes()
+                    driver.get(server.url("/page.html?access=k3J9xQ2m"))
+                    shown, _ = check_test(driver, args, env, rng, work, "served", sample, "qc1")
+                    said = sent_text(driver, "qc1", "arrived")
+                    check(said == "Thank you: your answers arrived (1).", f"served: the page says {said!r}")
+                    check(len(server.received) == 1, f"served: {len(server.received)} POSTs")
+                    where, kind, body = server.received[0]
+                    check(where == "/results" and kind == "application/json", f"served: POST to {where} as {kind}")
+                    check(json.loads(body) == dict(shown["results"], access="k3J9xQ2m"),
+                          f"served: the POST is not the results file with the access code: {body[:200]!r}")
+                    # The same answers finished again have arrived already: not sent twice, same submission.
+                    driver.find_element(By.ID, "qc1-finish").click()
+                    time.sleep(0.5)
+                    check(len(server.received) == 1, "served: the same answers sent again")
+                    check(json.loads(saved_file(driver, "qc1")[0])["submission"] == shown["results"]["submission"],
+                          "served: the same answers got a new submission id")
+
+                    # A refusal is shown with the server's message; saving and mail stay.
+                    page = run_page(args, env, work, "refused", sample, extra=["--results-url", server.url("/refuse")])
+                    server.pages["/refused.html"] = page.read_bytes()
+                    driver.get(server.url("/refused.html"))
+                    answer_everything(driver, rng, True, "qc1", leave_out=0)
+                    finish(driver, "qc1", [], "refused")
+                    said = sent_text(driver, "qc1", "not accepted")
+                    check(said.startswith("Your answers were not accepted: These answers are for another test.")
+                          and "Save my answers" in said, f"refused: the page says {said!r}")
+                    check("access" not in json.loads(server.received[-1][2]), "refused: an access code from nowhere")
+
+                    # Two tests on one page: each sends its own results.
+                    both = work / "two served.html"
+                    run_page(args, env, work, "two 1", sample, insert=work / "mine.html", page=both,
+                             extra=["--results-url", server.url("/results")])
+                    run_page(args, env, work, "two 2", paths["blank option"], insert=both, page=both,
+                             extra=["--results-url", server.url("/results")])
+                    server.pages["/both.html"] = both.read_bytes()
+                    driver.get(server.url("/both.html?access=two"))
+                    before = len(server.received)
+                    first, _ = check_test(driver, args, env, rng, work, "two served, 1", sample, "qc1", leave_out=0)
+                    check(sent_text(driver, "qc1", "arrived").startswith("Thank you"), "two served: test 1 not sent")
+                    check(sent_text(driver, "qc2", "x") == "", "two served: test 2 says something before Finish")
+                    second, _ = check_test(driver, args, env, rng, work, "two served, 2", paths["blank option"], "qc2",
+                                           leave_out=0)
+                    check(sent_text(driver, "qc2", "arrived").startswith("Thank you"), "two served: test 2 not sent")
+                    posted = [json.loads(b) for _, _, b in server.received[before:]]
+                    check(posted == [dict(first["results"], access="two"), dict(second["results"], access="two")],
+                          f"two served: POSTs {posted}")
+                    check(first["results"]["test"]["fingerprint"] != second["results"]["test"]["fingerprint"]
+                          and first["results"]["submission"] != second["results"]["submission"],
+                          "two served: the tests' results are not apart")
+                    check(not script_errors(driver), f"served: script errors {script_errors(driver)}")
+                finally:
+                    server.stop()
+            case("results sent to a results address", results_address)
+
+            def server_down():
+                sample = work / "Sleep Habits.qvr"
+                address = f"http://127.0.0.1:{closed_port()}/results"
+                page = run_page(args, env, work, "down", sample, extra=["--results-url", address])
+                driver.get(page.as_uri())
+                answer_everything(driver, rng, True, "qc1", leave_out=0)
+                finish(driver, "qc1", [], "down")
+                said = sent_text(driver, "qc1", "could not be sent")
+                check(said == f"Your answers could not be sent: there was no answer from {address}. You can still save"
+                              " them with \"Save my answers\" or send them by e-mail.", f"down: the page says {said!r}")
+                shown = shown_results(driver, "qc1")
+                check(shown["mail"] and driver.find_element(By.ID, "qc1-save").is_displayed(),
+                      "down: the download or the e-mail is gone")
+                check(json.loads(saved_file(driver, "qc1")[0])["format"] == "quillet-results",
+                      "down: the download holds no results")
+                check(not script_errors(driver, network=False), f"down: script errors {script_errors(driver, False)}")
+            case("a results address that does not answer", server_down)
         finally:
             driver.quit()
 

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void insertionControlsFollowTheFiles();
     void exampleAddressesShownAsNone();
     void opensModallyOnTheDocumentInMemory();
+    void resultsAddressGoesIntoThePage();
 };
 
 void TestDialogHtml::formLoad() {
@@ -138,19 +139,18 @@ void TestDialogHtml::formLoad() {
     for (const auto& [name, caption] : captions) {
         QCOMPARE(control<QGroupBox>(f.dialog.get(), name)->title(), caption);
     }
-    const QList<std::pair<QString, QString>> labels = {{u"Label4_0"_s, u"Template File"_s},
-                                                       {u"Label4_1"_s, u"Description"_s},
-                                                       {u"Label4_2"_s, u"E-mail Address"_s},
-                                                       {u"Label4_3"_s, u"Next Page"_s},
-                                                       {u"Label3"_s, u"Text:"_s},
-                                                       {u"Label1"_s, u"File name:"_s},
-                                                       {u"Label2"_s, u"Insert html into this file:"_s}};
+    const QList<std::pair<QString, QString>> labels = {
+        {u"Label4_0"_s, u"Template File"_s},   {u"Label4_1"_s, u"Description"_s},
+        {u"Label4_2"_s, u"E-mail Address"_s},  {u"Label4_3"_s, u"Next Page"_s},
+        {u"Label4_4"_s, u"Send Results To"_s}, {u"Label3"_s, u"Text:"_s},
+        {u"Label1"_s, u"File name:"_s},        {u"Label2"_s, u"Insert html into this file:"_s}};
     for (const auto& [name, caption] : labels) {
         QCOMPARE(control<QLabel>(f.dialog.get(), name)->text(), caption);
     }
     const QList<std::pair<QString, QString>> boxes = {{u"txteditor_2"_s, u"t.qvm"_s},
                                                       {u"txtEmail"_s, u"desk@example.org"_s},
                                                       {u"txtNextPage"_s, u"next.html"_s},
+                                                      {u"txtResultsUrl"_s, QString()},
                                                       {u"Text3"_s, u"</body>"_s},
                                                       {u"Text1"_s, QString()},
                                                       {u"Text2"_s, QString()}};
@@ -552,6 +552,29 @@ void TestDialogHtml::opensModallyOnTheDocumentInMemory() {
     openhtmleditor(f.app, nullptr);
     QCOMPARE(f.platform.modalDialogs, QStringList{u"DialogHTML"_s});
     QCOMPARE(readFile(page), newPage("Edited, not saved"));
+}
+
+// The results address is a setting as the other addresses are, and the page
+// written names the test in memory by its fingerprint.
+void TestDialogHtml::resultsAddressGoesIntoThePage() {
+    Fixture f;
+    writeFile(f.path(u"r.qvm"_s), "[HEADER]<p data-url=\"[RESULTS URL]\">[TEST FINGERPRINT]</p>[/HEADER]");
+    f.box(u"txteditor_2"_s)->setText(u"r.qvm"_s);
+    f.box(u"txtResultsUrl"_s)->setText(u"http://127.0.0.1:8080/results?a=1&b=2"_s);
+    QCOMPARE(f.app.settings.DefaultResultsUrl, u"http://127.0.0.1:8080/results?a=1&b=2"_s);
+    f.app.document.TestTitle = u"Edited, not saved"_s;
+    f.box(u"Text1"_s)->setText(u"r.html"_s);
+    f.press(u"OKButton"_s);
+    QCOMPARE(f.platform.messageTexts(), QStringList());
+    const QByteArray page = readFile(f.path(u"r.html"_s));
+    const QByteArray expected = "<p data-url=\"http://127.0.0.1:8080/results?a=1&amp;b=2\">" +
+                                TestFingerprintForPage(f.app.document).toLatin1() + "</p>";
+    QVERIFY2(page.contains(expected), page.constData());
+
+    // A new dialog shows the address the settings hold.
+    DialogHTML again(f.app);
+    QCOMPARE(control<QLineEdit>(&again, u"txtResultsUrl"_s)->text(),
+             u"http://127.0.0.1:8080/results?a=1&b=2"_s);
 }
 
 QTEST_MAIN(TestDialogHtml)

@@ -1,8 +1,10 @@
 // The HTML converter and the composing of page files.
 #include "document/testreader.h"
+#include "document/testwriter.h"
 #include "web/htmlconverter.h"
 #include "web/webpage.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,6 +59,11 @@ private Q_SLOTS:
     void convert_data();
     void convert();
     void documentBuiltInMemory();
+    void resultsPlaceholders_data();
+    void resultsPlaceholders();
+    void unusedPlaceholdersChangeNothing();
+    void fingerprint();
+    void pageCarriesTheFingerprint();
     void rebuildLines_data();
     void rebuildLines();
     void templateFileEncodings();
@@ -210,6 +217,104 @@ void TestHtmlConverter::convert() {
     QCOMPARE(converted(test, templateLines, HtmlPageValues{email, QString()}), expected);
 }
 
+void TestHtmlConverter::resultsPlaceholders_data() {
+    QTest::addColumn<QString>("test");
+    QTest::addColumn<QString>("resultsUrl");
+    QTest::addColumn<QString>("expected");
+    const QString page = u"[HEADER]<p data-url=\"[RESULTS URL]\">'[TEST FINGERPRINT]' "
+                         "[PROMPTS CLIENT NAME],[PROMPTS TESTER NAME]</p>[/HEADER]"_s;
+    QTest::addColumn<QString>("templateLines");
+    QTest::newRow("nothing set, nothing prompted")
+        << u"[TITLE]T[/TITLE]"_s << QString() << u"<p data-url=\"\">'sha256:ab' false,false</p>"_s << page;
+    QTest::newRow("the address without its surrounding spaces; both names prompted")
+        << u"[TITLE]T[/TITLE][PROMPT CLIENT NAME][PROMPT TESTER NAME]"_s
+        << u"  http://127.0.0.1:8080/results  "_s
+        << u"<p data-url=\"http://127.0.0.1:8080/results\">'sha256:ab' true,true</p>"_s << page;
+    QTest::newRow("the tester's name only") << u"[TITLE]T[/TITLE][PROMPT TESTER NAME]"_s << QString()
+                                            << u"<p data-url=\"\">'sha256:ab' false,true</p>"_s << page;
+    // Neither an attribute nor a script string can be left by the address.
+    QTest::newRow("markup, quotes, a backslash and control characters are made safe")
+        << u"[TITLE]T[/TITLE]"_s << u"http://h/r?a=1&b=\"x'<script>\\\t\u007f"_s
+        << u"<p data-url=\"http://h/r?a=1&amp;b=&quot;x&#39;&lt;script&gt;%5C%09%7F\">'sha256:ab' false,false</p>"_s
+        << page;
+    QTest::newRow("the address in a script string")
+        << u"[TITLE]T[/TITLE]"_s << u"https://x.example/a'b"_s << u"u='https://x.example/a&#39;b'"_s
+        << u"[HEADER]u='[RESULTS URL]'[/HEADER]"_s;
+    QTest::newRow("a test text holding a placeholder keeps it")
+        << u"[TITLE][RESULTS URL] [TEST FINGERPRINT][/TITLE]"_s << u"http://h/"_s
+        << u"[RESULTS URL] [TEST FINGERPRINT]|http://h/"_s
+        << u"[HEADER][TEST TITLE]|[RESULTS URL][/HEADER]"_s;
+}
+
+void TestHtmlConverter::resultsPlaceholders() {
+    QFETCH(QString, test);
+    QFETCH(QString, resultsUrl);
+    QFETCH(QString, expected);
+    QFETCH(QString, templateLines);
+    HtmlPageValues values;
+    values.resultsUrl = resultsUrl;
+    values.fingerprint = u"sha256:ab"_s;
+    QCOMPARE(converted(test, templateLines, values), expected);
+}
+
+// A template that does not use the results placeholders gives the same page
+// whatever they are set to.
+void TestHtmlConverter::unusedPlaceholdersChangeNothing() {
+    const QString test = u"[TITLE]T[/TITLE][PROMPT CLIENT NAME][Q]Pick[A]x[V=1][/A][/Q]"_s;
+    const QString templateLines = u"[HEADER]<h1>[TEST TITLE]</h1>[/HEADER][MULTICHOICE][Q][QUESTION TEXT][/Q]"
+                                  "[A][ANSWER][/A][/MULTICHOICE][FOOTER]<a href=\"[EMAIL]\">[/FOOTER]"_s;
+    HtmlPageValues values;
+    values.email = u"a@b.example"_s;
+    const QString plain = converted(test, templateLines, values);
+    values.resultsUrl = u"http://127.0.0.1:9/results"_s;
+    values.fingerprint = u"sha256:00"_s;
+    QCOMPARE(converted(test, templateLines, values), plain);
+    QVERIFY(plain.contains(u"<h1>T</h1>"_s));
+}
+
+// The fingerprint is the SHA-256 of the bytes a save writes: the same after
+// saving and reading again, another one after any change of the test.
+void TestHtmlConverter::fingerprint() {
+    const TestDocument doc =
+        parsedTest(u"[TITLE]Mood[/TITLE]\r\n[Q]How are you?[A]Well[V=1][/A][A]Not well[V=5][/A]"
+                   "[SS=1][/Q][SUBSCALES][S]Mood[/S][/SUBSCALES][PROMPT CLIENT NAME]"_s);
+    const QString fingerprint = TestFingerprintForPage(doc);
+    QCOMPARE(fingerprint,
+             u"sha256:"_s +
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256).toHex()));
+    QCOMPARE(fingerprint.size(), 7 + 64);
+    QCOMPARE(fingerprint, fingerprint.toLower());
+    // Saved and read again, twice.
+    TestDocument saved = parsedTest(DecodeTestFileBytes(TestFileBytes(doc)));
+    QCOMPARE(TestFingerprintForPage(saved), fingerprint);
+    saved = parsedTest(DecodeTestFileBytes(TestFileBytes(saved)));
+    QCOMPARE(TestFingerprintForPage(saved), fingerprint);
+    // The file name and where it was read from are no part of the test.
+    saved.TestFileName = u"/elsewhere/Copy.qvr"_s;
+    QCOMPARE(TestFingerprintForPage(saved), fingerprint);
+    TestDocument changed = saved;
+    changed.AnswerValue(1, 2) = 4;
+    QVERIFY(TestFingerprintForPage(changed) != fingerprint);
+    changed = saved;
+    changed.TestTitle = u"Mood "_s;
+    QVERIFY(TestFingerprintForPage(changed) != fingerprint);
+}
+
+// The page made for a test names it by its fingerprint, filled in when the
+// caller gives none.
+void TestHtmlConverter::pageCarriesTheFingerprint() {
+    QTemporaryDir dir;
+    const QString templatePath = dir.filePath(u"t.qvm"_s);
+    QVERIFY(writeBytes(templatePath, "[HEADER]<p data-f=\"[TEST FINGERPRINT]\">[/HEADER]"));
+    const TestDocument doc = parsedTest(u"[TITLE]T[/TITLE][Q]Only[QT]2[/QT][/Q]"_s);
+    QString message;
+    const std::optional<QString> page =
+        MakePageContent(doc, templatePath, QString(), HtmlPageValues{}, PageRequest{}, &message);
+    QVERIFY2(page, qPrintable(message));
+    QVERIFY2(page->contains(u"<p data-f=\""_s + TestFingerprintForPage(doc) + u"\">"_s), qPrintable(*page));
+}
+
 // Texts the reader cannot produce (a "[" inside a question text, a type
 // outside 0..3) reach the converter from the editor.
 void TestHtmlConverter::documentBuiltInMemory() {
@@ -355,7 +460,8 @@ void TestHtmlConverter::shippedTemplateIsBodyContent() {
     for (const QString& placeholder :
          {u"[TEST TITLE]"_s, u"[INTRODUCTION]"_s, u"[INSTRUCTIONS]"_s, u"[COMPLETION MESSAGE]"_s,
           u"[EMAIL]"_s, u"[NEXT PAGE]"_s, u"[QUESTION NO]"_s, u"[QUESTION TEXT]"_s, u"[ANSWER]"_s,
-          u"[ANSWER VALUE]"_s, u"[ANSWER NO]"_s, u"[TEST ID]"_s, u"[REPORTS"_s, u"ARRAY]"_s, u"ANALYSIS"_s}) {
+          u"[ANSWER VALUE]"_s, u"[ANSWER NO]"_s, u"[TEST ID]"_s, u"[REPORTS"_s, u"ARRAY]"_s, u"ANALYSIS"_s,
+          u"[PROMPTS"_s, u"[RESULTS URL]"_s, u"[TEST FINGERPRINT]"_s}) {
         QVERIFY2(!state.HtmlPage.contains(placeholder), qPrintable(placeholder));
     }
     QCOMPARE(state.HtmlPage.count(u"data-kind=\"choice\""_s), 12);
