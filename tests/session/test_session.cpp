@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QTextEdit>
 
@@ -209,8 +210,39 @@ QString generatedTest(const QString& kind) {
     return t;
 }
 
+// The text a control shows on one line, and the width it has for it (0
+// when the control shows no such text).
+std::pair<QString, int> oneLineText(QWidget* control) {
+    if (auto* line = qobject_cast<CaptionLine*>(control)) {
+        return {line->shownText(), line->contentsRect().width()};
+    }
+    if (qobject_cast<AnswerButton*>(control)) {
+        return {}; // wraps: its height is checked
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return {QString(button->text()).remove(u'&'), contents.width()};
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect label =
+            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        // The label as far as the frame shows it.
+        return {frame->title(), std::min(label.right(), frame->width() - 1) - label.left() + 1};
+    }
+    return {};
+}
+
 // The controls of the window that are shown: every one inside its parent,
-// none overlapping another of the same parent, and the window inside the
+// none overlapping another of the same parent, none of the answer canvas
+// under the answer area's scroll bar, every caption whole (or the shorter
+// text its line offers, in whole words), and the window inside the
 // screen's available area. Empty when all is well.
 QString geometryProblems(FrmTest& w) {
     QStringList problems;
@@ -219,6 +251,11 @@ QString geometryProblems(FrmTest& w) {
         problems += QStringLiteral("window %1 outside the screen %2")
                         .arg(QDebug::toString(w.frameGeometry()), QDebug::toString(available));
     }
+    auto* area = w.findChild<QScrollArea*>(QStringLiteral("answerArea"));
+    // What of the canvas is in sight beside a vertical scroll bar (all of
+    // its width when the canvas scrolls sideways too).
+    const int canvasShown =
+        area->horizontalScrollBar()->isVisible() ? area->widget()->width() : area->viewport()->width();
     QList<QWidget*> controls;
     const QRegularExpression names(QStringLiteral("^(framequest|lblKeyHint|TxtQuest|FrmAnswer_\\d|Opt_\\d+|"
                                                   "txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
@@ -247,6 +284,25 @@ QString geometryProblems(FrmTest& w) {
                             .arg(box->objectName())
                             .arg(box->height())
                             .arg(box->sizeHint().height());
+        }
+        if (control->parentWidget() == area->widget() && control->geometry().right() >= canvasShown) {
+            problems +=
+                QStringLiteral("%1 %2 under the scroll bar: the answer area shows %3 pixels of the width")
+                    .arg(control->objectName(), QDebug::toString(control->geometry()))
+                    .arg(canvasShown);
+        }
+        if (const auto [text, width] = oneLineText(control); !text.isEmpty()) {
+            const auto* line = qobject_cast<CaptionLine*>(control);
+            if (line && text != line->text() && text != line->shorterText()) {
+                problems +=
+                    QStringLiteral("%1: \"%2\" cut to \"%3\"").arg(control->objectName(), line->text(), text);
+            }
+            if (control->fontMetrics().horizontalAdvance(text) > width) {
+                problems += QStringLiteral("%1: \"%2\" needs %3 pixels, it has %4")
+                                .arg(control->objectName(), text)
+                                .arg(control->fontMetrics().horizontalAdvance(text))
+                                .arg(width);
+            }
         }
         if (!control->parentWidget()->rect().contains(control->geometry())) {
             problems += QStringLiteral("%1 %2 outside its parent %3")
@@ -543,25 +599,30 @@ void TestSession::resizing() {
 // Every screen of generated awkward tests: the controls lie inside the
 // window and clear of each other, and the window inside the screen.
 // At the designed size, enlarged and maximised, and at the designed and the
-// largest text size.
+// largest text size as the window opens; and at text sizes reached with
+// Ctrl++ and Ctrl+- on the first question, where the answer area grows
+// within a window that keeps its size.
 void TestSession::geometryOfGeneratedTests_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("size");
     QTest::addColumn<int>("textSize");
+    QTest::addColumn<bool>("byKeys");
+    const std::pair<int, bool> textSizes[] = {
+        {100, false}, {200, false}, {80, true}, {150, true}, {200, true}};
     for (const char* kind :
          {"one option", "ten long options", "ten options of 400 characters", "two options and a short answer",
           "each question type", "no questions", "500 questions"}) {
         for (const char* size : {"designed", "enlarged", "maximised"}) {
-            for (int textSize : {100, 200}) {
+            for (const auto& [textSize, byKeys] : textSizes) {
                 // The long test once: its screens are those of the others.
                 if (QLatin1String(kind) == QLatin1String("500 questions") &&
                     (QLatin1String(size) != QLatin1String("designed") || textSize != 100)) {
                     continue;
                 }
-                const QByteArray row =
-                    QByteArray(kind) + ", " + size + ", text " + QByteArray::number(textSize);
+                const QByteArray row = QByteArray(kind) + ", " + size + ", text " +
+                                       QByteArray::number(textSize) + (byKeys ? " by keys" : "");
                 QTest::newRow(row.constData())
-                    << QString::fromLatin1(kind) << QString::fromLatin1(size) << textSize;
+                    << QString::fromLatin1(kind) << QString::fromLatin1(size) << textSize << byKeys;
             }
         }
     }
@@ -571,11 +632,12 @@ void TestSession::geometryOfGeneratedTests() {
     QFETCH(QString, kind);
     QFETCH(QString, size);
     QFETCH(int, textSize);
+    QFETCH(bool, byKeys);
     Session s(generatedTest(kind));
-    s.app.settings.SessionTextSize = textSize;
+    s.app.settings.SessionTextSize = byKeys ? 100 : textSize;
     FrmTest& w = s.open();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.TextSize(), textSize);
+    QCOMPARE(w.TextSize(), byKeys ? 100 : textSize);
     const QSize designed = w.size();
     if (size == QLatin1String("enlarged")) {
         const QRect available = w.screen()->availableGeometry();
@@ -591,9 +653,17 @@ void TestSession::geometryOfGeneratedTests() {
         QCoreApplication::processEvents();
     }
     QCOMPARE(w.minimumSize(), designed); // the designed size stays the smallest
+    const QSize shown = w.size();
     QString problems = geometryProblems(w);
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("instructions:\n") + problems));
     s.run(QStringLiteral("begin"));
+    while (w.TextSize() != textSize) {
+        const int before = w.TextSize();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                        textSize > before ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(w.TextSize() != before);
+    }
+    QCOMPARE(w.size(), shown);
     const int count = s.app.document.QuestionCount;
     for (int q = 1; q <= count; ++q) {
         QCOMPARE(int(s.window->ShownQuestion()), q);
