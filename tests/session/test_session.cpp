@@ -340,6 +340,8 @@ private Q_SLOTS:
     void geometryOfGeneratedTests_data();
     void geometryOfGeneratedTests();
     void windowFitsTheScreen();
+    void answersBesideTheScrollBarWrapWhole();
+    void keyHintShortensInWholeWords();
     void keyboard();
     void numberKeys_data();
     void numberKeys();
@@ -692,6 +694,75 @@ void TestSession::geometryOfGeneratedTests() {
 
 // Ten long options would make the window taller than the screen: it stays
 // inside the available area, the button row in sight, and the answers scroll.
+// Answers that fill an answer button's line at the designed width wrap
+// beside the scroll bar of an answer area that scrolls at 200 %: the
+// buttons grow for their second line.
+void TestSession::answersBesideTheScrollBarWrapWhole() {
+    QFont bold = QApplication::font();
+    bold.setPointSizeF(12 * 2.0);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int designed = TwipsToPixels(SessionLayout::OptionWidth) - 2 * AnswerCaptionMarginX;
+    // Words, then letters, until the caption fills all but a few pixels.
+    QString caption = QStringLiteral("WWW");
+    while (metrics.horizontalAdvance(caption + QStringLiteral(" WWW")) <= designed) {
+        caption += QStringLiteral(" WWW");
+    }
+    while (metrics.horizontalAdvance(caption + u'i') <= designed) {
+        caption += u'i';
+    }
+    QVERIFY(metrics.horizontalAdvance(caption) > designed - 10);
+    QVERIFY(caption.size() < 40); // the answers' designed 12 points
+    QString test = QStringLiteral("[TITLE]Full[/TITLE][NAVIGATION BUTTONS][Q]Which[/Q][Q]Next[/Q][TEMPLATE]");
+    for (int i = 1; i <= 6; ++i) {
+        test += QStringLiteral("[A]%1[v=%2][/A]").arg(caption).arg(i);
+    }
+    Session s(test + QStringLiteral("[/TEMPLATE]"));
+    FrmTest& w = s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The chosen answer, in bold, is the widest.
+    s.run(QStringLiteral("o1 back"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 1 of 2"));
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->font().bold());
+    const int oneLine = s.find(QStringLiteral("Opt_1"))->height();
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    }
+    QCOMPARE(w.TextSize(), 200);
+    QVERIFY(s.find<QScrollArea>(QStringLiteral("answerArea"))->verticalScrollBar()->isVisible());
+    const QString problems = geometryProblems(w);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->height() > oneLine);
+}
+
+// The number keys' hint shows whole, or its shorter text with the whole one
+// in the tool tip, or nothing: never a text cut off.
+void TestSession::keyHintShortensInWholeWords() {
+    CaptionLine line;
+    const QString whole = QStringLiteral("Tip: the keys 1 to 9, and 0 for the tenth, pick the answers.");
+    const QString shorter = QStringLiteral("Tip: number keys pick the answers.");
+    line.setCaption(whole, shorter);
+    line.show();
+    const QFontMetrics metrics = line.fontMetrics();
+    const int margins = line.width() - line.contentsRect().width();
+    const struct {
+        int width;
+        QString shown;
+    } cases[] = {{metrics.horizontalAdvance(whole), whole},
+                 {metrics.horizontalAdvance(whole) - 1, shorter},
+                 {metrics.horizontalAdvance(shorter), shorter},
+                 {metrics.horizontalAdvance(shorter) - 1, QString()}};
+    for (const auto& c : cases) {
+        line.resize(c.width + margins, 20);
+        QCOMPARE(line.shownText(), c.shown);
+        QCOMPARE(line.toolTip(), c.shown == whole ? QString() : whole);
+    }
+    // A line without a shorter text ends in "…" (a long title).
+    line.setCaption(whole);
+    QVERIFY(line.shownText().endsWith(u'…'));
+    QCOMPARE(line.toolTip(), whole);
+}
+
 void TestSession::windowFitsTheScreen() {
     Session s(generatedTest(QStringLiteral("ten long options")));
     FrmTest& w = s.open();
