@@ -39,6 +39,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace quillet {
@@ -478,6 +479,7 @@ void FrmTest::sizeWindow() {
         }
         wanted.setWidth(std::min(wanted.width(), widest));
     }
+    designedInner = QSize(wanted.width(), wanted.height() - menu);
     resize(wanted);
     CentreOnScreen(*this);
 }
@@ -1084,11 +1086,19 @@ void FrmTest::Form_Resize() {
         return;
     }
     const QSize inner = backgroundArea->size();
+    const bool first = lastScaleSize.width() <= 0;
+    // A window first shown larger than designed (client mode's full screen)
+    // grows from the design; a pixel or two of the menu bar's height is the
+    // design itself.
+    if (first && designedInner.isValid() &&
+        (std::abs(inner.width() - designedInner.width()) > 2 ||
+         std::abs(inner.height() - designedInner.height()) > 2)) {
+        lastScaleSize = designedInner;
+    }
     if (lastScaleSize.width() > 0 && lastScaleSize.height() > 0 && inner != lastScaleSize) {
         placement.scaleBy(double(inner.width()) / lastScaleSize.width(),
                           double(inner.height()) / lastScaleSize.height());
     }
-    const bool first = lastScaleSize.width() <= 0;
     lastScaleSize = inner;
     // The button row follows the window's bottom edge at any scale.
     placement.applyAll();

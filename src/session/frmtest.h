@@ -255,6 +255,8 @@ private:
     double questionTextHeight = SessionLayout::QuestionTextHeight;
     QSize minWindowSize;
     QSize lastScaleSize; // invalid: nothing recorded yet
+    // The inner area at the designed size (sizeWindow), where the scale is 1.
+    QSize designedInner;
     bool unloaded = false;
     bool leaveConfirmed = false;
 

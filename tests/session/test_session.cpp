@@ -614,7 +614,7 @@ void TestSession::geometryOfGeneratedTests_data() {
     for (const char* kind :
          {"one option", "ten long options", "ten options of 400 characters", "two options and a short answer",
           "each question type", "no questions", "500 questions"}) {
-        for (const char* size : {"designed", "enlarged", "maximised"}) {
+        for (const char* size : {"designed", "enlarged", "maximised", "client mode"}) {
             for (const auto& [textSize, byKeys] : textSizes) {
                 // The long test once: its screens are those of the others.
                 if (QLatin1String(kind) == QLatin1String("500 questions") &&
@@ -637,6 +637,7 @@ void TestSession::geometryOfGeneratedTests() {
     QFETCH(bool, byKeys);
     Session s(generatedTest(kind));
     s.app.settings.SessionTextSize = byKeys ? 100 : textSize;
+    s.app.settings.ClientMode = size == QLatin1String("client mode");
     FrmTest& w = s.open();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.TextSize(), byKeys ? 100 : textSize);
@@ -654,7 +655,17 @@ void TestSession::geometryOfGeneratedTests() {
         QTRY_VERIFY(w.isMaximized());
         QCoreApplication::processEvents();
     }
-    QCOMPARE(w.minimumSize(), designed); // the designed size stays the smallest
+    if (w.ClientMode()) {
+        // Full screen from the start: the controls grow with it.
+        QVERIFY(w.isFullScreen());
+        QVERIFY(w.size().width() > w.minimumSize().width() + 100);
+        const int width = w.centralWidget()->width();
+        QVERIFY2(s.find(QStringLiteral("TxtQuest"))->width() > width * 9 / 10,
+                 qPrintable(QDebug::toString(s.find(QStringLiteral("TxtQuest"))->geometry())));
+        QVERIFY(s.find(QStringLiteral("CmdQuit"))->geometry().right() > width * 9 / 10);
+    } else {
+        QCOMPARE(w.minimumSize(), designed); // the designed size stays the smallest
+    }
     const QSize shown = w.size();
     QString problems = geometryProblems(w);
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("instructions:\n") + problems));
