@@ -503,6 +503,7 @@ void FrmTest::layoutAnswerArea() {
     if (const int captionWidth = answerCaptionWidth(); captionWidth < fittedCaptionWidth) {
         layoutForTextSize(captionWidth);
         placeShownChoiceFrame();
+        markChosenAnswer();
     }
     int width = placement.horizontalIn(canvas, SessionLayout::InnerWidth);
     if (scrolls && !sideways) {
@@ -521,6 +522,17 @@ int FrmTest::answerCaptionWidth() const {
     const int width =
         placement.horizontalIn(canvas, option.right()) - placement.horizontalIn(canvas, option.left());
     return std::min(designedAnswerCaptionWidth(), width - 2 * AnswerCaptionMarginX);
+}
+
+void FrmTest::markChosenAnswer() {
+    if (screenShown != Screen::Question) {
+        return;
+    }
+    for (int i = 1; i <= layout.maxAnswerCount; ++i) {
+        QFont f = answerButtons[i]->font();
+        f.setBold(session.ChosenOption[shownQuestion] == i);
+        answerButtons[i]->setFont(f);
+    }
 }
 
 void FrmTest::placeShownChoiceFrame() {
@@ -694,9 +706,6 @@ void FrmTest::displayQuestion(Number n) {
         for (int i = 1; i <= layout.maxAnswerCount; ++i) {
             const bool offered = offersOption(i);
             if (offered) {
-                QFont f = answerButtons[i]->font();
-                f.setBold(session.ChosenOption[n] == i);
-                answerButtons[i]->setFont(f);
                 answerButtons[i]->setCaption(ToWidgetText(doc.AnswerText(n, i)));
                 lastShown = i;
                 // The chosen answer takes the focus (Back to an answered
@@ -708,6 +717,7 @@ void FrmTest::displayQuestion(Number n) {
             answerButtons[i]->setVisible(offered);
             answerButtons[i]->setEnabled(offered);
         }
+        markChosenAnswer();
         choiceFrameOptions = lastShown;
         placeShownChoiceFrame();
         // The number keys pick the answers: said once, on the first question

@@ -191,6 +191,8 @@ private:
     int answerCaptionWidth() const;
     // Frame 0 as high as the answers of the question shown need.
     void placeShownChoiceFrame();
+    // The chosen answer of the question shown in bold, the others not.
+    void markChosenAnswer();
     void showOnlyFrame(int index);
     void setQuestionText(const QString& text, bool centred, double height);
     void setQuestionTextHeight(double height);

@@ -112,7 +112,6 @@ public:
     // than the others by `factor` (at most 1): the answer canvas beside the
     // scroll bar of an answer area that scrolls. Places them again.
     void narrow(QWidget* container, double factor);
-    double narrowing(QWidget* container) const { return narrowed.value(container, 1.0); }
     // Pixels for a horizontal length inside `container`.
     int horizontalIn(QWidget* container, double twips) const;
 

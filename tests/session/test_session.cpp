@@ -744,6 +744,23 @@ void TestSession::answersBesideTheScrollBarWrapWhole() {
     const QString problems = geometryProblems(w);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(s.find(QStringLiteral("Opt_1"))->height() > oneLine);
+
+    // The same text size reached in the maximised window, which then comes
+    // back to its designed size: the chosen answer stays bold.
+    QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+    const QSize designedSize = w.size();
+    w.showMaximized();
+    QTRY_VERIFY(w.isMaximized());
+    QTRY_VERIFY(w.width() > designedSize.width());
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    }
+    w.showNormal();
+    QTRY_COMPARE(w.size(), designedSize);
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->font().bold());
+    QVERIFY(!s.find(QStringLiteral("Opt_2"))->font().bold());
+    const QString restored = geometryProblems(w);
+    QVERIFY2(restored.isEmpty(), qPrintable(restored));
 }
 
 // The number keys' hint shows whole, or its shorter text with the whole one
