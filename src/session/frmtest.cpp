@@ -39,6 +39,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace quillet {
@@ -93,7 +94,8 @@ CaptionLine::CaptionLine(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
 }
 
-void CaptionLine::setCaption(const QString& caption) {
+void CaptionLine::setCaption(const QString& caption, const QString& shorterCaption) {
+    shorter = shorterCaption;
     setText(caption);
     updateToolTip();
 }
@@ -108,7 +110,15 @@ void CaptionLine::resizeEvent(QResizeEvent* event) {
 }
 
 QString CaptionLine::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const int room = contentsRect().width();
+    const QFontMetrics metrics = fontMetrics();
+    if (shorter.isEmpty()) {
+        return metrics.elidedText(text(), Qt::ElideRight, room);
+    }
+    if (metrics.horizontalAdvance(text()) <= room) {
+        return text();
+    }
+    return metrics.horizontalAdvance(shorter) <= room ? shorter : QString();
 }
 
 void CaptionLine::paintEvent(QPaintEvent*) {
@@ -121,13 +131,20 @@ void CaptionLine::paintEvent(QPaintEvent*) {
 namespace {
 
 const QString NumberKeysHint = QStringLiteral("Tip: the keys 1 to 9, and 0 for the tenth, pick the answers.");
+// Where the line is too narrow for the whole hint (which its tool tip gives).
+const QString ShortNumberKeysHint = QStringLiteral("Tip: number keys pick the answers.");
+
+// The width in pixels an answer button's caption has at the designed size.
+int designedAnswerCaptionWidth() {
+    return TwipsToPixels(SessionLayout::OptionWidth) - 2 * AnswerCaptionMarginX;
+}
 
 // The height in pixels, margins included, that the longest wrapped option
-// caption of the test needs on an answer button (in bold, as when chosen).
-int tallestAnswerCaption(const TestDocument& doc, QFont font) {
+// caption of the test needs on an answer button (in bold, as when chosen)
+// with a caption `width` pixels wide.
+int tallestAnswerCaption(const TestDocument& doc, QFont font, int width) {
     font.setBold(true);
     const QFontMetrics metrics(font);
-    const int width = TwipsToPixels(SessionLayout::OptionWidth) - 2 * AnswerCaptionMarginX;
     int tallest = 0;
     for (int q = 1; q <= doc.QuestionCount; ++q) {
         if (doc.QuestionType(q) != TemplateChoice && doc.QuestionType(q) != OwnChoice) {
@@ -185,7 +202,7 @@ void FrmTest::buildControls() {
     keyHint = new CaptionLine(canvas);
     keyHint->setObjectName(QStringLiteral("lblKeyHint"));
     keyHint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    keyHint->setCaption(NumberKeysHint);
+    keyHint->setCaption(NumberKeysHint, ShortNumberKeysHint);
     placement.place(keyHint, layout.keyHint());
     keyHint->hide();
 
@@ -338,7 +355,7 @@ void FrmTest::Form_Load() {
         std::clamp(app.settings.SessionTextSize, SessionTextSizes().front(), SessionTextSizes().back());
     setWindowTitle(doc.TestTitle);
 
-    layoutForTextSize();
+    layoutForTextSize(designedAnswerCaptionWidth());
     sizeWindow();
     beginButton->raise();
     shownQuestion = 1;
@@ -361,7 +378,7 @@ void FrmTest::Form_Load() {
     }
 }
 
-void FrmTest::layoutForTextSize() {
+void FrmTest::layoutForTextSize(int captionWidth) {
     const TestDocument& doc = app.document;
     layout = LayoutSession(doc);
     QFont windowFont = font();
@@ -370,7 +387,8 @@ void FrmTest::layoutForTextSize() {
     // The question and the answers at the text size; the window as designed.
     QFont textFont = windowFont;
     textFont.setPointSizeF(layout.fontPointSize * textSize / 100.0);
-    layout.fitOptionText(PixelsToTwips(tallestAnswerCaption(doc, textFont)));
+    fittedCaptionWidth = captionWidth;
+    layout.fitOptionText(PixelsToTwips(tallestAnswerCaption(doc, textFont, captionWidth)));
     shortAnswerBox->setFont(textFont);
     layout.fitShortAnswerText(PixelsToTwips(shortAnswerBox->sizeHint().height()));
     menuBar()->setFont(QApplication::font(menuBar()));
@@ -426,7 +444,7 @@ void FrmTest::changeTextSize(int direction) {
     textSize = size;
     app.settings.SessionTextSize = size;
     SaveSetting(app.settings, app.platform.settings(), SettingsKey::SessionTextSize);
-    layoutForTextSize();
+    layoutForTextSize(designedAnswerCaptionWidth());
     layoutAnswerArea();
     // The screen shown again at the new size.
     switch (screenShown) {
@@ -461,20 +479,66 @@ void FrmTest::sizeWindow() {
         }
         wanted.setWidth(std::min(wanted.width(), widest));
     }
+    designedInner = QSize(wanted.width(), wanted.height() - menu);
     resize(wanted);
     CentreOnScreen(*this);
 }
 
+// The answer area above the button row: the whole canvas, or the part above
+// the row with a scroll bar. Beside the scroll bar the canvas takes the
+// width left to it, its controls placed narrower, so that the bar covers
+// none of them; a canvas wider than the window (a narrow screen) scrolls
+// sideways to what the bar covers instead.
 void FrmTest::layoutAnswerArea() {
-    canvas->resize(placement.horizontal(SessionLayout::InnerWidth),
-                   placement.vertical(layout.answerAreaHeight));
     const int rowTop = quitButton->geometry().top();
-    const bool scrolls = canvas->height() > rowTop + 2;
+    const bool scrolls = placement.vertical(layout.answerAreaHeight) > rowTop + 2;
+    const int fullWidth = placement.horizontal(SessionLayout::InnerWidth);
+    const bool sideways = fullWidth > backgroundArea->width() + 2;
+    const int shownWidth =
+        backgroundArea->width() - (scrolls ? answerArea->verticalScrollBar()->sizeHint().width() : 0);
+    placement.narrow(canvas,
+                     scrolls && !sideways && fullWidth > shownWidth ? double(shownWidth) / fullWidth : 1.0);
+    // Narrower answer buttons may wrap their captions on more lines: the
+    // buttons grow for them, and so does the canvas (which scrolls already).
+    if (const int captionWidth = answerCaptionWidth(); captionWidth < fittedCaptionWidth) {
+        layoutForTextSize(captionWidth);
+        placeShownChoiceFrame();
+        markChosenAnswer();
+    }
+    int width = placement.horizontalIn(canvas, SessionLayout::InnerWidth);
+    if (scrolls && !sideways) {
+        width = std::min(width, shownWidth);
+    }
+    canvas->resize(width, placement.vertical(layout.answerAreaHeight));
     const int height = scrolls ? rowTop - placement.vertical(60) : canvas->height();
-    answerArea->setHorizontalScrollBarPolicy(
-        canvas->width() > backgroundArea->width() + 2 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    answerArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    answerArea->setHorizontalScrollBarPolicy(sideways ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     answerArea->setGeometry(0, 0, backgroundArea->width(), std::max(1, height));
     setQuestionTextHeight(questionTextHeight);
+}
+
+int FrmTest::answerCaptionWidth() const {
+    const QRectF option = layout.option(1);
+    const int width =
+        placement.horizontalIn(canvas, option.right()) - placement.horizontalIn(canvas, option.left());
+    return std::min(designedAnswerCaptionWidth(), width - 2 * AnswerCaptionMarginX);
+}
+
+void FrmTest::markChosenAnswer() {
+    if (screenShown != Screen::Question) {
+        return;
+    }
+    for (int i = 1; i <= layout.maxAnswerCount; ++i) {
+        QFont f = answerButtons[i]->font();
+        f.setBold(session.ChosenOption[shownQuestion] == i);
+        answerButtons[i]->setFont(f);
+    }
+}
+
+void FrmTest::placeShownChoiceFrame() {
+    if (screenShown == Screen::Question && choiceFrameOptions > 0) {
+        placement.setHeight(answerFrames[0], layout.frame(0, choiceFrameOptions).height());
+    }
 }
 
 void FrmTest::setQuestionText(const QString& text, bool centred, double height) {
@@ -624,6 +688,7 @@ void FrmTest::displayQuestion(Number n) {
     TestDocument& doc = app.document;
     shownQuestion = n;
     screenShown = Screen::Question;
+    choiceFrameOptions = 0;
     captionLine->setCaption(QStringLiteral("Question %1 of %2").arg(n).arg(doc.QuestionCount));
     questionText->setPlainText(ToWidgetText(doc.QuestionText(n)));
     setQuestionTextHeight(SessionLayout::QuestionTextHeight);
@@ -641,9 +706,6 @@ void FrmTest::displayQuestion(Number n) {
         for (int i = 1; i <= layout.maxAnswerCount; ++i) {
             const bool offered = offersOption(i);
             if (offered) {
-                QFont f = answerButtons[i]->font();
-                f.setBold(session.ChosenOption[n] == i);
-                answerButtons[i]->setFont(f);
                 answerButtons[i]->setCaption(ToWidgetText(doc.AnswerText(n, i)));
                 lastShown = i;
                 // The chosen answer takes the focus (Back to an answered
@@ -655,9 +717,9 @@ void FrmTest::displayQuestion(Number n) {
             answerButtons[i]->setVisible(offered);
             answerButtons[i]->setEnabled(offered);
         }
-        if (lastShown > 0) {
-            placement.setHeight(answerFrames[0], layout.frame(0, lastShown).height());
-        }
+        markChosenAnswer();
+        choiceFrameOptions = lastShown;
+        placeShownChoiceFrame();
         // The number keys pick the answers: said once, on the first question
         // that has them.
         if (lastShown > 0 && !app.settings.NumberKeysHintShown) {
@@ -1034,11 +1096,19 @@ void FrmTest::Form_Resize() {
         return;
     }
     const QSize inner = backgroundArea->size();
+    const bool first = lastScaleSize.width() <= 0;
+    // A window first shown larger than designed (client mode's full screen)
+    // grows from the design; a pixel or two of the menu bar's height is the
+    // design itself.
+    if (first && designedInner.isValid() &&
+        (std::abs(inner.width() - designedInner.width()) > 2 ||
+         std::abs(inner.height() - designedInner.height()) > 2)) {
+        lastScaleSize = designedInner;
+    }
     if (lastScaleSize.width() > 0 && lastScaleSize.height() > 0 && inner != lastScaleSize) {
         placement.scaleBy(double(inner.width()) / lastScaleSize.width(),
                           double(inner.height()) / lastScaleSize.height());
     }
-    const bool first = lastScaleSize.width() <= 0;
     lastScaleSize = inner;
     // The button row follows the window's bottom edge at any scale.
     placement.applyAll();

@@ -57,11 +57,16 @@ private:
 // The caption line above the question: one line that ends in "…" where the
 // text is wider than the line (a long title with "- Questions"), the whole
 // text in its tool tip. text() is always the whole text.
+//
+// A line given a shorter text shows that one instead where the whole text
+// is too wide, and nothing where the shorter one is too: its words are never
+// cut.
 class CaptionLine : public QLabel {
     Q_OBJECT
 public:
     explicit CaptionLine(QWidget* parent = nullptr);
-    void setCaption(const QString& caption);
+    void setCaption(const QString& caption, const QString& shorter = QString());
+    const QString& shorterText() const { return shorter; }
     // The text as it fits the line's width.
     QString shownText() const;
 
@@ -71,6 +76,8 @@ protected:
 
 private:
     void updateToolTip();
+
+    QString shorter;
 };
 
 // What an automatic report did with the file.
@@ -175,9 +182,17 @@ private:
     void buildMenus();
     void sizeWindow();
     // Lays out the controls for the test at the text size: fonts, answer
-    // button heights and the answer area.
-    void layoutForTextSize();
+    // button heights (for captions `captionWidth` pixels wide) and the
+    // answer area.
+    void layoutForTextSize(int captionWidth);
     void layoutAnswerArea();
+    // The width in pixels an answer button's caption has as placed, at most
+    // the designed one.
+    int answerCaptionWidth() const;
+    // Frame 0 as high as the answers of the question shown need.
+    void placeShownChoiceFrame();
+    // The chosen answer of the question shown in bold, the others not.
+    void markChosenAnswer();
     void showOnlyFrame(int index);
     void setQuestionText(const QString& text, bool centred, double height);
     void setQuestionTextHeight(double height);
@@ -229,6 +244,10 @@ private:
     bool clientMode = false;
     bool administratorPresent = true;
     int textSize = 100;
+    // The caption width the answer buttons' height was fitted to (pixels).
+    int fittedCaptionWidth = 0;
+    // The answer buttons the question shown uses in frame 0 (0: none).
+    int choiceFrameOptions = 0;
     // Where the completion's automatic report went, below the completion text.
     QString completionNote;
     // The question on which the number keys' hint shows (0: none).
@@ -238,6 +257,8 @@ private:
     double questionTextHeight = SessionLayout::QuestionTextHeight;
     QSize minWindowSize;
     QSize lastScaleSize; // invalid: nothing recorded yet
+    // The inner area at the designed size (sizeWindow), where the scale is 1.
+    QSize designedInner;
     bool unloaded = false;
     bool leaveConfirmed = false;
 

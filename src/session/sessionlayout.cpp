@@ -155,6 +155,35 @@ int TwipsPlacement::vertical(double twips) const {
     return TwipsToPixels(twips * sy);
 }
 
+void TwipsPlacement::narrow(QWidget* container, double factor) {
+    factor = std::clamp(factor, 0.0, 1.0);
+    if (narrowed.value(container, 1.0) == factor) {
+        return;
+    }
+    if (factor == 1.0) {
+        narrowed.remove(container);
+    } else {
+        narrowed[container] = factor;
+    }
+    applyAll();
+}
+
+int TwipsPlacement::horizontalIn(QWidget* container, double twips) const {
+    return TwipsToPixels(twips * sx * narrowed.value(container, 1.0));
+}
+
+double TwipsPlacement::horizontalFactor(const QWidget* control) const {
+    if (narrowed.isEmpty()) {
+        return 1.0;
+    }
+    for (auto it = narrowed.cbegin(); it != narrowed.cend(); ++it) {
+        if (it.key()->isAncestorOf(control)) {
+            return it.value();
+        }
+    }
+    return 1.0;
+}
+
 void TwipsPlacement::anchorToBottom(QWidget* control, double designHeight) {
     bottomAnchored[control] = designHeight;
     apply(control);
@@ -168,8 +197,9 @@ void TwipsPlacement::applyAll() {
 
 void TwipsPlacement::apply(QWidget* control) const {
     const QRectF r = design.value(control);
-    const int left = horizontal(r.left());
-    const int right = horizontal(r.left() + r.width());
+    const double factor = horizontalFactor(control);
+    const int left = TwipsToPixels(r.left() * sx * factor);
+    const int right = TwipsToPixels((r.left() + r.width()) * sx * factor);
     int top = vertical(r.top());
     int bottom = vertical(r.top() + r.height());
     if (bottomAnchored.contains(control) && control->parentWidget()) {

@@ -108,6 +108,13 @@ public:
     int horizontal(double twips) const;
     int vertical(double twips) const;
 
+    // The controls inside `container` (at any depth) are placed narrower
+    // than the others by `factor` (at most 1): the answer canvas beside the
+    // scroll bar of an answer area that scrolls. Places them again.
+    void narrow(QWidget* container, double factor);
+    // Pixels for a horizontal length inside `container`.
+    int horizontalIn(QWidget* container, double twips) const;
+
     // Controls whose top is taken from the bottom edge of their parent when
     // the parent is lower than the design (the button row under an answer
     // area that scrolls): top = parent height - (designHeight - top).
@@ -116,9 +123,11 @@ public:
 
 private:
     void apply(QWidget* control) const;
+    double horizontalFactor(const QWidget* control) const;
 
     QMap<QWidget*, QRectF> design;
     QMap<QWidget*, double> bottomAnchored;
+    QMap<QWidget*, double> narrowed;
     double sx = 1.0;
     double sy = 1.0;
 };

@@ -29,6 +29,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyleOptionButton>
 #include <QTextEdit>
 
@@ -209,8 +210,39 @@ QString generatedTest(const QString& kind) {
     return t;
 }
 
+// The text a control shows on one line, and the width it has for it (0
+// when the control shows no such text).
+std::pair<QString, int> oneLineText(QWidget* control) {
+    if (auto* line = qobject_cast<CaptionLine*>(control)) {
+        return {line->shownText(), line->contentsRect().width()};
+    }
+    if (qobject_cast<AnswerButton*>(control)) {
+        return {}; // wraps: its height is checked
+    }
+    if (auto* button = qobject_cast<QPushButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect contents =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+        return {QString(button->text()).remove(u'&'), contents.width()};
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(frame);
+        option.text = frame->title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect label =
+            frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+        // The label as far as the frame shows it.
+        return {frame->title(), std::min(label.right(), frame->width() - 1) - label.left() + 1};
+    }
+    return {};
+}
+
 // The controls of the window that are shown: every one inside its parent,
-// none overlapping another of the same parent, and the window inside the
+// none overlapping another of the same parent, none of the answer canvas
+// under the answer area's scroll bar, every caption whole (or the shorter
+// text its line offers, in whole words), and the window inside the
 // screen's available area. Empty when all is well.
 QString geometryProblems(FrmTest& w) {
     QStringList problems;
@@ -219,6 +251,11 @@ QString geometryProblems(FrmTest& w) {
         problems += QStringLiteral("window %1 outside the screen %2")
                         .arg(QDebug::toString(w.frameGeometry()), QDebug::toString(available));
     }
+    auto* area = w.findChild<QScrollArea*>(QStringLiteral("answerArea"));
+    // What of the canvas is in sight beside a vertical scroll bar (all of
+    // its width when the canvas scrolls sideways too).
+    const int canvasShown =
+        area->horizontalScrollBar()->isVisible() ? area->widget()->width() : area->viewport()->width();
     QList<QWidget*> controls;
     const QRegularExpression names(QStringLiteral("^(framequest|lblKeyHint|TxtQuest|FrmAnswer_\\d|Opt_\\d+|"
                                                   "txtanswer_\\d|Label1_\\d|Cmd\\w+|auto|answerArea)$"));
@@ -247,6 +284,25 @@ QString geometryProblems(FrmTest& w) {
                             .arg(box->objectName())
                             .arg(box->height())
                             .arg(box->sizeHint().height());
+        }
+        if (control->parentWidget() == area->widget() && control->geometry().right() >= canvasShown) {
+            problems +=
+                QStringLiteral("%1 %2 under the scroll bar: the answer area shows %3 pixels of the width")
+                    .arg(control->objectName(), QDebug::toString(control->geometry()))
+                    .arg(canvasShown);
+        }
+        if (const auto [text, width] = oneLineText(control); !text.isEmpty()) {
+            const auto* line = qobject_cast<CaptionLine*>(control);
+            if (line && text != line->text() && text != line->shorterText()) {
+                problems +=
+                    QStringLiteral("%1: \"%2\" cut to \"%3\"").arg(control->objectName(), line->text(), text);
+            }
+            if (control->fontMetrics().horizontalAdvance(text) > width) {
+                problems += QStringLiteral("%1: \"%2\" needs %3 pixels, it has %4")
+                                .arg(control->objectName(), text)
+                                .arg(control->fontMetrics().horizontalAdvance(text))
+                                .arg(width);
+            }
         }
         if (!control->parentWidget()->rect().contains(control->geometry())) {
             problems += QStringLiteral("%1 %2 outside its parent %3")
@@ -284,6 +340,8 @@ private Q_SLOTS:
     void geometryOfGeneratedTests_data();
     void geometryOfGeneratedTests();
     void windowFitsTheScreen();
+    void answersBesideTheScrollBarWrapWhole();
+    void keyHintShortensInWholeWords();
     void keyboard();
     void numberKeys_data();
     void numberKeys();
@@ -543,25 +601,30 @@ void TestSession::resizing() {
 // Every screen of generated awkward tests: the controls lie inside the
 // window and clear of each other, and the window inside the screen.
 // At the designed size, enlarged and maximised, and at the designed and the
-// largest text size.
+// largest text size as the window opens; and at text sizes reached with
+// Ctrl++ and Ctrl+- on the first question, where the answer area grows
+// within a window that keeps its size.
 void TestSession::geometryOfGeneratedTests_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("size");
     QTest::addColumn<int>("textSize");
+    QTest::addColumn<bool>("byKeys");
+    const std::pair<int, bool> textSizes[] = {
+        {100, false}, {200, false}, {80, true}, {150, true}, {200, true}};
     for (const char* kind :
          {"one option", "ten long options", "ten options of 400 characters", "two options and a short answer",
           "each question type", "no questions", "500 questions"}) {
-        for (const char* size : {"designed", "enlarged", "maximised"}) {
-            for (int textSize : {100, 200}) {
+        for (const char* size : {"designed", "enlarged", "maximised", "client mode"}) {
+            for (const auto& [textSize, byKeys] : textSizes) {
                 // The long test once: its screens are those of the others.
                 if (QLatin1String(kind) == QLatin1String("500 questions") &&
                     (QLatin1String(size) != QLatin1String("designed") || textSize != 100)) {
                     continue;
                 }
-                const QByteArray row =
-                    QByteArray(kind) + ", " + size + ", text " + QByteArray::number(textSize);
+                const QByteArray row = QByteArray(kind) + ", " + size + ", text " +
+                                       QByteArray::number(textSize) + (byKeys ? " by keys" : "");
                 QTest::newRow(row.constData())
-                    << QString::fromLatin1(kind) << QString::fromLatin1(size) << textSize;
+                    << QString::fromLatin1(kind) << QString::fromLatin1(size) << textSize << byKeys;
             }
         }
     }
@@ -571,11 +634,13 @@ void TestSession::geometryOfGeneratedTests() {
     QFETCH(QString, kind);
     QFETCH(QString, size);
     QFETCH(int, textSize);
+    QFETCH(bool, byKeys);
     Session s(generatedTest(kind));
-    s.app.settings.SessionTextSize = textSize;
+    s.app.settings.SessionTextSize = byKeys ? 100 : textSize;
+    s.app.settings.ClientMode = size == QLatin1String("client mode");
     FrmTest& w = s.open();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.TextSize(), textSize);
+    QCOMPARE(w.TextSize(), byKeys ? 100 : textSize);
     const QSize designed = w.size();
     if (size == QLatin1String("enlarged")) {
         const QRect available = w.screen()->availableGeometry();
@@ -590,10 +655,28 @@ void TestSession::geometryOfGeneratedTests() {
         QTRY_VERIFY(w.isMaximized());
         QCoreApplication::processEvents();
     }
-    QCOMPARE(w.minimumSize(), designed); // the designed size stays the smallest
+    if (w.ClientMode()) {
+        // Full screen from the start: the controls grow with it.
+        QVERIFY(w.isFullScreen());
+        QVERIFY(w.size().width() > w.minimumSize().width() + 100);
+        const int width = w.centralWidget()->width();
+        QVERIFY2(s.find(QStringLiteral("TxtQuest"))->width() > width * 9 / 10,
+                 qPrintable(QDebug::toString(s.find(QStringLiteral("TxtQuest"))->geometry())));
+        QVERIFY(s.find(QStringLiteral("CmdQuit"))->geometry().right() > width * 9 / 10);
+    } else {
+        QCOMPARE(w.minimumSize(), designed); // the designed size stays the smallest
+    }
+    const QSize shown = w.size();
     QString problems = geometryProblems(w);
     QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("instructions:\n") + problems));
     s.run(QStringLiteral("begin"));
+    while (w.TextSize() != textSize) {
+        const int before = w.TextSize();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
+                        textSize > before ? Qt::Key_Plus : Qt::Key_Minus, Qt::ControlModifier);
+        QVERIFY(w.TextSize() != before);
+    }
+    QCOMPARE(w.size(), shown);
     const int count = s.app.document.QuestionCount;
     for (int q = 1; q <= count; ++q) {
         QCOMPARE(int(s.window->ShownQuestion()), q);
@@ -622,6 +705,92 @@ void TestSession::geometryOfGeneratedTests() {
 
 // Ten long options would make the window taller than the screen: it stays
 // inside the available area, the button row in sight, and the answers scroll.
+// Answers that fill an answer button's line at the designed width wrap
+// beside the scroll bar of an answer area that scrolls at 200 %: the
+// buttons grow for their second line.
+void TestSession::answersBesideTheScrollBarWrapWhole() {
+    QFont bold = QApplication::font();
+    bold.setPointSizeF(12 * 2.0);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int designed = TwipsToPixels(SessionLayout::OptionWidth) - 2 * AnswerCaptionMarginX;
+    // Words, then letters, until the caption fills all but a few pixels.
+    QString caption = QStringLiteral("WWW");
+    while (metrics.horizontalAdvance(caption + QStringLiteral(" WWW")) <= designed) {
+        caption += QStringLiteral(" WWW");
+    }
+    while (metrics.horizontalAdvance(caption + u'i') <= designed) {
+        caption += u'i';
+    }
+    QVERIFY(metrics.horizontalAdvance(caption) > designed - 10);
+    QVERIFY(caption.size() < 40); // the answers' designed 12 points
+    QString test = QStringLiteral("[TITLE]Full[/TITLE][NAVIGATION BUTTONS][Q]Which[/Q][Q]Next[/Q][TEMPLATE]");
+    for (int i = 1; i <= 6; ++i) {
+        test += QStringLiteral("[A]%1[v=%2][/A]").arg(caption).arg(i);
+    }
+    Session s(test + QStringLiteral("[/TEMPLATE]"));
+    FrmTest& w = s.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // The chosen answer, in bold, is the widest.
+    s.run(QStringLiteral("o1 back"));
+    QCOMPARE(s.caption(), QStringLiteral("Question 1 of 2"));
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->font().bold());
+    const int oneLine = s.find(QStringLiteral("Opt_1"))->height();
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    }
+    QCOMPARE(w.TextSize(), 200);
+    QVERIFY(s.find<QScrollArea>(QStringLiteral("answerArea"))->verticalScrollBar()->isVisible());
+    const QString problems = geometryProblems(w);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->height() > oneLine);
+
+    // The same text size reached in the maximised window, which then comes
+    // back to its designed size: the chosen answer stays bold.
+    QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+    const QSize designedSize = w.size();
+    w.showMaximized();
+    QTRY_VERIFY(w.isMaximized());
+    QTRY_VERIFY(w.width() > designedSize.width());
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(&w, Qt::Key_Plus, Qt::ControlModifier);
+    }
+    w.showNormal();
+    QTRY_COMPARE(w.size(), designedSize);
+    QVERIFY(s.find(QStringLiteral("Opt_1"))->font().bold());
+    QVERIFY(!s.find(QStringLiteral("Opt_2"))->font().bold());
+    const QString restored = geometryProblems(w);
+    QVERIFY2(restored.isEmpty(), qPrintable(restored));
+}
+
+// The number keys' hint shows whole, or its shorter text with the whole one
+// in the tool tip, or nothing: never a text cut off.
+void TestSession::keyHintShortensInWholeWords() {
+    CaptionLine line;
+    const QString whole = QStringLiteral("Tip: the keys 1 to 9, and 0 for the tenth, pick the answers.");
+    const QString shorter = QStringLiteral("Tip: number keys pick the answers.");
+    line.setCaption(whole, shorter);
+    line.show();
+    const QFontMetrics metrics = line.fontMetrics();
+    const int margins = line.width() - line.contentsRect().width();
+    const struct {
+        int width;
+        QString shown;
+    } cases[] = {{metrics.horizontalAdvance(whole), whole},
+                 {metrics.horizontalAdvance(whole) - 1, shorter},
+                 {metrics.horizontalAdvance(shorter), shorter},
+                 {metrics.horizontalAdvance(shorter) - 1, QString()}};
+    for (const auto& c : cases) {
+        line.resize(c.width + margins, 20);
+        QCOMPARE(line.shownText(), c.shown);
+        QCOMPARE(line.toolTip(), c.shown == whole ? QString() : whole);
+    }
+    // A line without a shorter text ends in "…" (a long title).
+    line.setCaption(whole);
+    QVERIFY(line.shownText().endsWith(u'…'));
+    QCOMPARE(line.toolTip(), whole);
+}
+
 void TestSession::windowFitsTheScreen() {
     Session s(generatedTest(QStringLiteral("ten long options")));
     FrmTest& w = s.open();
