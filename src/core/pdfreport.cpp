@@ -539,12 +539,6 @@ void DrawScoreChart(PageFlow& flow, const QList<ScoreLine>& scores, const QStrin
 
 } // namespace
 
-QString ScoreRangeText(qint64 low, qint64 high) {
-    const qint64 a = std::min(low, high);
-    const qint64 b = std::max(low, high);
-    return a == b ? QString::number(a) : QString::number(a) + QStringLiteral("–") + QString::number(b);
-}
-
 ScoreSpan ChartScale(const ScoreLine& line) {
     ScoreSpan scale;
     if (line.possible) {
@@ -586,36 +580,6 @@ ScoreChartGeometry ComputeScoreChart(const ScoreLine& line, const QRectF& plot) 
     g.scoreX = x(double(line.score));
     g.baseX = x(0);
     return g;
-}
-
-QStringList ChartBandLabels(const QList<ScoreBand>& bands) {
-    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
-    constexpr int fewest = 3;
-    constexpr int most = 12;
-    QList<QStringList> words;
-    for (const ScoreBand& band : bands) {
-        words.append(band.text.section(lineBreak, 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts));
-    }
-    QStringList labels;
-    for (qsizetype i = 0; i < bands.size(); ++i) {
-        int n = fewest;
-        for (; n < most; ++n) {
-            bool alike = false;
-            for (qsizetype j = 0; j < bands.size() && !alike; ++j) {
-                alike =
-                    j != i && words.at(j) != words.at(i) && words.at(j).mid(0, n) == words.at(i).mid(0, n);
-            }
-            if (!alike) {
-                break;
-            }
-        }
-        QString label = ScoreRangeText(bands.at(i).low, bands.at(i).high);
-        if (const QString text = BandLabel(bands.at(i).text, n); !text.isEmpty()) {
-            label += QLatin1Char(' ') + text;
-        }
-        labels.append(label);
-    }
-    return labels;
 }
 
 bool IsReportHeading(const QString& line) {

@@ -86,15 +86,6 @@ struct ScoreChartGeometry {
 };
 ScoreChartGeometry ComputeScoreChart(const ScoreLine& line, const QRectF& plot);
 
-// The chart's label of each band: its range and the first words of its
-// analysis text, as many words (three at least) as tell it from the other
-// bands' texts, with "…" where words were left out: "0–4 Your study skills
-// need…", "5–9 Your study skills are…".
-QStringList ChartBandLabels(const QList<ScoreBand>& bands);
-
-// A range as the PDF writes it: "2–5", or "3" for a range of one score.
-QString ScoreRangeText(qint64 low, qint64 high);
-
 // The lines of the text report that the PDF sets as headings.
 bool IsReportHeading(const QString& line);
 

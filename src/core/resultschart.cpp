@@ -113,8 +113,10 @@ void PaintHistogram(QPainter& painter, const QRectF& rect, const HistogramChart&
     }
     const HistogramGeometry g = ComputeHistogramGeometry(chart, plot);
 
-    // The test's ranges behind the bars, each labelled with its first words.
+    // The test's ranges behind the bars, each labelled with its range and
+    // as many first words as tell it from the others.
     painter.setFont(small);
+    const QStringList labels = ChartBandLabels(chart.bands);
     for (qsizetype i = 0; i < g.bands.size(); ++i) {
         const QRectF& band = g.bands.at(i);
         if (band.width() <= 0) {
@@ -128,9 +130,9 @@ void PaintHistogram(QPainter& painter, const QRectF& rect, const HistogramChart&
                               smallMetrics.height());
         painter.fillRect(labelBox.adjusted(0, 1, 0, -1), colour);
         painter.setPen(QColor(0x33, 0x33, 0x33));
-        painter.drawText(labelBox.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         smallMetrics.elidedText(BandLabel(chart.bands.at(i).text), Qt::ElideRight,
-                                                 std::max(0.0, band.width() - 4)));
+        painter.drawText(
+            labelBox.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter,
+            smallMetrics.elidedText(labels.value(i), Qt::ElideRight, std::max(0.0, band.width() - 4)));
     }
 
     // Grid and count axis.

@@ -95,4 +95,45 @@ QString BandLabel(const QString& text, int words) {
     return label;
 }
 
+QString ScoreRangeText(qint64 low, qint64 high) {
+    const qint64 a = std::min(low, high);
+    const qint64 b = std::max(low, high);
+    if (a == b) {
+        return QString::number(a);
+    }
+    // A dash between negative numbers reads as a minus: "-5 to -1".
+    const QString between = a < 0 ? QStringLiteral(" to ") : QStringLiteral("–");
+    return QString::number(a) + between + QString::number(b);
+}
+
+QStringList ChartBandLabels(const QList<ScoreBand>& bands) {
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
+    constexpr int fewest = 3;
+    constexpr int most = 12;
+    QList<QStringList> words;
+    for (const ScoreBand& band : bands) {
+        words.append(band.text.section(lineBreak, 0, 0).split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    }
+    QStringList labels;
+    for (qsizetype i = 0; i < bands.size(); ++i) {
+        int n = fewest;
+        for (; n < most; ++n) {
+            bool alike = false;
+            for (qsizetype j = 0; j < bands.size() && !alike; ++j) {
+                alike =
+                    j != i && words.at(j) != words.at(i) && words.at(j).mid(0, n) == words.at(i).mid(0, n);
+            }
+            if (!alike) {
+                break;
+            }
+        }
+        QString label = ScoreRangeText(bands.at(i).low, bands.at(i).high);
+        if (const QString text = BandLabel(bands.at(i).text, n); !text.isEmpty()) {
+            label += QLatin1Char(' ') + text;
+        }
+        labels.append(label);
+    }
+    return labels;
+}
+
 } // namespace quillet

@@ -48,4 +48,15 @@ QList<ScoreBand> BandsForHeader(const TestDocument& doc, const QString& header);
 // words of its first line, with "…" when something was left out.
 QString BandLabel(const QString& text, int words = 3);
 
+// The chart's label of each band: its range and the first words of its
+// analysis text, as many words (three at least) as tell it from the other
+// bands' texts, with "…" where words were left out: "0–4 Your study skills
+// need…", "5–9 Your study skills are…".
+QStringList ChartBandLabels(const QList<ScoreBand>& bands);
+
+// A range as the PDF and the overview's chart write it: "2–5", "-5 to -1"
+// or "-2 to 3" where a dash would read as a minus, or "3" for a range of one
+// score.
+QString ScoreRangeText(qint64 low, qint64 high);
+
 } // namespace quillet

@@ -325,9 +325,11 @@ void TestPdfReport::bandLabels_data() {
                             {-5, -1, QStringLiteral("below")},
                             {9, 7, QStringLiteral("high")},
                             {10, 11, QString()},
-                            {12, 14, QStringLiteral("Fine\r\nNothing to do")}}
-        << QStringList{QStringLiteral("3 three"), QStringLiteral("-5–-1 below"), QStringLiteral("7–9 high"),
-                       QStringLiteral("10–11"), QStringLiteral("12–14 Fine…")};
+                            {12, 14, QStringLiteral("Fine\r\nNothing to do")},
+                            {-2, 3, QStringLiteral("across zero")}}
+        << QStringList{QStringLiteral("3 three"),     QStringLiteral("-5 to -1 below"),
+                       QStringLiteral("7–9 high"),    QStringLiteral("10–11"),
+                       QStringLiteral("12–14 Fine…"), QStringLiteral("-2 to 3 across zero")};
 }
 
 void TestPdfReport::bandLabels() {
