@@ -280,7 +280,7 @@ void TestPdfReport::chartScaleAndBars() {
     QFETCH(ScoreSpan, scale);
     QFETCH(double, baseX);
     QFETCH(double, scoreX);
-    const ScoreLine line{QStringLiteral("S"), score, bands, possible, false};
+    const ScoreLine line{QStringLiteral("S"), score, bands, possible, false, {}};
     QCOMPARE(ChartScale(line), scale);
     const QRectF plot(0, 5, 600, 20);
     const ScoreChartGeometry g = ComputeScoreChart(line, plot);

@@ -722,7 +722,7 @@ void TestResults::chartMarksLieInTheirBands() {
     QFETCH(QList<ScoreBand>, bands);
     const QRectF plot(100, 10, 400, 20);
     const ScoreChartGeometry g =
-        ComputeScoreChart(ScoreLine{QStringLiteral("S"), score, bands, {}, false}, plot);
+        ComputeScoreChart(ScoreLine{QStringLiteral("S"), score, bands, {}, false, {}}, plot);
     QCOMPARE(g.bands.size(), bands.size());
     QVERIFY(g.scoreX >= plot.left() && g.scoreX <= plot.right());
     for (qsizetype i = 0; i < bands.size(); ++i) {
