@@ -17,16 +17,22 @@ void AddNormPercentiles(PdfReportContent& content, const NormGroup& group) {
         return;
     }
     const QString quoted = u'\'' + group.name + u'\'';
+    for (ScoreLine& line : content.scores) {
+        line.percentile.reset();
+    }
+    if (group.sessions == 0) {
+        content.normNote = {QStringLiteral("No percentiles: the norm group %1 holds no sessions.").arg(quoted)};
+        return;
+    }
     QStringList note;
     note.append(QStringLiteral("Percentiles against %1 of %2.").arg(Sessions(group.sessions), quoted));
     note.append(QStringLiteral("A percentile is the share of those sessions that scored lower, plus half "
                                "the share that scored the same."));
     for (ScoreLine& line : content.scores) {
-        line.percentile.reset();
         const QString header = line.name.trimmed();
         const auto found = group.scoresByHeader.constFind(header);
         if (found == group.scoresByHeader.constEnd()) {
-            note.append(QStringLiteral("%1: n/a, %2 has no column \u201c%1\u201d.").arg(header, quoted));
+            note.append(QStringLiteral("%1: n/a, %2 has no column of scores headed \u201c%1\u201d.").arg(header, quoted));
             continue;
         }
         const qsizetype scored = found->size();
