@@ -307,7 +307,8 @@ double SectionHeadingHeight(const PageFlow& flow, const QString& text) {
 // the scores the test allows, and with a norm group the client's percentile
 // in it. The analysis texts stand in the report's text above it, once. Its
 // header row heads every page it runs onto.
-void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading, bool percentiles) {
+void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading,
+                    bool percentiles) {
     QPainter& painter = flow.painter;
     const double pt = flow.pt;
     const QFont head = ReportFont(9.5, true);
@@ -660,13 +661,17 @@ PdfReportContent PdfReportForSession(const TestDocument& doc, const SessionAnswe
     const SessionScores scores = ScoreSession(doc, answers);
     if (doc.ReportOptions(ReportOption::Subscales)) {
         for (int s = 1; s <= doc.SubscaleCount; ++s) {
-            content.scores.append(ScoreLine{doc.SubscaleName(s), scores.SubscaleSum.value(s),
-                                            SubscaleBands(doc, s), PossibleSubscaleScores(doc, s), false, {}});
+            content.scores.append(ScoreLine{doc.SubscaleName(s),
+                                            scores.SubscaleSum.value(s),
+                                            SubscaleBands(doc, s),
+                                            PossibleSubscaleScores(doc, s),
+                                            false,
+                                            {}});
         }
     }
     if (doc.ReportOptions(ReportOption::TotalScore)) {
-        content.scores.append(
-            ScoreLine{TotalScoreHeader, scores.TotalScore, TotalBands(doc), PossibleTotalScores(doc), true, {}});
+        content.scores.append(ScoreLine{
+            TotalScoreHeader, scores.TotalScore, TotalBands(doc), PossibleTotalScores(doc), true, {}});
     }
     return content;
 }

@@ -21,7 +21,8 @@ void AddNormPercentiles(PdfReportContent& content, const NormGroup& group) {
         line.percentile.reset();
     }
     if (group.sessions == 0) {
-        content.normNote = {QStringLiteral("No percentiles: the norm group %1 holds no sessions.").arg(quoted)};
+        content.normNote = {
+            QStringLiteral("No percentiles: the norm group %1 holds no sessions.").arg(quoted)};
         return;
     }
     QStringList note;
@@ -32,21 +33,24 @@ void AddNormPercentiles(PdfReportContent& content, const NormGroup& group) {
         const QString header = line.name.trimmed();
         const auto found = group.scoresByHeader.constFind(header);
         if (found == group.scoresByHeader.constEnd()) {
-            note.append(QStringLiteral("%1: n/a, %2 has no column of scores headed \u201c%1\u201d.").arg(header, quoted));
+            note.append(QStringLiteral("%1: n/a, %2 has no column of scores headed \u201c%1\u201d.")
+                            .arg(header, quoted));
             continue;
         }
         const qsizetype scored = found->size();
         if (scored < FewestNormSessions) {
-            note.append(scored == 0
-                            ? QStringLiteral("%1: n/a, no session of %2 has a score for it.").arg(header, quoted)
-                            : QStringLiteral("%1: n/a, only %2 of %3 %4 a score for it.")
-                                  .arg(header, Sessions(scored), quoted,
-                                       scored == 1 ? QStringLiteral("has") : QStringLiteral("have")));
+            note.append(
+                scored == 0
+                    ? QStringLiteral("%1: n/a, no session of %2 has a score for it.").arg(header, quoted)
+                    : QStringLiteral("%1: n/a, only %2 of %3 %4 a score for it.")
+                          .arg(header, Sessions(scored), quoted,
+                               scored == 1 ? QStringLiteral("has") : QStringLiteral("have")));
             continue;
         }
         line.percentile = NormPercentile(group, header, double(line.score));
         if (scored < group.sessions) {
-            note.append(QStringLiteral("%1: against the %2 with a score for it.").arg(header, Sessions(scored)));
+            note.append(
+                QStringLiteral("%1: against the %2 with a score for it.").arg(header, Sessions(scored)));
         }
     }
     content.normNote = note;

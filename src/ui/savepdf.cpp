@@ -3,8 +3,8 @@
 #include "core/appstate.h"
 #include "core/pdfreport.h"
 #include "core/testpaths.h"
-#include "ui/normgroup.h"
 #include "platform/platform.h"
+#include "ui/normgroup.h"
 
 namespace quillet {
 

@@ -571,29 +571,38 @@ void TestPdfReport::normPercentiles_data() {
     QTest::addColumn<QList<QStringList>>("rows");
     QTest::addColumn<QStringList>("percentiles"); // Sleep 3, Tension 1, Total Score 4
     QTest::addColumn<QStringList>("reasons");     // the note's lines after the first two
-    const QStringList all = {QStringLiteral("Total Score"), QStringLiteral("Sleep"), QStringLiteral("Tension")};
-    QTest::newRow("ties count half")
-        << all << QList<QStringList>{{u"2"_s, u"1"_s, u"1"_s}, {u"4"_s, u"3"_s, u"1"_s},
-                                     {u"4"_s, u"3"_s, u"2"_s}, {u"6"_s, u"5"_s, u"4"_s}}
-        << QStringList{u"50.0"_s, u"25.0"_s, u"50.0"_s} << QStringList{};
+    const QStringList all = {QStringLiteral("Total Score"), QStringLiteral("Sleep"),
+                             QStringLiteral("Tension")};
+    QTest::newRow("ties count half") << all
+                                     << QList<QStringList>{{u"2"_s, u"1"_s, u"1"_s},
+                                                           {u"4"_s, u"3"_s, u"1"_s},
+                                                           {u"4"_s, u"3"_s, u"2"_s},
+                                                           {u"6"_s, u"5"_s, u"4"_s}}
+                                     << QStringList{u"50.0"_s, u"25.0"_s, u"50.0"_s} << QStringList{};
     QTest::newRow("above and below everyone")
-        << all << QList<QStringList>{{u"1"_s, u"7"_s, u"4"_s}, {u"2"_s, u"9"_s, u"2"_s}, {u"3"_s, u"8"_s, u"5"_s}}
+        << all
+        << QList<QStringList>{{u"1"_s, u"7"_s, u"4"_s}, {u"2"_s, u"9"_s, u"2"_s}, {u"3"_s, u"8"_s, u"5"_s}}
         << QStringList{u"0.0"_s, u"0.0"_s, u"100.0"_s} << QStringList{};
     QTest::newRow("a missing column")
         << QStringList{QStringLiteral("Total Score"), QStringLiteral(" Sleep ")}
         << QList<QStringList>{{u"3"_s, u"2"_s}, {u"5"_s, u"4"_s}, {u"9"_s, u"6"_s}}
         << QStringList{u"33.3"_s, u"n/a"_s, u"33.3"_s}
-        << QStringList{QStringLiteral("Tension: n/a, 'norms.exl' has no column of scores headed \u201cTension\u201d.")};
+        << QStringList{QStringLiteral(
+               "Tension: n/a, 'norms.exl' has no column of scores headed \u201cTension\u201d.")};
     QTest::newRow("sessions without a score are left out")
-        << all << QList<QStringList>{{u"1"_s, u"1"_s, u""_s}, {u"5"_s, u""_s, u""_s}, {u"8"_s, u"5"_s, u"0"_s},
-                                     {u"9"_s, u"3"_s, u""_s}}
+        << all
+        << QList<QStringList>{{u"1"_s, u"1"_s, u""_s},
+                              {u"5"_s, u""_s, u""_s},
+                              {u"8"_s, u"5"_s, u"0"_s},
+                              {u"9"_s, u"3"_s, u""_s}}
         << QStringList{u"50.0"_s, u"n/a"_s, u"25.0"_s}
         << QStringList{QStringLiteral("Sleep: against the 3 sessions with a score for it."),
                        QStringLiteral("Tension: n/a, only 1 session of 'norms.exl' has a score for it.")};
     QTest::newRow("a column without any score")
         << all << QList<QStringList>{{u"1"_s, u"1"_s, u""_s}, {u"5"_s, u"4"_s, u""_s}}
         << QStringList{u"50.0"_s, u"n/a"_s, u"50.0"_s}
-        << QStringList{QStringLiteral("Tension: n/a, 'norms.exl' has no column of scores headed \u201cTension\u201d.")};
+        << QStringList{QStringLiteral(
+               "Tension: n/a, 'norms.exl' has no column of scores headed \u201cTension\u201d.")};
 }
 
 void TestPdfReport::normPercentiles() {
@@ -608,8 +617,8 @@ void TestPdfReport::normPercentiles() {
         shown.append(PercentileText(line.percentile));
     }
     QCOMPARE(shown, percentiles);
-    QCOMPARE(content.normNote.value(0), QStringLiteral("Percentiles against %1 sessions of 'norms.exl'.")
-                                            .arg(rows.size()));
+    QCOMPARE(content.normNote.value(0),
+             QStringLiteral("Percentiles against %1 sessions of 'norms.exl'.").arg(rows.size()));
     QCOMPARE(content.normNote.mid(2), reasons);
 }
 
@@ -644,8 +653,9 @@ void TestPdfReport::percentileColumnOnlyWithANormGroup() {
     QCOMPARE(render(unnoted), plainBytes);
 
     PdfReportContent normed = StressContent();
-    const ResultsTable group = NormTable({QStringLiteral("Total Score"), QStringLiteral("Sleep")},
-                                         {{u"2"_s, u"1"_s}, {u"4"_s, u"3"_s}, {u"4"_s, u"3"_s}, {u"6"_s, u"5"_s}});
+    const ResultsTable group =
+        NormTable({QStringLiteral("Total Score"), QStringLiteral("Sleep")},
+                  {{u"2"_s, u"1"_s}, {u"4"_s, u"3"_s}, {u"4"_s, u"3"_s}, {u"6"_s, u"5"_s}});
     AddNormPercentiles(normed, group, QStringLiteral("Clinic 2026.exl"));
     QVERIFY(render(normed) != plainBytes);
     if (!HavePoppler()) {
@@ -658,9 +668,10 @@ void TestPdfReport::percentileColumnOnlyWithANormGroup() {
     const QStringList pages = PdfPages(withNorms);
     QCOMPARE(pages.size(), 1);
     const QStringList lines = pages.first().split(QLatin1Char('\n'));
-    for (const QString& wanted : {QStringLiteral("Scale Score Range Possible scores Percentile"),
-                                  QStringLiteral("Sleep 3 3–6 1–3 50.0"), QStringLiteral("Tension 1 0–2 1–3 n/a"),
-                                  QStringLiteral("Total Score 4 3–6 2–6 50.0")}) {
+    for (const QString& wanted :
+         {QStringLiteral("Scale Score Range Possible scores Percentile"),
+          QStringLiteral("Sleep 3 3–6 1–3 50.0"), QStringLiteral("Tension 1 0–2 1–3 n/a"),
+          QStringLiteral("Total Score 4 3–6 2–6 50.0")}) {
         QVERIFY2(lines.contains(wanted), qPrintable(pages.first()));
     }
     const QString words = Words(pages.first());
@@ -668,11 +679,13 @@ void TestPdfReport::percentileColumnOnlyWithANormGroup() {
          {QStringLiteral("Percentiles against 4 sessions of 'Clinic 2026.exl'."),
           QStringLiteral("A percentile is the share of those sessions that scored lower, plus half the share "
                          "that scored the same."),
-          QStringLiteral("Tension: n/a, 'Clinic 2026.exl' has no column of scores headed \u201cTension\u201d.")}) {
+          QStringLiteral(
+              "Tension: n/a, 'Clinic 2026.exl' has no column of scores headed \u201cTension\u201d.")}) {
         QVERIFY2(words.contains(wanted), qPrintable(words));
     }
     // The note stands under the table, before the chart.
-    QVERIFY(words.indexOf(QStringLiteral("Percentiles against")) > words.indexOf(QStringLiteral("Total Score 4")));
+    QVERIFY(words.indexOf(QStringLiteral("Percentiles against")) >
+            words.indexOf(QStringLiteral("Total Score 4")));
     QVERIFY(words.indexOf(QStringLiteral("Percentiles against")) <
             words.indexOf(QStringLiteral("Scores against their ranges")));
     const QString plainWords = Words(PdfPages(without).join(QLatin1Char(' ')));

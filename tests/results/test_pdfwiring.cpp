@@ -138,7 +138,8 @@ void TestPdfWiring::normGroupGivesTheSessionsPercentiles() {
     QCOMPARE(s.platform.messages.size(), 1);
     const QString said = s.platform.messages.at(0).text;
     QVERIFY2(said.startsWith(QStringLiteral("The norm group could not be read from ") + broken + u": "_s) &&
-                 said.size() > QStringLiteral("The norm group could not be read from ").size() + broken.size() + 2,
+                 said.size() >
+                     QStringLiteral("The norm group could not be read from ").size() + broken.size() + 2,
              qPrintable(said));
     QCOMPARE(s.app.reportNormGroupPath, workbook);
 
@@ -164,8 +165,9 @@ void TestPdfWiring::normGroupGivesTheSessionsPercentiles() {
     // among 4, 7, 10, 3.
     const QString text = PdfText(pdf);
     for (const QString& wanted :
-         {QStringLiteral("Scale Score Range Possible scores Percentile"), QStringLiteral("Sleep 3 2–5 1–3 37.5"),
-          QStringLiteral("Tension 1 0–2 1–3 12.5"), QStringLiteral("Total Score 4 0–6 2–6 37.5"),
+         {QStringLiteral("Scale Score Range Possible scores Percentile"),
+          QStringLiteral("Sleep 3 2–5 1–3 37.5"), QStringLiteral("Tension 1 0–2 1–3 12.5"),
+          QStringLiteral("Total Score 4 0–6 2–6 37.5"),
           QStringLiteral("Percentiles against 4 sessions of 'stress.exl'.")}) {
         QVERIFY2(text.contains(wanted), qPrintable(text));
     }

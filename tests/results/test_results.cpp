@@ -968,17 +968,19 @@ void TestResults::toolReportPdfNorms() {
     const QString norms = dir.filePath(QStringLiteral("stress.exl"));
     QVERIFY(WriteResultsWorkbook(norms, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
-    const QStringList session = {QStringLiteral("report"), StressCheck,          QStringLiteral("--answer"),
-                                 QStringLiteral("1=2"),    QStringLiteral("--answer"), QStringLiteral("3=1"),
-                                 QStringLiteral("--at"),   QStringLiteral("2026-03-14 09:26:53")};
-    const Run run = Tool(session + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--norms"), norms});
+    const QStringList session = {QStringLiteral("report"),   StressCheck,
+                                 QStringLiteral("--answer"), QStringLiteral("1=2"),
+                                 QStringLiteral("--answer"), QStringLiteral("3=1"),
+                                 QStringLiteral("--at"),     QStringLiteral("2026-03-14 09:26:53")};
+    const Run run =
+        Tool(session + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--norms"), norms});
     QVERIFY2(run.status == 0, qPrintable(run.err));
     QVERIFY(QFile::exists(pdf));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = Squeezed(PdfText(pdf));
         for (const QString& wanted :
-             {QStringLiteral("Scale Score Range Possible scores Percentile"), QStringLiteral("Sleep 3 2–5 1–3 37.5"),
-              QStringLiteral("Total Score 4 0–6 2–6 37.5"),
+             {QStringLiteral("Scale Score Range Possible scores Percentile"),
+              QStringLiteral("Sleep 3 2–5 1–3 37.5"), QStringLiteral("Total Score 4 0–6 2–6 37.5"),
               QStringLiteral("Percentiles against 4 sessions of 'stress.exl'.")}) {
             QVERIFY2(text.contains(wanted), qPrintable(text));
         }
@@ -993,7 +995,7 @@ void TestResults::toolReportPdfNorms() {
         Tool(session + QStringList{QStringLiteral("--pdf"), other, QStringLiteral("--norms"), missing});
     QCOMPARE(failed.status, 1);
     QVERIFY2(failed.err.contains(QStringLiteral("quillet-tool report: cannot read ") + missing +
-                                   QStringLiteral(": ")),
+                                 QStringLiteral(": ")),
              qPrintable(failed.err));
     QVERIFY(!QFile::exists(other));
     const Run empty = Tool(session + QStringList{QStringLiteral("--pdf"), other, QStringLiteral("--norms")});
