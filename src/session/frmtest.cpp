@@ -297,7 +297,7 @@ void FrmTest::buildMenus() {
     addAction(fileMenu, "edittest", QStringLiteral("&Edit Current Test"), QKeySequence(Qt::CTRL | Qt::Key_E),
               [this] { edittest_Click(); });
     fileMenu->addSeparator();
-    addAction(fileMenu, "mnunormgroup", QStringLiteral("Choose &Norm Group…"), QKeySequence(),
+    addAction(fileMenu, "mnunormgroup", QStringLiteral("Choose No&rm Group…"), QKeySequence(),
               [this] { ChooseNormGroup(app, this); });
     normClearAction = addAction(fileMenu, "mnunormclear", QStringLiteral("C&lear Norm Group"), QKeySequence(),
                                 [this] { ClearNormGroup(app); });

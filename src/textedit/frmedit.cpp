@@ -68,7 +68,7 @@ frmEdit::frmEdit(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
     addItem(mnufile, "mnufilesaveas", QStringLiteral("Save &As"), QKeySequence(Qt::CTRL | Qt::Key_A),
             &frmEdit::mnufilesaveas_Click);
     addItem(mnufile, "mnufilesavepdf", QStringLiteral("Save as P&DF…"), {}, &frmEdit::mnufilesavepdf_Click);
-    normChoose = addItem(mnufile, "mnunormgroup", QStringLiteral("Choose &Norm Group…"), {},
+    normChoose = addItem(mnufile, "mnunormgroup", QStringLiteral("Choose No&rm Group…"), {},
                          &frmEdit::mnunormgroup_Click);
     normClear = addItem(mnufile, "mnunormclear", QStringLiteral("C&lear Norm Group"), {},
                         &frmEdit::mnunormclear_Click);

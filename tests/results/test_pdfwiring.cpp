@@ -108,6 +108,20 @@ QString ClearCaption(QWidget* window, const char* menu) {
     return Action(window, "mnunormclear")->text();
 }
 
+// The access keys of a menu's entries, each once: a key shared by two
+// entries would only move between them.
+void CheckAccessKeys(QWidget* window, const char* menu) {
+    QStringList keys;
+    for (const QAction* action : window->findChild<QMenu*>(QString::fromLatin1(menu))->actions()) {
+        const QString text = QString(action->text()).remove(QStringLiteral("&&"));
+        if (const qsizetype at = text.indexOf(u'&'); at >= 0 && at + 1 < text.size()) {
+            const QString key = text.mid(at + 1, 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(action->text()));
+            keys.append(key);
+        }
+    }
+}
+
 } // namespace
 
 void TestPdfWiring::normGroupGivesTheSessionsPercentiles() {
@@ -116,6 +130,7 @@ void TestPdfWiring::normGroupGivesTheSessionsPercentiles() {
     QVERIFY(WriteResultsWorkbook(workbook, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
     QCOMPARE(ClearCaption(s.window, "mnutest"), QStringLiteral("C&lear Norm Group"));
     QVERIFY(!Action(s.window, "mnunormclear")->isEnabled());
+    CheckAccessKeys(s.window, "mnutest");
     s.platform.openAnswers = {workbook};
     Action(s.window, "mnunormgroup")->trigger();
     QCOMPARE(s.platform.openRequests.size(), 1);
@@ -186,6 +201,7 @@ void TestPdfWiring::reportWindowChoosesTheNormGroup() {
     QVERIFY(report);
     QVERIFY(Action(report, "mnunormgroup")->isVisible());
     QCOMPARE(ClearCaption(report, "mnufile"), QStringLiteral("C&lear Norm Group"));
+    CheckAccessKeys(report, "mnufile");
     s.platform.openAnswers = {workbook};
     Action(report, "mnunormgroup")->trigger();
     QVERIFY(s.platform.messages.isEmpty());
