@@ -5,9 +5,13 @@
 
 #include "core/pdfreport.h"
 #include "core/report.h"
+#include "core/reportnorms.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "platform/clock.h"
+#include "workbook/sheetreader.h"
+
+#include <QFileInfo>
 
 namespace quillet::tool {
 
@@ -17,7 +21,7 @@ const QString reportUsage =
     QStringLiteral("usage: quillet-tool report TEST.qvr [--answer N=VALUE]... [--client NAME]\n"
                    "                           [--administrator NAME] [--at \"YYYY-MM-DD HH:MM:SS\"]\n"
                    "                           [--carriage-return] [--prefix TEXT] [--suffix TEXT]\n"
-                   "                           [--pdf OUT.pdf]\n\n"
+                   "                           [--pdf OUT.pdf [--norms RESULTS.exl]]\n\n"
                    "Prints the report of a session whose answers are given on the command line,\n"
                    "with the test's report options, as the session window builds it (CR LF line\n"
                    "breaks, the system locale's time and short date).\n\n"
@@ -32,8 +36,12 @@ const QString reportUsage =
                    "                     settings, at first \"Q.\" and \" \")\n"
                    "  --pdf OUT.pdf      write the report as a PDF (A4, or Letter in a US locale)\n"
                    "                     with its scores as a table and a chart, instead of\n"
-                   "                     printing it\n\n"
-                   "exit status: 0 printed or written, 1 the file cannot be read or the PDF cannot\n"
+                   "                     printing it\n"
+                   "  --norms RESULTS.exl  with --pdf: the client's percentile beside each score,\n"
+                   "                     among the sessions of the results workbook (matched by\n"
+                   "                     its column headers: a sub-scale's name, \"Total Score\"),\n"
+                   "                     \"n/a\" with the reason under the table where it has none\n\n"
+                   "exit status: 0 printed or written, 1 a file cannot be read or the PDF cannot\n"
                    "be written, 2 a malformed file or bad arguments (an option number the question\n"
                    "does not have, for one)\n");
 
@@ -47,6 +55,7 @@ int RunReport(const QStringList& args) {
     CommandLine line(QStringLiteral("report"), reportUsage);
     AddAnswerOptions(line);
     line.addValueOption(QStringLiteral("pdf"), QStringLiteral("--pdf needs the file to write"));
+    line.addValueOption(QStringLiteral("norms"), QStringLiteral("--norms needs the results workbook"));
     if (!line.parse(args)) {
         return ExitUsage;
     }
@@ -60,6 +69,14 @@ int RunReport(const QStringList& args) {
         return line.usageError(QStringLiteral("--pdf needs the file to write"));
     }
     const QString pdfPath = pdfs.isEmpty() ? QString() : pdfs.last();
+    const QStringList norms = line.parser.values(QStringLiteral("norms"));
+    if (!norms.isEmpty() && norms.last().isEmpty()) {
+        return line.usageError(QStringLiteral("--norms needs the results workbook"));
+    }
+    const QString normsPath = norms.isEmpty() ? QString() : norms.last();
+    if (!normsPath.isEmpty() && pdfPath.isEmpty()) {
+        return line.usageError(QStringLiteral("--norms goes with --pdf"));
+    }
     const QStringList files = line.parser.positionalArguments();
     if (files.size() != 1) {
         return line.usageError(QStringLiteral("expects exactly one TEST.qvr"));
@@ -79,8 +96,17 @@ int RunReport(const QStringList& args) {
         PrintOut(BuildReport(doc, session->answers, session->names, session->format, moment));
         return ExitOk;
     }
-    const PdfReportContent content =
+    PdfReportContent content =
         PdfReportForSession(doc, session->answers, session->names, session->format, moment);
+    if (!normsPath.isEmpty()) {
+        const ResultsLoad load = ReadResultsWorkbook(normsPath);
+        if (load.failure.failed()) {
+            PrintErr(QStringLiteral("quillet-tool report: cannot read %1: %2\n")
+                         .arg(normsPath, load.failure.description));
+            return ExitFailure;
+        }
+        AddNormPercentiles(content, load.table, QFileInfo(normsPath).fileName());
+    }
     if (const SaveResult saved = SavePdfReport(pdfPath, content, PageSizeForLocale(QLocale::system()));
         !saved) {
         PrintErr(QStringLiteral("quillet-tool report: cannot write %1: %2\n").arg(pdfPath, saved.reason));

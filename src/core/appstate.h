@@ -3,12 +3,15 @@
 // program settings and the values that windows hand to each other.
 #pragma once
 
+#include "core/itemanalysis.h"
 #include "core/sessionresults.h"
 #include "core/settings.h"
 #include "document/testdocument.h"
 
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QWidget;
 
@@ -52,6 +55,13 @@ struct AppState {
     QString ExportFilePath;
     // Whether the running session's answers are kept (SessionResultsAtRisk).
     SessionResults sessionResults;
+
+    // The results workbook the administrator chose as the norm group of the
+    // session reports' PDFs (File > "Choose Norm Group…"), kept until it is
+    // cleared or the program ends: its path, and its sessions' scores. None:
+    // the PDFs have no percentiles.
+    QString reportNormGroupPath;
+    std::optional<NormGroup> reportNormGroup;
 };
 
 } // namespace quillet

@@ -1,5 +1,6 @@
 #include "core/pdfreport.h"
 
+#include "core/reportnorms.h"
 #include "core/resultschart.h"
 #include "core/scoring.h"
 #include "platform/platform.h"
@@ -303,17 +304,24 @@ double SectionHeadingHeight(const PageFlow& flow, const QString& text) {
 }
 
 // The table of scores: the scale, the score, the ranges that hold it and
-// the scores the test allows. The analysis texts stand in the report's
-// text above it, once. Its header row heads every page it runs onto.
-void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading) {
+// the scores the test allows, and with a norm group the client's percentile
+// in it. The analysis texts stand in the report's text above it, once. Its
+// header row heads every page it runs onto.
+void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores, const QString& heading,
+                    bool percentiles) {
     QPainter& painter = flow.painter;
     const double pt = flow.pt;
     const QFont head = ReportFont(9.5, true);
     const QFont body = ReportFont(9.5);
-    constexpr int columns = 4;
-    const double widths[columns] = {0.43, 0.13, 0.22, 0.22};
-    const QStringList headers = {QStringLiteral("Scale"), QStringLiteral("Score"), QStringLiteral("Range"),
-                                 QStringLiteral("Possible scores")};
+    const int columns = percentiles ? 5 : 4;
+    static const QList<double> scoreWidths = {0.43, 0.13, 0.22, 0.22};
+    static const QList<double> percentileWidths = {0.35, 0.11, 0.19, 0.2, 0.15};
+    const QList<double>& widths = percentiles ? percentileWidths : scoreWidths;
+    QStringList headers = {QStringLiteral("Scale"), QStringLiteral("Score"), QStringLiteral("Range"),
+                           QStringLiteral("Possible scores")};
+    if (percentiles) {
+        headers.append(QStringLiteral("Percentile"));
+    }
     const double pad = 3 * pt;
 
     auto rowHeight = [&](const QStringList& cells, const QFont& font) {
@@ -357,6 +365,9 @@ void DrawScoreTable(PageFlow& flow, const QList<ScoreLine>& scores, const QStrin
         const QString possible =
             line.possible ? ScoreRangeText(line.possible->low, line.possible->high) : QString();
         rows.append({line.name, QString::number(line.score), range, possible});
+        if (percentiles) {
+            rows.last().append(PercentileText(line.percentile));
+        }
     }
     const double headerHeight = rowHeight(headers, head);
     const double first = rows.isEmpty() ? 0 : rowHeight(rows.first(), scores.first().total ? head : body);
@@ -614,13 +625,17 @@ PdfReportContent PdfReportForSession(const TestDocument& doc, const SessionAnswe
     const SessionScores scores = ScoreSession(doc, answers);
     if (doc.ReportOptions(ReportOption::Subscales)) {
         for (int s = 1; s <= doc.SubscaleCount; ++s) {
-            content.scores.append(ScoreLine{doc.SubscaleName(s), scores.SubscaleSum.value(s),
-                                            SubscaleBands(doc, s), PossibleSubscaleScores(doc, s), false});
+            content.scores.append(ScoreLine{doc.SubscaleName(s),
+                                            scores.SubscaleSum.value(s),
+                                            SubscaleBands(doc, s),
+                                            PossibleSubscaleScores(doc, s),
+                                            false,
+                                            {}});
         }
     }
     if (doc.ReportOptions(ReportOption::TotalScore)) {
-        content.scores.append(
-            ScoreLine{TotalScoreHeader, scores.TotalScore, TotalBands(doc), PossibleTotalScores(doc), true});
+        content.scores.append(ScoreLine{
+            TotalScoreHeader, scores.TotalScore, TotalBands(doc), PossibleTotalScores(doc), true, {}});
     }
     return content;
 }
@@ -720,7 +735,15 @@ QByteArray RenderPass(const PdfReportContent& content, const QPageSize& pageSize
 
     if (!content.scores.isEmpty()) {
         flow.space(10);
-        DrawScoreTable(flow, content.scores, QStringLiteral("Scores"));
+        const bool percentiles = !content.normNote.isEmpty();
+        DrawScoreTable(flow, content.scores, QStringLiteral("Scores"), percentiles);
+        if (percentiles) {
+            flow.space(4);
+            const QFont noteFont = ReportFont(8.5);
+            for (const QString& line : content.normNote) {
+                flow.paragraph(line, noteFont);
+            }
+        }
         flow.space(14);
         DrawScoreChart(flow, content.scores, QStringLiteral("Scores against their ranges"));
     }

@@ -31,6 +31,9 @@ struct ScoreLine {
     // The lowest and highest score the test allows; none when not known.
     std::optional<ScoreSpan> possible;
     bool total = false;
+    // The client's percentile rank in the norm group (AddNormPercentiles);
+    // none without a norm group, and where the group gives none.
+    std::optional<double> percentile;
 };
 
 struct PdfReportContent {
@@ -44,6 +47,10 @@ struct PdfReportContent {
     // with the empty lines that follow it.
     QStringList headingLines;
     QList<ScoreLine> scores; // no table or chart when empty
+    // The note under the score table when the scores are read against a norm
+    // group: the table then has a "Percentile" column. Empty: no norm group,
+    // no such column.
+    QStringList normNote;
 };
 
 // The PDF of a session: the heading from the test and the names, the body

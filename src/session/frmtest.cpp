@@ -17,6 +17,7 @@
 #include "ui/gradientwidget.h"
 #include "ui/help.h"
 #include "ui/navigator.h"
+#include "ui/normgroup.h"
 #include "ui/savepdf.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
@@ -312,6 +313,18 @@ void FrmTest::buildMenus() {
               [this] { mnuNew_Click(); });
     addAction(fileMenu, "edittest", QStringLiteral("&Edit Current Test"), QKeySequence(Qt::CTRL | Qt::Key_E),
               [this] { edittest_Click(); });
+    fileMenu->addSeparator();
+    addAction(fileMenu, "mnunormgroup", QStringLiteral("Choose No&rm Group…"), QKeySequence(),
+              [this] { ChooseNormGroup(app, this); });
+    normClearAction = addAction(fileMenu, "mnunormclear", QStringLiteral("C&lear Norm Group"), QKeySequence(),
+                                [this] { ClearNormGroup(app); });
+    // The clear entry names the group chosen, here or in a report window.
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] {
+        const QString chosen = NormGroupCaption(app);
+        normClearAction->setText(chosen.isEmpty() ? QStringLiteral("C&lear Norm Group")
+                                                  : QStringLiteral("C&lear Norm Group (%1)").arg(chosen));
+        normClearAction->setEnabled(!chosen.isEmpty());
+    });
     fileMenu->addSeparator();
     addAction(fileMenu, "mnuQuit", QStringLiteral("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q),
               [this] { mnuQuit_Click(); });

@@ -282,6 +282,7 @@ private:
     QPushButton* quitButton = nullptr;
     QPushButton* savePdfButton = nullptr; // on the completion screen
     QMenu* fileMenu = nullptr;
+    QAction* normClearAction = nullptr; // "Clear Norm Group", in fileMenu
     QMenu* testMenu = nullptr;
     QMenu* optionsMenu = nullptr;
     QMenu* helpMenu = nullptr;

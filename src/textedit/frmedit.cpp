@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/savefile.h"
 #include "ui/centre.h"
+#include "ui/normgroup.h"
 #include "ui/savepdf.h"
 #include "ui/twips.h"
 #include "ui/widgettext.h"
@@ -67,6 +68,13 @@ frmEdit::frmEdit(AppState& app, QWidget* parent) : QMainWindow(parent), app(app)
     addItem(mnufile, "mnufilesaveas", QStringLiteral("Save &As"), QKeySequence(Qt::CTRL | Qt::Key_A),
             &frmEdit::mnufilesaveas_Click);
     addItem(mnufile, "mnufilesavepdf", QStringLiteral("Save as P&DF…"), {}, &frmEdit::mnufilesavepdf_Click);
+    normChoose = addItem(mnufile, "mnunormgroup", QStringLiteral("Choose No&rm Group…"), {},
+                         &frmEdit::mnunormgroup_Click);
+    normClear = addItem(mnufile, "mnunormclear", QStringLiteral("C&lear Norm Group"), {},
+                        &frmEdit::mnunormclear_Click);
+    // The clear entry names the group chosen, here or in the session window.
+    connect(mnufile, &QMenu::aboutToShow, this, &frmEdit::updateNormActions);
+    updateNormActions();
     mnufile->addSeparator();
     addItem(mnufile, "MnuFilePrint", QStringLiteral("&Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
             &frmEdit::MnuFilePrint_Click);
@@ -125,10 +133,37 @@ void frmEdit::setCaption(const QString& caption) {
     updateTitle();
 }
 
+void frmEdit::setPdfReport(const PdfReportContent& content) {
+    pdfReport = content;
+    updateNormActions();
+}
+
 void frmEdit::setSessionReport(const PdfReportContent& content, quint64 resultsStamp) {
     pdfReport = content;
     unkeptReport = resultsStamp;
     updateTitle();
+    updateNormActions();
+}
+
+void frmEdit::updateNormActions() {
+    // Only a session's report has scores to read against a norm group.
+    const bool scores = pdfReport && !pdfReport->scores.isEmpty();
+    const QString chosen = NormGroupCaption(app);
+    normChoose->setVisible(scores);
+    normClear->setVisible(scores);
+    normClear->setText(chosen.isEmpty() ? QStringLiteral("C&lear Norm Group")
+                                        : QStringLiteral("C&lear Norm Group (%1)").arg(chosen));
+    normClear->setEnabled(!chosen.isEmpty());
+}
+
+void frmEdit::mnunormgroup_Click() {
+    ChooseNormGroup(app, this);
+    updateNormActions();
+}
+
+void frmEdit::mnunormclear_Click() {
+    ClearNormGroup(app);
+    updateNormActions();
 }
 
 void frmEdit::reportKept() {
@@ -291,6 +326,7 @@ void frmEdit::MnuFileNew_Click() {
     EditFileName.clear();
     pdfReport.reset(); // a new text is no session's report
     unkeptReport.reset();
+    updateNormActions();
     setCaption(QStringLiteral("New - Document"));
 }
 
@@ -328,6 +364,7 @@ void frmEdit::MnuFileOpen_Click() {
     txtEdit->setPlainText(decoded.text);
     pdfReport.reset(); // the file's text is no session's report
     unkeptReport.reset();
+    updateNormActions();
     moveCaretToEnd();
     setCaptionFromPath(*chosen);
 }

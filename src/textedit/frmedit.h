@@ -49,7 +49,11 @@ public:
     // Writes the text as a PDF: a session's report with its scores and chart
     // (setPdfReport), any other text as its lines under the caption.
     void mnufilesavepdf_Click();
-    void setPdfReport(const PdfReportContent& content) { pdfReport = content; }
+    void setPdfReport(const PdfReportContent& content);
+    // The norm group the PDF's scores are read against (ui/normgroup.h);
+    // shown only while the window holds a session's report.
+    void mnunormgroup_Click();
+    void mnunormclear_Click();
     // The window shows a session's report of the answers named by
     // resultsStamp (SessionResults): until it is saved, printed or
     // exported it holds results nobody has kept, closing it asks the save
@@ -94,12 +98,17 @@ private:
     // shows are kept.
     void reportKept();
     void moveCaretToEnd();
+    // The norm group's entries: shown with a session's report, the clear
+    // entry naming the group chosen.
+    void updateNormActions();
 
     AppState& app;
     QString captionText;
     QPlainTextEdit* txtEdit = nullptr;
     QAction* MnuEditPaste = nullptr;
     QAction* pasteword = nullptr;
+    QAction* normChoose = nullptr;
+    QAction* normClear = nullptr;
     QList<QAction*> ownShortcuts;
     std::optional<PdfReportContent> pdfReport;
     std::optional<quint64> unkeptReport;

@@ -4,6 +4,7 @@
 #include "core/pdfreport.h"
 #include "core/testpaths.h"
 #include "platform/platform.h"
+#include "ui/normgroup.h"
 
 namespace quillet {
 
@@ -33,7 +34,9 @@ QString SaveReportAsPdf(AppState& app, QWidget* parent, const PdfReportContent& 
     if (!chosen) {
         return {};
     }
-    const SaveResult saved = SavePdfReport(*chosen, content, PageSizeForLocale(QLocale::system()));
+    PdfReportContent normed = content;
+    ApplyNormGroup(app, normed);
+    const SaveResult saved = SavePdfReport(*chosen, normed, PageSizeForLocale(QLocale::system()));
     if (!saved) {
         app.platform.message(
             MessageRequest{QStringLiteral("The PDF could not be saved as %1: %2").arg(*chosen, saved.reason),

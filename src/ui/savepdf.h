@@ -18,7 +18,8 @@ QString ProposedReportName(const PdfReportContent& content, const QString& exten
 QString ProposedPdfName(const PdfReportContent& content);
 
 // Asks for the file (starting in the default test folder), then writes the
-// PDF in the page size of the system's locale. Answers the path written, or
+// PDF in the page size of the system's locale, its scores read against the
+// norm group the administrator chose (ui/normgroup.h), if any. Answers the path written, or
 // empty when cancelled or failed (the failure shown with the path and the
 // reason).
 QString SaveReportAsPdf(AppState& app, QWidget* parent, const PdfReportContent& content);

@@ -3,6 +3,7 @@
 // it (letters as written, each text once, headers on every page they run
 // onto, text in its own size on every page).
 #include "core/pdfreport.h"
+#include "core/reportnorms.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 using namespace quillet;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -74,6 +76,37 @@ QStringList PdfPages(const QString& path) {
         page = lines.join(QLatin1Char('\n'));
     }
     return pages;
+}
+
+// A results table of the given columns; "" is an empty cell, any other
+// text a number.
+ResultsTable NormTable(const QStringList& headers, const QList<QStringList>& rows) {
+    ResultsTable table;
+    table.title = QStringLiteral("Stress Check");
+    table.headers = QStringList{QStringLiteral("Client")} + headers;
+    int n = 0;
+    for (const QStringList& row : rows) {
+        QList<CellValue> cells{CellValue::Text(QStringLiteral("Client %1").arg(++n))};
+        for (const QString& cell : row) {
+            cells.append(cell.isEmpty() ? CellValue() : CellValue::Number(cell.toDouble()));
+        }
+        table.appendRow(cells);
+    }
+    ClassifyColumns(table);
+    return table;
+}
+
+// A session's scores: Sleep 3, Tension 1, Total Score 4.
+PdfReportContent StressContent() {
+    PdfReportContent content;
+    content.title = QStringLiteral("Stress Check");
+    content.client = QStringLiteral("Zoë");
+    content.reportText = QStringLiteral("STRESS CHECK REPORT") + LineBreak;
+    const QList<ScoreBand> bands = {{0, 2, QStringLiteral("Low.")}, {3, 6, QStringLiteral("High.")}};
+    content.scores = {{QStringLiteral("Sleep"), 3, bands, Span(1, 3), false, {}},
+                      {QStringLiteral("Tension"), 1, bands, Span(1, 3), false, {}},
+                      {QStringLiteral("Total Score"), 4, bands, Span(2, 6), true, {}}};
+    return content;
 }
 
 // The whole text as one line of words.
@@ -199,6 +232,9 @@ private Q_SLOTS:
     void longReportSaysEachTextOnce();
     void headersHeadEveryPageTheyRunOnto();
     void textKeepsItsSizeOverPageBreaks();
+    void normPercentiles_data();
+    void normPercentiles();
+    void percentileColumnOnlyWithANormGroup();
 };
 
 void TestPdfReport::possibleScores_data() {
@@ -280,7 +316,7 @@ void TestPdfReport::chartScaleAndBars() {
     QFETCH(ScoreSpan, scale);
     QFETCH(double, baseX);
     QFETCH(double, scoreX);
-    const ScoreLine line{QStringLiteral("S"), score, bands, possible, false};
+    const ScoreLine line{QStringLiteral("S"), score, bands, possible, false, {}};
     QCOMPARE(ChartScale(line), scale);
     const QRectF plot(0, 5, 600, 20);
     const ScoreChartGeometry g = ComputeScoreChart(line, plot);
@@ -530,6 +566,133 @@ void TestPdfReport::textKeepsItsSizeOverPageBreaks() {
         QVERIFY2(std::fabs(h - body.first()) < 0.01, qPrintable(QString::number(h)));
     }
     QVERIFY2(body.first() > footer * 1.2, qPrintable(QStringLiteral("%1 %2").arg(body.first()).arg(footer)));
+}
+
+void TestPdfReport::normPercentiles_data() {
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QStringList>("percentiles"); // Sleep 3, Tension 1, Total Score 4
+    QTest::addColumn<QStringList>("reasons");     // the note's lines after the first two
+    const QStringList all = {QStringLiteral("Total Score"), QStringLiteral("Sleep"),
+                             QStringLiteral("Tension")};
+    QTest::newRow("ties count half") << all
+                                     << QList<QStringList>{{u"2"_s, u"1"_s, u"1"_s},
+                                                           {u"4"_s, u"3"_s, u"1"_s},
+                                                           {u"4"_s, u"3"_s, u"2"_s},
+                                                           {u"6"_s, u"5"_s, u"4"_s}}
+                                     << QStringList{u"50.0"_s, u"25.0"_s, u"50.0"_s} << QStringList{};
+    QTest::newRow("above and below everyone")
+        << all
+        << QList<QStringList>{{u"1"_s, u"7"_s, u"4"_s}, {u"2"_s, u"9"_s, u"2"_s}, {u"3"_s, u"8"_s, u"5"_s}}
+        << QStringList{u"0.0"_s, u"0.0"_s, u"100.0"_s} << QStringList{};
+    QTest::newRow("a missing column")
+        << QStringList{QStringLiteral("Total Score"), QStringLiteral(" Sleep ")}
+        << QList<QStringList>{{u"3"_s, u"2"_s}, {u"5"_s, u"4"_s}, {u"9"_s, u"6"_s}}
+        << QStringList{u"33.3"_s, u"n/a"_s, u"33.3"_s}
+        << QStringList{QStringLiteral(
+               "Tension: n/a, 'norms.exl' has no column of scores headed \u201cTension\u201d.")};
+    QTest::newRow("sessions without a score are left out")
+        << all
+        << QList<QStringList>{{u"1"_s, u"1"_s, u""_s},
+                              {u"5"_s, u""_s, u""_s},
+                              {u"8"_s, u"5"_s, u"0"_s},
+                              {u"9"_s, u"3"_s, u""_s}}
+        << QStringList{u"50.0"_s, u"n/a"_s, u"25.0"_s}
+        << QStringList{QStringLiteral("Sleep: against the 3 sessions with a score for it."),
+                       QStringLiteral("Tension: n/a, only 1 session of 'norms.exl' has a score for it.")};
+    QTest::newRow("a column without any score")
+        << all << QList<QStringList>{{u"1"_s, u"1"_s, u""_s}, {u"5"_s, u"4"_s, u""_s}}
+        << QStringList{u"50.0"_s, u"n/a"_s, u"50.0"_s}
+        << QStringList{QStringLiteral(
+               "Tension: n/a, 'norms.exl' has no column of scores headed \u201cTension\u201d.")};
+}
+
+void TestPdfReport::normPercentiles() {
+    QFETCH(QStringList, headers);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, percentiles);
+    QFETCH(QStringList, reasons);
+    PdfReportContent content = StressContent();
+    AddNormPercentiles(content, NormTable(headers, rows), QStringLiteral("norms.exl"));
+    QStringList shown;
+    for (const ScoreLine& line : content.scores) {
+        shown.append(PercentileText(line.percentile));
+    }
+    QCOMPARE(shown, percentiles);
+    QCOMPARE(content.normNote.value(0),
+             QStringLiteral("Percentiles against %1 sessions of 'norms.exl'.").arg(rows.size()));
+    QCOMPARE(content.normNote.mid(2), reasons);
+}
+
+void TestPdfReport::percentileColumnOnlyWithANormGroup() {
+    // An empty group gives no number at all, and says why.
+    PdfReportContent empty = StressContent();
+    AddNormPercentiles(empty, NormTable({QStringLiteral("Total Score")}, {}), QStringLiteral("none.exl"));
+    for (const ScoreLine& line : empty.scores) {
+        QVERIFY(!line.percentile.has_value());
+    }
+    QCOMPARE(empty.normNote,
+             QStringList{QStringLiteral("No percentiles: the norm group 'none.exl' holds no sessions.")});
+    // A text without scores has no table to hold percentiles.
+    PdfReportContent text = PdfReportForText(QStringLiteral("Notes"), QStringLiteral("Line") + LineBreak);
+    AddNormPercentiles(text, NormTable({QStringLiteral("Total Score")}, {{u"1"_s}, {u"2"_s}}),
+                       QStringLiteral("n.exl"));
+    QVERIFY(text.normNote.isEmpty());
+
+    // Percentiles set on the lines show only with the note: without a norm
+    // group the PDF is the one it always was.
+    PdfReportContent plain = StressContent();
+    PdfReportContent unnoted = StressContent();
+    unnoted.scores[0].percentile = 12.5;
+    QString error;
+    static const QRegularExpression dates(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    auto render = [&](const PdfReportContent& content) {
+        QString bytes = QString::fromLatin1(RenderPdfReport(content, QPageSize(QPageSize::A4), &error));
+        return bytes.replace(dates, QString());
+    };
+    const QString plainBytes = render(plain);
+    QVERIFY2(!plainBytes.isEmpty(), qPrintable(error));
+    QCOMPARE(render(unnoted), plainBytes);
+
+    PdfReportContent normed = StressContent();
+    const ResultsTable group =
+        NormTable({QStringLiteral("Total Score"), QStringLiteral("Sleep")},
+                  {{u"2"_s, u"1"_s}, {u"4"_s, u"3"_s}, {u"4"_s, u"3"_s}, {u"6"_s, u"5"_s}});
+    AddNormPercentiles(normed, group, QStringLiteral("Clinic 2026.exl"));
+    QVERIFY(render(normed) != plainBytes);
+    if (!HavePoppler()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    QTemporaryDir dir;
+    const QString withNorms = SavePdf(dir, QStringLiteral("norms.pdf"), normed);
+    const QString without = SavePdf(dir, QStringLiteral("no-norms.pdf"), plain);
+    QVERIFY(!withNorms.isEmpty() && !without.isEmpty());
+    const QStringList pages = PdfPages(withNorms);
+    QCOMPARE(pages.size(), 1);
+    const QStringList lines = pages.first().split(QLatin1Char('\n'));
+    for (const QString& wanted :
+         {QStringLiteral("Scale Score Range Possible scores Percentile"),
+          QStringLiteral("Sleep 3 3–6 1–3 50.0"), QStringLiteral("Tension 1 0–2 1–3 n/a"),
+          QStringLiteral("Total Score 4 3–6 2–6 50.0")}) {
+        QVERIFY2(lines.contains(wanted), qPrintable(pages.first()));
+    }
+    const QString words = Words(pages.first());
+    for (const QString& wanted :
+         {QStringLiteral("Percentiles against 4 sessions of 'Clinic 2026.exl'."),
+          QStringLiteral("A percentile is the share of those sessions that scored lower, plus half the share "
+                         "that scored the same."),
+          QStringLiteral(
+              "Tension: n/a, 'Clinic 2026.exl' has no column of scores headed \u201cTension\u201d.")}) {
+        QVERIFY2(words.contains(wanted), qPrintable(words));
+    }
+    // The note stands under the table, before the chart.
+    QVERIFY(words.indexOf(QStringLiteral("Percentiles against")) >
+            words.indexOf(QStringLiteral("Total Score 4")));
+    QVERIFY(words.indexOf(QStringLiteral("Percentiles against")) <
+            words.indexOf(QStringLiteral("Scores against their ranges")));
+    const QString plainWords = Words(PdfPages(without).join(QLatin1Char(' ')));
+    QVERIFY(plainWords.contains(QStringLiteral("Scale Score Range Possible scores Sleep 3")));
+    QVERIFY(!plainWords.contains(QStringLiteral("ercentile")));
 }
 
 QTEST_MAIN(TestPdfReport)

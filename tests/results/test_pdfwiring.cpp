@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -22,6 +23,7 @@
 #include <QtTest>
 
 using namespace quillet;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -53,8 +55,9 @@ template <class T> T* TopLevel(const QString& name) {
 }
 
 struct Session : ShellFixture {
-    Session() {
+    explicit Session(bool clientMode = false) {
         SetDefaultSettings(app.settings, folder.path());
+        app.settings.ClientMode = clientMode;
         if (!LoadTestFile(app.document, StressCheck)) {
             qFatal("fixture missing");
         }
@@ -87,7 +90,161 @@ private Q_SLOTS:
     void textWindowSavesItsText();
     void mainMenuOpensTheResults();
     void reportAndPdfNameOneMoment();
+    void normGroupGivesTheSessionsPercentiles();
+    void reportWindowChoosesTheNormGroup();
+    void normGroupWaitsForTheAdministrator();
 };
+
+namespace {
+
+QAction* Action(QWidget* window, const char* name) {
+    return window->findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// The caption of the File menu's clear entry, as the menu shows it.
+QString ClearCaption(QWidget* window, const char* menu) {
+    auto* file = window->findChild<QMenu*>(QString::fromLatin1(menu));
+    Q_EMIT file->aboutToShow();
+    return Action(window, "mnunormclear")->text();
+}
+
+// The access keys of a menu's entries, each once: a key shared by two
+// entries would only move between them.
+void CheckAccessKeys(QWidget* window, const char* menu) {
+    QStringList keys;
+    for (const QAction* action : window->findChild<QMenu*>(QString::fromLatin1(menu))->actions()) {
+        const QString text = QString(action->text()).remove(QStringLiteral("&&"));
+        if (const qsizetype at = text.indexOf(u'&'); at >= 0 && at + 1 < text.size()) {
+            const QString key = text.mid(at + 1, 1).toLower();
+            QVERIFY2(!keys.contains(key), qPrintable(action->text()));
+            keys.append(key);
+        }
+    }
+}
+
+} // namespace
+
+void TestPdfWiring::normGroupGivesTheSessionsPercentiles() {
+    Session s;
+    const QString workbook = s.path(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(workbook, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    QCOMPARE(ClearCaption(s.window, "mnutest"), QStringLiteral("C&lear Norm Group"));
+    QVERIFY(!Action(s.window, "mnunormclear")->isEnabled());
+    CheckAccessKeys(s.window, "mnutest");
+    s.platform.openAnswers = {workbook};
+    Action(s.window, "mnunormgroup")->trigger();
+    QCOMPARE(s.platform.openRequests.size(), 1);
+    QCOMPARE(s.platform.openRequests.at(0).filter,
+             QStringLiteral("Results workbooks (*.exl *.xlsx)|*.exl;*.xlsx|All files (*)|*"));
+    QCOMPARE(s.platform.openRequests.at(0).folder, s.app.settings.DefaultDirectory);
+    QVERIFY(s.platform.messages.isEmpty());
+    QVERIFY(s.app.reportNormGroup.has_value());
+    QCOMPARE(s.app.reportNormGroupPath, workbook);
+    QCOMPARE(ClearCaption(s.window, "mnutest"), QStringLiteral("C&lear Norm Group (stress.exl, 4 sessions)"));
+    QVERIFY(Action(s.window, "mnunormclear")->isEnabled());
+
+    // A file that is no workbook is refused with its path and the reason;
+    // the group chosen before stays.
+    const QString broken = s.path(QStringLiteral("broken.exl"));
+    s.write(QStringLiteral("broken.exl"), "not a workbook");
+    s.platform.openAnswers = {broken};
+    Action(s.window, "mnunormgroup")->trigger();
+    QCOMPARE(s.platform.openRequests.at(1).folder, s.folder.path()); // where the group was chosen
+    QCOMPARE(s.platform.messages.size(), 1);
+    const QString said = s.platform.messages.at(0).text;
+    QVERIFY2(said.startsWith(QStringLiteral("The norm group could not be read from ") + broken + u": "_s) &&
+                 said.size() >
+                     QStringLiteral("The norm group could not be read from ").size() + broken.size() + 2,
+             qPrintable(said));
+    QCOMPARE(s.app.reportNormGroupPath, workbook);
+
+    s.complete();
+    const QString pdf = s.path(QStringLiteral("normed.pdf"));
+    s.platform.saveAnswers = {pdf};
+    QTest::mouseClick(s.find<QPushButton>("CmdSavePdf"), Qt::LeftButton);
+    QCOMPARE(s.platform.messages.size(), 1);
+    QVERIFY(QFile::exists(pdf));
+
+    // Cleared: the PDF has no percentiles again.
+    Action(s.window, "mnunormclear")->trigger();
+    QVERIFY(!s.app.reportNormGroup.has_value());
+    QCOMPARE(ClearCaption(s.window, "mnutest"), QStringLiteral("C&lear Norm Group"));
+    const QString plain = s.path(QStringLiteral("plain.pdf"));
+    s.platform.saveAnswers = {plain};
+    QTest::mouseClick(s.find<QPushButton>("CmdSavePdf"), Qt::LeftButton);
+    QVERIFY(QFile::exists(plain));
+    if (!HavePdfToText()) {
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    }
+    // Sleep 3 among 3, 5, 6, 1; Tension 1 among 1, 2, 4, 2; the total 4
+    // among 4, 7, 10, 3.
+    const QString text = PdfText(pdf);
+    for (const QString& wanted :
+         {QStringLiteral("Scale Score Range Possible scores Percentile"),
+          QStringLiteral("Sleep 3 2–5 1–3 37.5"), QStringLiteral("Tension 1 0–2 1–3 12.5"),
+          QStringLiteral("Total Score 4 0–6 2–6 37.5"),
+          QStringLiteral("Percentiles against 4 sessions of 'stress.exl'.")}) {
+        QVERIFY2(text.contains(wanted), qPrintable(text));
+    }
+    const QString plainText = PdfText(plain);
+    QVERIFY(plainText.contains(QStringLiteral("Sleep 3 2–5 1–3\n")));
+    QVERIFY(!plainText.contains(QStringLiteral("ercentile")));
+}
+
+void TestPdfWiring::reportWindowChoosesTheNormGroup() {
+    Session s;
+    const QString workbook = s.path(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(workbook, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    s.complete();
+    QTest::mouseClick(s.find<QPushButton>("CmdReport"), Qt::LeftButton);
+    auto* report = TopLevel<frmEdit>(QStringLiteral("frmEdit"));
+    QVERIFY(report);
+    QVERIFY(Action(report, "mnunormgroup")->isVisible());
+    QCOMPARE(ClearCaption(report, "mnufile"), QStringLiteral("C&lear Norm Group"));
+    CheckAccessKeys(report, "mnufile");
+    s.platform.openAnswers = {workbook};
+    Action(report, "mnunormgroup")->trigger();
+    QVERIFY(s.platform.messages.isEmpty());
+    QCOMPARE(ClearCaption(report, "mnufile"), QStringLiteral("C&lear Norm Group (stress.exl, 4 sessions)"));
+    // The session window's menu names the same choice.
+    QCOMPARE(ClearCaption(s.window, "mnutest"), QStringLiteral("C&lear Norm Group (stress.exl, 4 sessions)"));
+    const QString pdf = s.path(QStringLiteral("report.pdf"));
+    s.platform.saveAnswers = {pdf};
+    Action(report, "mnufilesavepdf")->trigger();
+    QVERIFY(s.platform.messages.isEmpty());
+    QVERIFY(QFile::exists(pdf));
+    if (HavePdfToText()) {
+        const QString text = PdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Total Score 4 0–6 2–6 37.5")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Percentiles against 4 sessions of 'stress.exl'.")));
+    }
+    // A file opened in the window is no session's report: nothing to read
+    // against a norm group.
+    s.write(QStringLiteral("notes.txt"), "Other notes\n");
+    s.platform.messageAnswers = {MessageAnswer::No};
+    s.platform.openAnswers = {s.path(QStringLiteral("notes.txt"))};
+    report->MnuFileOpen_Click();
+    QCOMPARE(report->text(), QStringLiteral("Other notes\r\n"));
+    QVERIFY(!Action(report, "mnunormgroup")->isVisible());
+    QVERIFY(!Action(report, "mnunormclear")->isVisible());
+}
+
+void TestPdfWiring::normGroupWaitsForTheAdministrator() {
+    Session s(true);
+    QAction* choose = Action(s.window, "mnunormgroup");
+    QVERIFY(!choose->isEnabled());
+    choose->trigger();
+    QVERIFY(s.platform.openRequests.isEmpty());
+    s.complete();
+    QVERIFY(!choose->isEnabled());
+    s.window->takeOver();
+    QVERIFY(choose->isEnabled());
+    s.platform.openAnswers = {std::nullopt}; // cancelled: nothing chosen, nothing said
+    choose->trigger();
+    QCOMPARE(s.platform.openRequests.size(), 1);
+    QVERIFY(s.platform.messages.isEmpty());
+    QVERIFY(!s.app.reportNormGroup.has_value());
+}
 
 void TestPdfWiring::completionScreenSavesTheSessionsPdf() {
     Session s;
@@ -205,6 +362,8 @@ void TestPdfWiring::textWindowSavesItsText() {
     f.platform.saveAnswers = {pdf};
     window->findChild<QAction*>(QStringLiteral("mnufilesavepdf"))->trigger();
     QCOMPARE(f.platform.saveRequests.at(0).fileName, QStringLiteral("Notes.pdf"));
+    // A text has no scores to read against a norm group.
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("mnunormgroup"))->isVisible());
     QVERIFY(QFile::exists(pdf));
     if (HavePdfToText()) {
         const QString text = PdfText(pdf);

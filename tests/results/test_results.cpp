@@ -133,6 +133,7 @@ private Q_SLOTS:
     void pdfWriteFailureIsReported();
     void chartFiles();
     void toolReportPdf();
+    void toolReportPdfNorms();
     void toolSummary();
     void toolSummaryFailures();
 };
@@ -722,7 +723,7 @@ void TestResults::chartMarksLieInTheirBands() {
     QFETCH(QList<ScoreBand>, bands);
     const QRectF plot(100, 10, 400, 20);
     const ScoreChartGeometry g =
-        ComputeScoreChart(ScoreLine{QStringLiteral("S"), score, bands, {}, false}, plot);
+        ComputeScoreChart(ScoreLine{QStringLiteral("S"), score, bands, {}, false, {}}, plot);
     QCOMPARE(g.bands.size(), bands.size());
     QVERIFY(g.scoreX >= plot.left() && g.scoreX <= plot.right());
     for (qsizetype i = 0; i < bands.size(); ++i) {
@@ -960,6 +961,45 @@ void TestResults::toolReportPdf() {
     QVERIFY2(failed.err.contains(QStringLiteral("quillet-tool report: cannot write ") + bad +
                                  QStringLiteral(": ")),
              qPrintable(failed.err));
+}
+
+void TestResults::toolReportPdfNorms() {
+    QTemporaryDir dir;
+    const QString norms = dir.filePath(QStringLiteral("stress.exl"));
+    QVERIFY(WriteResultsWorkbook(norms, QStringLiteral("Stress Check"), StressHeaders, StressRows()));
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    const QStringList session = {QStringLiteral("report"),   StressCheck,
+                                 QStringLiteral("--answer"), QStringLiteral("1=2"),
+                                 QStringLiteral("--answer"), QStringLiteral("3=1"),
+                                 QStringLiteral("--at"),     QStringLiteral("2026-03-14 09:26:53")};
+    const Run run =
+        Tool(session + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--norms"), norms});
+    QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY(QFile::exists(pdf));
+    if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        const QString text = Squeezed(PdfText(pdf));
+        for (const QString& wanted :
+             {QStringLiteral("Scale Score Range Possible scores Percentile"),
+              QStringLiteral("Sleep 3 2–5 1–3 37.5"), QStringLiteral("Total Score 4 0–6 2–6 37.5"),
+              QStringLiteral("Percentiles against 4 sessions of 'stress.exl'.")}) {
+            QVERIFY2(text.contains(wanted), qPrintable(text));
+        }
+    }
+    // The group goes with a PDF; an unreadable one fails with its path and why.
+    const Run alone = Tool(session + QStringList{QStringLiteral("--norms"), norms});
+    QCOMPARE(alone.status, 2);
+    QVERIFY2(alone.err.contains(QStringLiteral("--norms goes with --pdf")), qPrintable(alone.err));
+    const QString missing = dir.filePath(QStringLiteral("none.exl"));
+    const QString other = dir.filePath(QStringLiteral("other.pdf"));
+    const Run failed =
+        Tool(session + QStringList{QStringLiteral("--pdf"), other, QStringLiteral("--norms"), missing});
+    QCOMPARE(failed.status, 1);
+    QVERIFY2(failed.err.contains(QStringLiteral("quillet-tool report: cannot read ") + missing +
+                                 QStringLiteral(": ")),
+             qPrintable(failed.err));
+    QVERIFY(!QFile::exists(other));
+    const Run empty = Tool(session + QStringList{QStringLiteral("--pdf"), other, QStringLiteral("--norms")});
+    QCOMPARE(empty.status, 2);
 }
 
 void TestResults::toolSummary() {
