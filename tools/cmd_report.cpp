@@ -40,7 +40,8 @@ const QString reportUsage =
                    "  --norms RESULTS.exl  with --pdf: the client's percentile beside each score,\n"
                    "                     among the sessions of the results workbook (matched by\n"
                    "                     its column headers: a sub-scale's name, \"Total Score\"),\n"
-                   "                     \"n/a\" with the reason under the table where it has none\n\n"
+                   "                     \"n/a\" with the reason under the table where it has none;\n"
+                   "                     a workbook of another test is used with a warning\n\n"
                    "exit status: 0 printed or written, 1 a file cannot be read or the PDF cannot\n"
                    "be written, 2 a malformed file or bad arguments (an option number the question\n"
                    "does not have, for one)\n");
@@ -104,6 +105,10 @@ int RunReport(const QStringList& args) {
             PrintErr(QStringLiteral("quillet-tool report: cannot read %1: %2\n")
                          .arg(normsPath, load.failure.description));
             return ExitFailure;
+        }
+        if (const QString other = NormGroupOtherTest(load.table, normsPath, doc.TestTitle);
+            !other.isEmpty()) {
+            PrintErr(QStringLiteral("quillet-tool report: warning: %1\n").arg(other));
         }
         AddNormPercentiles(content, load.table, QFileInfo(normsPath).fileName());
     }

@@ -64,4 +64,14 @@ QString PercentileText(const std::optional<double>& percentile) {
     return percentile ? FixedFigure(*percentile, 1) : QStringLiteral("n/a");
 }
 
+QString NormGroupOtherTest(const ResultsTable& table, const QString& path, const QString& testTitle) {
+    const QString held = table.title.trimmed();
+    const QString test = testTitle.trimmed();
+    if (test.isEmpty() || held == test) {
+        return {};
+    }
+    return QStringLiteral("The workbook %1 holds the results of '%2', not of '%3'.")
+        .arg(path, held.isEmpty() ? QStringLiteral("no test") : held, test);
+}
+
 } // namespace quillet

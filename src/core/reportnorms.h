@@ -29,4 +29,9 @@ void AddNormPercentiles(PdfReportContent& content, const ResultsTable& table, co
 // "n/a" when there is none.
 QString PercentileText(const std::optional<double>& percentile);
 
+// Empty when the workbook holds the results of the test titled testTitle (the
+// export writes the title above the results); otherwise what is amiss, as a
+// sentence that names the workbook at path.
+QString NormGroupOtherTest(const ResultsTable& table, const QString& path, const QString& testTitle);
+
 } // namespace quillet

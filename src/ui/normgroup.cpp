@@ -52,6 +52,18 @@ bool ChooseNormGroup(AppState& app, QWidget* parent) {
                              parent);
         return false;
     }
+    // A workbook of another test would give percentiles that mean nothing
+    // for this one.
+    if (const QString other = NormGroupOtherTest(load.table, *chosen, app.document.TestTitle);
+        !other.isEmpty() &&
+        app.platform.message(MessageRequest{other + QStringLiteral(" Use it as the norm group anyway?"),
+                                            {},
+                                            MessageButtons::YesNo,
+                                            MessageIcon::Question,
+                                            true},
+                             parent) != MessageAnswer::Yes) {
+        return false;
+    }
     app.reportNormGroupPath = *chosen;
     app.reportNormGroup = NormGroupFromTable(load.table, QFileInfo(*chosen).fileName());
     return true;

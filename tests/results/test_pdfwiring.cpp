@@ -158,11 +158,34 @@ void TestPdfWiring::normGroupGivesTheSessionsPercentiles() {
              qPrintable(said));
     QCOMPARE(s.app.reportNormGroupPath, workbook);
 
+    // Another test's results are used only when the administrator says so.
+    const QString other = s.path(QStringLiteral("other.exl"));
+    QVERIFY(WriteResultsWorkbook(other, QStringLiteral("Sleep Habits"), StressHeaders, StressRows()));
+    s.platform.openAnswers = {other};
+    s.platform.messageAnswers = {MessageAnswer::No};
+    Action(s.window, "mnunormgroup")->trigger();
+    QCOMPARE(s.platform.messages.size(), 2);
+    QCOMPARE(s.platform.messages.at(1).text,
+             QStringLiteral("The workbook ") + other +
+                 u" holds the results of 'Sleep Habits', not of 'Stress Check'. Use it as the norm group "
+                 u"anyway?"_s);
+    QCOMPARE(s.platform.messages.at(1).buttons, MessageButtons::YesNo);
+    QVERIFY(s.platform.messages.at(1).safeDefault);
+    QCOMPARE(s.app.reportNormGroupPath, workbook);
+    s.platform.openAnswers = {other};
+    s.platform.messageAnswers = {MessageAnswer::Yes};
+    Action(s.window, "mnunormgroup")->trigger();
+    QCOMPARE(s.app.reportNormGroupPath, other);
+    s.platform.openAnswers = {workbook};
+    Action(s.window, "mnunormgroup")->trigger();
+    QCOMPARE(s.app.reportNormGroupPath, workbook);
+    QCOMPARE(s.platform.messages.size(), 3);
+
     s.complete();
     const QString pdf = s.path(QStringLiteral("normed.pdf"));
     s.platform.saveAnswers = {pdf};
     QTest::mouseClick(s.find<QPushButton>("CmdSavePdf"), Qt::LeftButton);
-    QCOMPARE(s.platform.messages.size(), 1);
+    QCOMPARE(s.platform.messages.size(), 3);
     QVERIFY(QFile::exists(pdf));
 
     // Cleared: the PDF has no percentiles again.

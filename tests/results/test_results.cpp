@@ -975,7 +975,18 @@ void TestResults::toolReportPdfNorms() {
     const Run run =
         Tool(session + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--norms"), norms});
     QVERIFY2(run.status == 0, qPrintable(run.err));
+    QVERIFY2(!run.err.contains(QStringLiteral("warning:")), qPrintable(run.err));
     QVERIFY(QFile::exists(pdf));
+    // Another test's results still give a PDF, with a warning.
+    const QString sleep = dir.filePath(QStringLiteral("sleep.exl"));
+    QVERIFY(WriteResultsWorkbook(sleep, QStringLiteral("Sleep Habits"), StressHeaders, StressRows()));
+    const Run warned =
+        Tool(session + QStringList{QStringLiteral("--pdf"), dir.filePath(QStringLiteral("w.pdf")),
+                                   QStringLiteral("--norms"), sleep});
+    QCOMPARE(warned.status, 0);
+    const QString warning = QStringLiteral("quillet-tool report: warning: The workbook ") + sleep +
+                            QStringLiteral(" holds the results of 'Sleep Habits', not of 'Stress Check'.\n");
+    QVERIFY2(warned.err.contains(warning), qPrintable(warned.err));
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
         const QString text = Squeezed(PdfText(pdf));
         for (const QString& wanted :
