@@ -106,6 +106,7 @@ private Q_SLOTS:
     void rowsWithoutNumbersReadInSpreadsheetApps();
     void aSheetTooLargeToReadWholeIsRefused();
     void aTooLargeSharedStringsPartIsSaidToBeTooLarge();
+    void anotherSheetTooLargeToReadWholeKeepsItsResults();
     void aPlannedSheetThatMissesItsChecksumIsPackedAnew();
     void workbookChangedWhileOpenIsNotOverwritten();
 };
@@ -710,6 +711,35 @@ void TestWorkbookRules::aTooLargeSharedStringsPartIsSaidToBeTooLarge() {
     QCOMPARE(failure.description, "The workbook '" + path +
                                       "' is too large to read: its part xl/sharedStrings.xml unpacks to 305 "
                                       "MB, more than the limit of 256 MB for one part");
+}
+
+// The formulas of another sheet lose their results so that they count the
+// new row; one too large to read whole keeps them as they are stored, and
+// the workbook asks to be calculated anew when it is opened.
+void TestWorkbookRules::anotherSheetTooLargeToReadWholeKeepsItsResults() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QMap<QString, QByteArray> package = Book({{"Summary", {}}, {"Results", {}}}, 1);
+    package.remove("xl/worksheets/sheet1.xml");
+    const RepeatedPart summary{R"(<?xml version="1.0"?><worksheet xmlns=")" + Main + R"("><sheetData>)",
+                               "<row><c><f>COUNT(Results!A:A)</f><v>2</v></c></row>", 2500000,
+                               "</sheetData></worksheet>"};
+    QVERIFY(WriteZipWithRepeatedPart(path, package, "xl/worksheets/sheet1.xml", summary));
+    OoxmlWorkbookEngine engine;
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.failure.description));
+    QCOMPARE(outcome.row, 3);
+    engine.quit();
+    const QMap<QString, QByteArray> after = ZipEntries(path);
+    const QByteArray& sheet = after.value("xl/worksheets/sheet1.xml");
+    QCOMPARE(static_cast<unsigned long long>(sheet.size()), summary.size());
+    QVERIFY(sheet.endsWith(summary.unit + summary.tail));
+    QVERIFY(after.value("xl/workbook.xml").contains(R"(<calcPr fullCalcOnLoad="1"/>)"));
+    QVERIFY(after.value("xl/worksheets/sheet2.xml").contains("<t>Smith</t>"));
 }
 
 // A sheet made of reused blocks that does not unpack to what its plan says
