@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 #include <zip.h>
 
@@ -266,6 +267,111 @@ void BM_ToolExport100k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ToolExport100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A workbook of ours (title, header) whose sheet is a million result rows
+// written without their optional row and cell numbers, as some writers
+// leave them: a sheet of about 250 MB packed into a few hundred kilobytes.
+QString WorkbookOfRowsWithoutNumbers() {
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString base = dir.filePath(QStringLiteral("base.xlsx"));
+        {
+            OoxmlWorkbookEngine engine;
+            engine.add();
+            engine.setCell(1, 1, CellValue::Text(QStringLiteral("Study Skills Inventory")));
+            engine.saveAs(base);
+        }
+        std::string sheet =
+            R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">)"
+            R"(<sheetData><row><c t="inlineStr"><is><t>Study Skills Inventory</t></is></c></row>)"
+            R"(<row/><row>)";
+        for (int c = 1; c <= Columns; ++c) {
+            sheet += "<c t=\"inlineStr\"><is><t>Column " + std::to_string(c) + "</t></is></c>";
+        }
+        sheet += "</row>";
+        std::string row = R"(<row><c t="inlineStr"><is><t>Client</t></is></c><c><v>46000</v></c>)";
+        for (int c = 3; c <= Columns; ++c) {
+            row += "<c><v>" + std::to_string(c % 6) + "</v></c>";
+        }
+        row += "</row>";
+        constexpr int Rows = 1000000;
+        sheet.reserve(sheet.size() + row.size() * Rows + 64);
+        for (int i = 0; i < Rows; ++i) {
+            sheet += row;
+        }
+        sheet += "</sheetData></worksheet>";
+
+        const QString p = dir.filePath(QStringLiteral("rows-without-numbers.xlsx"));
+        int error = 0;
+        zip_t* in = zip_open(QFile::encodeName(base).constData(), ZIP_RDONLY, &error);
+        zip_t* out = zip_open(QFile::encodeName(p).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        if (!in || !out) {
+            return QString();
+        }
+        std::vector<std::string> parts;
+        parts.reserve(static_cast<std::size_t>(zip_get_num_entries(in, 0)));
+        for (zip_int64_t i = 0; i < zip_get_num_entries(in, 0); ++i) {
+            const std::string name = zip_get_name(in, static_cast<zip_uint64_t>(i), 0);
+            if (name == "xl/worksheets/sheet1.xml") {
+                parts.push_back(sheet);
+            } else {
+                zip_stat_t st;
+                zip_stat_index(in, static_cast<zip_uint64_t>(i), 0, &st);
+                std::string data(st.size, '\0');
+                zip_file_t* f = zip_fopen_index(in, static_cast<zip_uint64_t>(i), 0);
+                zip_fread(f, data.data(), st.size);
+                zip_fclose(f);
+                parts.push_back(std::move(data));
+            }
+            zip_source_t* source = zip_source_buffer(out, parts.back().data(), parts.back().size(), 0);
+            zip_file_add(out, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        }
+        const bool written = zip_close(out) == 0;
+        zip_discard(in);
+        return written ? p : QString();
+    }();
+    return path;
+}
+
+// quillet-tool export appending to that workbook, as a process of its own:
+// the rows without numbers are read as a stream, as numbered ones are, and
+// only the deflate blocks near the new row are packed again. Time, peak
+// memory (peak_rss_MB) beside the sheet's unpacked size (sheet_MB) and the
+// file's size (file_KB).
+void BM_ToolExportRowsWithoutNumbers(benchmark::State& state) {
+    const QString source = WorkbookOfRowsWithoutNumbers();
+    if (source.isEmpty()) {
+        state.SkipWithError("the workbook could not be made");
+        return;
+    }
+    const QString copy = QFileInfo(source).dir().filePath(QStringLiteral("tool-without-numbers.xlsx"));
+    double peakMb = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(source, copy);
+        state.ResumeTiming();
+        const double mb = ToolExportPeakMb(copy);
+        if (mb < 0) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        peakMb = std::max(peakMb, mb);
+    }
+    state.counters["peak_rss_MB"] = peakMb;
+    state.counters["file_KB"] = static_cast<double>(QFileInfo(source).size()) / 1024;
+    state.counters["sheet_MB"] = 0;
+    int error = 0;
+    if (zip_t* archive = zip_open(QFile::encodeName(source).constData(), ZIP_RDONLY, &error)) {
+        zip_stat_t st;
+        if (zip_stat(archive, "xl/worksheets/sheet1.xml", 0, &st) == 0) {
+            state.counters["sheet_MB"] = static_cast<double>(st.size) / (1024 * 1024);
+        }
+        zip_discard(archive);
+    }
+}
+BENCHMARK(BM_ToolExportRowsWithoutNumbers)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -11,8 +11,9 @@
 //
 // Those other bytes also go to the sheet scanner as they are, whole and in
 // pieces: when it places the sheet, each row's bytes read with pugixml as one
-// element of the sheet's row name with the row's number, and the rows pugixml
-// finds in the whole sheet (when it reads it) are exactly the rows placed.
+// element of the sheet's row name with the row's number (or none, for the row
+// after the one before), and the rows pugixml finds in the whole sheet (when
+// it reads it) are exactly the rows placed.
 #include "workbook/sheetscanner.h"
 #include "workbook/workbookooxml.h"
 
@@ -173,9 +174,11 @@ void CheckScanner(const std::string& xml) {
         if (!doc.load_buffer(bytes.data(), bytes.size(), Options)) {
             std::abort();
         }
+        // A row without its number is the one after the row before.
         const pugi::xml_node element = doc.document_element();
-        if (rowName != element.name() || element.attribute("r").as_int() != span.r ||
-            element.next_sibling()) {
+        const int previous = i == 0 ? 0 : layout.rows[i - 1].r;
+        const int number = element.attribute("r") ? element.attribute("r").as_int() : previous + 1;
+        if (rowName != element.name() || number != span.r || element.next_sibling()) {
             std::abort();
         }
         batch += bytes;
@@ -193,7 +196,9 @@ void CheckScanner(const std::string& xml) {
     std::size_t i = 0;
     for (pugi::xml_node n = sheet.document_element().child(sheetData.c_str()).child(rowName.c_str()); n;
          n = n.next_sibling(rowName.c_str()), ++i) {
-        if (i >= layout.rows.size() || n.attribute("r").as_int() != layout.rows[i].r) {
+        const int previous = i == 0 ? 0 : layout.rows[i - 1].r;
+        if (i >= layout.rows.size() ||
+            (n.attribute("r") ? n.attribute("r").as_int() : previous + 1) != layout.rows[i].r) {
             std::abort();
         }
     }

@@ -32,9 +32,10 @@ const QString exportUsage = QStringLiteral(
     "                     (default: the user's settings, as the application uses them)\n\n"
     "A workbook open in a spreadsheet application is not written: the message\n"
     "names its lock file, the owner it records and the command that removes it.\n\n"
-    "exit status: 0 appended, 1 the test cannot be read or the workbook cannot be\n"
-    "written (open in a spreadsheet application, for one), 2 a malformed test or\n"
-    "bad arguments\n");
+    "A test that chooses no columns to export writes nothing and says so.\n\n"
+    "exit status: 0 appended, 1 the test cannot be read, chooses no columns to\n"
+    "export, or the workbook cannot be written (open in a spreadsheet application,\n"
+    "for one), 2 a malformed test or bad arguments\n");
 
 // The command line says what the export passes over; its steps are silent.
 class ToolExportObserver : public ExportObserver {
@@ -99,6 +100,10 @@ int RunExport(const QStringList& args) {
     ToolExportObserver observer;
     const ExportOutcome outcome = RunExport(engine, request, observer);
     engine.quit();
+    if (outcome.opened == OpenStatus::NoColumns) {
+        PrintErr(QStringLiteral("quillet-tool export: ") + NoExportColumnsText(workbook) + u'\n');
+        return ExitFailure;
+    }
     if (outcome.opened == OpenStatus::InUse) {
         QString text = QStringLiteral("quillet-tool export: Please close Excel. The file '") + workbook +
                        QStringLiteral("' cannot be appended whilst it is open\n");

@@ -203,8 +203,20 @@ QString SpreadsheetLockText(const SpreadsheetLock& lock) {
     return QStringLiteral("Its lock file is '%1'%2.").arg(lock.path, owner);
 }
 
+QString NoExportColumnsText(const QString& path) {
+    return QStringLiteral("Nothing was written to the workbook '%1': the test chooses no columns to export. "
+                          "Choose them under \"Include In Export\" on the Export page of the test editor.")
+        .arg(path);
+}
+
 ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer) {
     ExportOutcome outcome;
+    if (request.values.isEmpty()) {
+        // A row of nothing would only claim a row number: no workbook is
+        // opened, made or locked for it.
+        outcome.opened = OpenStatus::NoColumns;
+        return outcome;
+    }
     RememberedFailure failure;
     observer.progress(QStringLiteral("Opening Excel for Export"));
     // Another export's row must not be lost between this one's reading and

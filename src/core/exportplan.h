@@ -77,6 +77,7 @@ enum class OpenStatus {
     NotOpened = 1, // a new workbook is to be made
     InUse = 2,     // a spreadsheet application has it open: nothing is written
     Busy = 3,      // its lock was not had (another export kept it): nothing is written
+    NoColumns = 4, // the test chooses no columns to export: nothing is opened or written
 };
 
 // Opens path as the active workbook.
@@ -124,8 +125,12 @@ struct ExportOutcome {
     // InUse: the spreadsheet application's lock file beside the workbook.
     SpreadsheetLock lockFile;
 
-    bool saved() const { return !failure.failed(); }
+    bool saved() const { return opened != OpenStatus::NoColumns && !failure.failed(); }
 };
+
+// What the user is told when the test chooses no columns to export: nothing
+// was written to path, why, and where the columns are chosen.
+QString NoExportColumnsText(const QString& path);
 
 // What the message about a workbook in use says of its lock file: its path,
 // the owner it records and, when stale, that its owner no longer runs here.
@@ -134,6 +139,8 @@ QString SpreadsheetLockText(const SpreadsheetLock& lock);
 // The export's steps, the same for the session and the command line: opens
 // the workbook or makes a new one with its title and header row, writes the
 // row into the first empty row and saves, all under the workbook's lock. A
+// request without values (the test chooses no columns) ends it at once with
+// NoColumns: no file is touched. A
 // workbook in use or locked ends it at once with nothing written. A workbook
 // that exists but cannot be read (a read error, no permission) is not
 // replaced: the row goes into a new workbook that is not saved (the caller

@@ -102,6 +102,18 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
         }
         path = ResolveAgainstWorkingFolder(*chosen, app.settings.DefaultDirectory);
     }
+    // The export dialog may have changed the columns: without any, nothing
+    // is written, and no folder is made for it.
+    ExportRequest request;
+    request.path = path;
+    request.title = doc.TestTitle;
+    request.columns = ExportColumns(doc, app.settings);
+    request.values =
+        ExportRowValues(request.columns, doc, answers, app.ClientName, platform.clock().now().date());
+    if (request.values.isEmpty()) {
+        Say(platform, NoExportColumnsText(path), parent);
+        return;
+    }
     // The proposed folder is made only now, after the user has accepted it.
     if (const QString failure = MakeFolderForWriting(planned, path); !failure.isEmpty()) {
         Say(platform,
@@ -112,13 +124,6 @@ void ExportSessionResults(AppState& app, const SessionAnswers& answers, QWidget*
 
     DialogExcel progress(parent);
     progress.show();
-    // The export dialog may have changed the columns.
-    ExportRequest request;
-    request.path = path;
-    request.title = doc.TestTitle;
-    request.columns = ExportColumns(doc, app.settings);
-    request.values =
-        ExportRowValues(request.columns, doc, answers, app.ClientName, platform.clock().now().date());
     SessionExportObserver observer(platform, progress, parent);
     WorkbookEngine& engine = platform.workbooks();
     ExportOutcome outcome = RunExport(engine, request, observer);

@@ -65,4 +65,13 @@ WorkbookFailure TooLargeFailure(const QString& path, const QString& part, quint6
             .arg(path, part, Megabytes(size), Megabytes(limit))};
 }
 
+WorkbookFailure TooLargeToReadWholeFailure(const QString& path, const QString& part, quint64 memory,
+                                           quint64 limit) {
+    return {WorkbookError::OutOfMemory,
+            QStringLiteral("The workbook '%1' is too large to read: its part %2 has to be read whole, not "
+                           "row by row (formulas or an unusual layout need that), and that would take about "
+                           "%3 MB of memory, more than the limit of %4 MB")
+                .arg(path, part, Megabytes(memory), Megabytes(limit))};
+}
+
 } // namespace quillet

@@ -1,6 +1,7 @@
 // What to tell the user about a file that is not a workbook the program can
 // read: an old binary workbook or a password-protected one (both OLE compound
-// files), or a workbook with a part larger than the program unpacks.
+// files), or a workbook with a part larger than the program unpacks or
+// reads whole.
 #pragma once
 
 #include "platform/workbook.h"
@@ -23,5 +24,9 @@ WorkbookFailure NotAZipFailure(const QString& path, const QString& zipReason);
 
 // The failure for a valid part that unpacks to more than limit bytes.
 WorkbookFailure TooLargeFailure(const QString& path, const QString& part, quint64 size, quint64 limit);
+// The failure for a part that has to be read whole, as a document, which
+// would take about `memory` bytes, more than limit.
+WorkbookFailure TooLargeToReadWholeFailure(const QString& path, const QString& part, quint64 memory,
+                                           quint64 limit);
 
 } // namespace quillet

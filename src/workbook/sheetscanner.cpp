@@ -597,7 +597,9 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
 // An element inside a row.
 [[gnu::always_inline]] inline void SheetScanner::rowElement(const Tag& tag, std::string_view local) {
     if (depth == 3 && Equals(local, "c")) {
-        if (!tag.r || tag.rSize == 0) {
+        // A cell without its reference follows the one before: the engine
+        // reads it so, and numbers it when it writes its row.
+        if (tag.r && tag.rSize == 0) {
             failed = true;
             return;
         }
@@ -662,14 +664,23 @@ std::size_t SheetScanner::scan(const char* data, std::size_t size, qint64 base) 
             inSheetData = true;
         }
     } else if (inSheetData && depth == 2 && Equals(local, "row")) {
-        // The row's number: digits only, in order, within the sheet.
-        int r = 0;
-        bool digits = tag.r && tag.rSize > 0 && tag.rSize <= 7;
-        for (std::size_t i = 0; digits && i < tag.rSize; ++i) {
-            digits = tag.r[i] >= '0' && tag.r[i] <= '9';
-            r = r * 10 + (tag.r[i] - '0');
+        // The row's number: digits only, in order, within the sheet. A row
+        // without one (the number is optional) is the row after the one before.
+        const int previous = layout.rows.empty() ? 0 : layout.rows.back().r;
+        int r = previous + 1;
+        if (tag.r) {
+            r = 0;
+            bool digits = tag.rSize > 0 && tag.rSize <= 7;
+            for (std::size_t i = 0; digits && i < tag.rSize; ++i) {
+                digits = tag.r[i] >= '0' && tag.r[i] <= '9';
+                r = r * 10 + (tag.r[i] - '0');
+            }
+            if (!digits) {
+                failed = true;
+                return;
+            }
         }
-        if (!digits || r <= 0 || r > MaxSheetRows || (!layout.rows.empty() && r <= layout.rows.back().r)) {
+        if (r <= previous || r > MaxSheetRows) {
             failed = true;
             return;
         }

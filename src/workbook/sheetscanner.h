@@ -1,10 +1,10 @@
 // Placing the rows of a worksheet read as a stream, for workbooks too large
 // to hold as a document: where each row starts and ends in the unpacked part,
 // whether it holds a value, which shared strings it shows, and where the
-// dimension and the end of the sheet data are. A sheet this reading cannot
-// place exactly (formulas, rows or cells without their numbers, rows out of
-// order, a DTD, tags that do not match, a row that would not parse on its
-// own) is read whole instead.
+// dimension and the end of the sheet data are. Rows and cells without their
+// optional numbers follow the one before. A sheet this reading cannot place
+// exactly (formulas, rows out of order, a DTD, tags that do not match, a row
+// that would not parse on its own) is read whole instead.
 #pragma once
 
 #include <QtGlobal>
@@ -33,7 +33,7 @@ struct SharedIndices {
 };
 
 struct RowSpan {
-    int r = 0;
+    int r = 0; // its number, as written or following the row before
     bool value = false;
     qint64 begin = 0;     // offset of "<row"
     qint64 end = 0;       // offset just after the row's end

@@ -265,6 +265,16 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
         prefix = layout.prefix;
         return {};
     }
+    // A sheet the scanner could not place is read whole, as a document: one
+    // that would take more memory than a set budget is refused as too large.
+    if (Entry* sheetEntry = find(sheetPart)) {
+        if (const QByteArray* data = content(*sheetEntry)) {
+            if (const quint64 memory = DocumentMemory(*data); memory > MaxDocumentMemory) {
+                return TooLargeToReadWholeFailure(where, QString::fromStdString(sheetPart), memory,
+                                                  MaxDocumentMemory);
+            }
+        }
+    }
     if (!parse(sheet, sheetPart)) {
         return damaged(QStringLiteral("the worksheet cannot be read"));
     }
@@ -566,8 +576,12 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::makeCell(int row, int column) {
         rowNode.append_attribute("r") = row;
         rows[row] = rowNode;
     }
-    // The spans hint would no longer cover the row's cells.
+    // The spans hint would no longer cover the row's cells. A row of the
+    // sheet that had no number is written with its own.
     rowNode.remove_attribute("spans");
+    if (!rowNode.attribute("r")) {
+        rowNode.prepend_attribute("r") = row;
+    }
     writtenRows.insert(row);
     if (lastWrittenRow == 0) {
         firstWrittenRow = lastWrittenRow = row;
@@ -857,8 +871,12 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
         zip_stat_init(&entryStat);
         const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!name || zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &entryStat) != 0 ||
-            !(entryStat.valid & ZIP_STAT_SIZE) || entryStat.size > MaxPartSize) {
+            !(entryStat.valid & ZIP_STAT_SIZE)) {
             return damaged(QStringLiteral("a damaged entry"));
+        }
+        if (entryStat.size > MaxPartSize) {
+            // A valid part, only too large to unpack: said as the results reader says it.
+            return TooLargeFailure(path, QString::fromUtf8(name), entryStat.size, MaxPartSize);
         }
         // The sizes that the parts claim bound what unpacking them can take:
         // a part that unpacks to more fails its checksum.

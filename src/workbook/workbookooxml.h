@@ -60,6 +60,10 @@ public:
     // not one to unpack into memory.
     static constexpr quint64 MaxPartSize = quint64(256) << 20;
     static constexpr quint64 MaxTotalSize = quint64(512) << 20;
+    // A part read whole as a document (a sheet with formulas, or one that
+    // cannot be read row by row) is refused when its document would take
+    // more memory than this.
+    static constexpr quint64 MaxDocumentMemory = quint64(1) << 30;
 
 private:
     struct Workbook;

@@ -61,6 +61,10 @@ bool ParseReference(const char* ref, int& column, int& row);
 constexpr unsigned ParseOptions =
     pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single;
 bool ParseEntry(pugi::xml_document& doc, const QByteArray& data);
+// About the memory that reading data as a document takes: its bytes held
+// twice (the part and the document's copy) and the document's nodes and
+// attributes, counted from the tags.
+quint64 DocumentMemory(const QByteArray& data);
 QByteArray XmlBytes(const pugi::xml_document& doc);
 QByteArray NodeBytes(pugi::xml_node node);
 // May the part hold a formula element (<f> or <x:f>)? A cheap look before parsing.

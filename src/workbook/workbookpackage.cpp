@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -179,6 +180,29 @@ bool MayHoldFormulas(const QByteArray& data) {
 
 bool ParseEntry(pugi::xml_document& doc, const QByteArray& data) {
     return doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), ParseOptions);
+}
+
+quint64 DocumentMemory(const QByteArray& data) {
+    // pugixml's node and attribute records on a 64-bit machine.
+    constexpr quint64 NodeSize = 64;
+    constexpr quint64 AttributeSize = 40;
+    quint64 nodes = 0;
+    quint64 attributes = 0;
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    bool text = false; // between the last tag and this one
+    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
+        // An element is a node; text right before an end tag is one of its own.
+        nodes += p + 1 < end && p[1] == '/' ? (text ? 1 : 0) : 1;
+        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+        if (!close) {
+            break;
+        }
+        attributes += static_cast<quint64>(std::count(p, close, '='));
+        p = close + 1;
+        text = p < end && *p != '<';
+    }
+    return 2 * static_cast<quint64>(data.size()) + nodes * NodeSize + attributes * AttributeSize;
 }
 
 // Reads a part of a package whole; the checksum is compared only when a read

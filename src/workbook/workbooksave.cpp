@@ -207,9 +207,17 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::prepareParts() {
         const std::string part = ResolvePart(workbookPart, r.attribute("Target").value());
         Entry* other = part == sheetPart ? nullptr : find(part);
         const QByteArray* data = other ? content(*other) : nullptr;
+        if (!data || !MayHoldFormulas(*data)) {
+            continue;
+        }
+        if (DocumentMemory(*data) > MaxDocumentMemory) {
+            // Too large to read whole: its results stay, and the spreadsheet
+            // application is asked to calculate them anew.
+            formulas = true;
+            continue;
+        }
         pugi::xml_document doc;
-        if (data && MayHoldFormulas(*data) && ParseEntry(doc, *data) &&
-            DropFormulaResults(doc.document_element())) {
+        if (ParseEntry(doc, *data) && DropFormulaResults(doc.document_element())) {
             formulas = true;
             replace(part, XmlBytes(doc));
         }

@@ -169,4 +169,90 @@ bool WriteZipOfZeros(const QString& path, int parts, unsigned long long partSize
     return zip_close(archive) == 0;
 }
 
+bool WriteZipWithRepeatedPart(const QString& path, const QMap<QString, QByteArray>& entries,
+                              const QString& name, const RepeatedPart& part) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) {
+        return false;
+    }
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        zip_source_t* source = zip_source_buffer(archive, it.value().constData(),
+                                                 static_cast<zip_uint64_t>(it.value().size()), 0);
+        if (!source || zip_file_add(archive, it.key().toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(archive);
+            return false;
+        }
+    }
+    struct Repeats {
+        RepeatedPart part;
+        unsigned long long at = 0; // bytes given so far
+    };
+    const auto callback = [](void* state, void* data, zip_uint64_t length,
+                             zip_source_cmd_t cmd) -> zip_int64_t {
+        auto* r = static_cast<Repeats*>(state);
+        switch (cmd) {
+        case ZIP_SOURCE_OPEN:
+            r->at = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            char* out = static_cast<char*>(data);
+            zip_uint64_t n = 0;
+            const unsigned long long head = r->part.head.size();
+            const unsigned long long unit = r->part.unit.size();
+            const unsigned long long body = head + unit * r->part.count;
+            while (n < length && r->at < r->part.size()) {
+                const char* from = nullptr;
+                unsigned long long left = 0;
+                if (r->at < head) {
+                    from = r->part.head.constData() + r->at;
+                    left = head - r->at;
+                } else if (r->at < body) {
+                    const unsigned long long in = (r->at - head) % unit;
+                    from = r->part.unit.constData() + in;
+                    left = unit - in;
+                } else {
+                    from = r->part.tail.constData() + (r->at - body);
+                    left = r->part.size() - r->at;
+                }
+                const zip_uint64_t take = std::min<zip_uint64_t>(left, length - n);
+                std::memcpy(out + n, from, take);
+                n += take;
+                r->at += take;
+            }
+            return static_cast<zip_int64_t>(n);
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(data);
+            zip_stat_init(st);
+            st->size = r->part.size();
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_FREE:
+            delete r;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                                  ZIP_SOURCE_STAT, ZIP_SOURCE_FREE, ZIP_SOURCE_ERROR, -1);
+        default:
+            return 0;
+        }
+    };
+    if (part.unit.isEmpty() && part.count > 0) {
+        zip_discard(archive);
+        return false;
+    }
+    zip_source_t* source = zip_source_function(archive, callback, new Repeats{part});
+    if (!source || zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_free(source);
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
+
 } // namespace quillet::testing

@@ -31,5 +31,18 @@ bool WriteZip(const QString& path, const QMap<QString, QByteArray>& entries);
 // Writes a zip of `parts` parts that each unpack to partSize zero bytes,
 // without holding them in memory (a crafted, tiny, huge workbook).
 bool WriteZipOfZeros(const QString& path, int parts, unsigned long long partSize);
+// A part made of repeats, unpacked as it is packed: head, then `count` times
+// `unit`, then tail.
+struct RepeatedPart {
+    QByteArray head;
+    QByteArray unit;
+    unsigned long long count = 0;
+    QByteArray tail;
+    unsigned long long size() const { return head.size() + unit.size() * count + tail.size(); }
+};
+// Writes a zip package with these entries and, packed without being held in
+// memory, the part `name` (a crafted, small, huge workbook).
+bool WriteZipWithRepeatedPart(const QString& path, const QMap<QString, QByteArray>& entries,
+                              const QString& name, const RepeatedPart& part);
 
 } // namespace quillet::testing

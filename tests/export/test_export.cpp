@@ -382,22 +382,24 @@ void TestExport::existingWorkbook() {
     QVERIFY(engine.cell(7, 1).isEmpty());
 }
 
+// A test that chooses no columns writes nothing, makes no folder, and says
+// so each time instead of reporting a row that is not there.
 void TestExport::noColumnFlags() {
     TestDocument& doc = app->document;
     doc.ExcelFileName = QStringLiteral("plain");
+    doc.ExcelDirectory = QStringLiteral("results");
     SetFlags(doc, {16});
     exportNow();
     app->AlreadyExported = false;
     exportNow();
-    const QString workbook = path("plain.exl");
-    QVERIFY(QFileInfo::exists(workbook));
-    QCOMPARE(platform->messageTexts(), QStringList());
-    OoxmlWorkbookEngine reader;
-    QCOMPARE(reader.open(workbook).number, 0);
-    QCOMPARE(reader.cell(1, 1), CellValue::Text("Anxiety Scale"));
-    for (int row = 2; row <= 4; ++row) {
-        QVERIFY(reader.cell(row, 1).isEmpty());
-    }
+    const QString workbook = path("results/plain.exl");
+    const QString text = "Nothing was written to the workbook '" + workbook +
+                         "': the test chooses no columns to export. Choose them under \"Include In Export\" "
+                         "on the Export page of the test editor.";
+    QCOMPARE(platform->messageTexts(), QStringList({text, text}));
+    QVERIFY(!QFileInfo::exists(path("results")));
+    QCOMPARE(platform->workbookRecorder.operations, QStringList());
+    QVERIFY(!app->AlreadyExported);
 }
 
 void TestExport::unansweredAndEmptyExportZero() {

@@ -159,11 +159,18 @@ void TestSheetScanner::sheets_data() {
         false);
     add("rows out of order", Sheet(R"(<row r="2"/><row r="1"/>)"), false);
     add("the same row twice", Sheet(R"(<row r="1"/><row r="1"/>)"), false);
-    add("row without number", Sheet(R"(<row><c r="A1"/></row>)"), false);
+    add("rows without numbers follow the ones before",
+        Sheet(R"(<row><c><v>1</v></c></row><row/><row r="5"><c t="s"><v>2</v></c></row><row></row>)"), true,
+        "1* 2 5[2] 6");
+    add("cells without references",
+        Sheet(R"(<row r="2"><c t="s"><v>3</v></c><c r="C2"/><c><v>1</v></c></row>)"), true, "2*[3]");
+    add("a row without number after the last row", Sheet(R"(<row r="1048576"/><row/>)"), false);
+    add("a numbered row before the one it would follow", Sheet(R"(<row r="3"/><row/><row r="4"/>)"), false);
+    add("an empty row number", Sheet(R"(<row r=""/>)"), false);
+    add("an empty cell reference", Sheet(R"(<row r="1"><c r=""/></row>)"), false);
     add("row number that is no number", Sheet(R"(<row r="1x"/>)"), false);
     add("row 0", Sheet(R"(<row r="0"/>)"), false);
     add("row past the last", Sheet(R"(<row r="1048577"/>)"), false);
-    add("cell without reference", Sheet(R"(<row r="1"><c><v>1</v></c></row>)"), false);
     add("document type with declarations",
         R"(<!DOCTYPE worksheet [<!ENTITY a "b">]><worksheet><sheetData/></worksheet>)", false);
     add("cut short", Head + R"(<row r="1"><c r="A1"><v>1</v></c></row></sheetData>)", false);
@@ -197,15 +204,21 @@ void TestSheetScanner::sheets() {
         QCOMPARE(Rows(*whole), rows);
     }
     // Each row on its own, and all of them in one batch, read as the engine
-    // reads them, and the rows of the whole sheet are exactly these.
+    // reads them, and the rows of the whole sheet are exactly these; a row
+    // without its number is the one after the row before.
+    const auto number = [](pugi::xml_node row, int previous) {
+        return row.attribute("r") ? row.attribute("r").as_int() : previous + 1;
+    };
     std::string batch = "<batch>";
+    int previous = 0;
     for (const RowSpan& span : whole->rows) {
         const std::string bytes = sheet.substr(static_cast<std::size_t>(span.begin),
                                                static_cast<std::size_t>(span.end - span.begin));
         pugi::xml_document doc;
         QVERIFY2(doc.load_buffer(bytes.data(), bytes.size()), bytes.c_str());
         QCOMPARE(doc.document_element().name(), whole->prefix + "row");
-        QCOMPARE(doc.document_element().attribute("r").as_int(), span.r);
+        QCOMPARE(number(doc.document_element(), previous), span.r);
+        previous = span.r;
         QVERIFY(!doc.document_element().next_sibling());
         batch += bytes;
     }
@@ -217,10 +230,12 @@ void TestSheetScanner::sheets() {
     const std::string sheetData = whole->prefix + "sheetData";
     const std::string row = whole->prefix + "row";
     std::size_t i = 0;
+    previous = 0;
     for (pugi::xml_node n = sheetDoc.document_element().child(sheetData.c_str()).child(row.c_str()); n;
          n = n.next_sibling(row.c_str()), ++i) {
         QVERIFY(i < whole->rows.size());
-        QCOMPARE(n.attribute("r").as_int(), whole->rows[i].r);
+        QCOMPARE(number(n, previous), whole->rows[i].r);
+        previous = whole->rows[i].r;
     }
     QCOMPARE(i, whole->rows.size());
 }

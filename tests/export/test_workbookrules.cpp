@@ -103,6 +103,10 @@ private Q_SLOTS:
     void sheetsReadAsAStream_data();
     void sheetsReadAsAStream();
     void appendsKeepTheSheetsStoredBlocks();
+    void rowsWithoutNumbersReadInSpreadsheetApps();
+    void aSheetTooLargeToReadWholeIsRefused();
+    void aTooLargeSharedStringsPartIsSaidToBeTooLarge();
+    void anotherSheetTooLargeToReadWholeKeepsItsResults();
     void aPlannedSheetThatMissesItsChecksumIsPackedAnew();
     void workbookChangedWhileOpenIsNotOverwritten();
 };
@@ -217,14 +221,26 @@ void TestWorkbookRules::libreOfficeShowsRecalculatedFormulas() {
 void TestWorkbookRules::unpackedSizeIsCapped_data() {
     QTest::addColumn<int>("parts");
     QTest::addColumn<qint64>("partSize");
-    QTest::newRow("one part above the part cap") << 1 << qint64(OoxmlWorkbookEngine::MaxPartSize + 1);
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("message"); // after "The ... 'PATH' "
+    const qint64 above = qint64(OoxmlWorkbookEngine::MaxPartSize + (qint64(49) << 20));
+    QTest::newRow("one valid part above the part cap")
+        << 1 << above << int(WorkbookError::OutOfMemory)
+        << "is too large to read: its part xl/media/part0.bin unpacks to 305 MB, more than the limit of 256 "
+           "MB for one "
+           "part";
     QTest::newRow("parts each below it, together above the total cap")
-        << 3 << qint64(OoxmlWorkbookEngine::MaxTotalSize / 3 + 1);
+        << 3 << qint64(OoxmlWorkbookEngine::MaxTotalSize / 3 + 1) << int(WorkbookError::DamagedWorkbook)
+        << "is not a workbook that can be read (its parts unpack to more than 512 MB)";
 }
 
+// A crafted, tiny package of huge parts is refused before anything is
+// unpacked; one that is too large (not damaged) is never replaced by an export.
 void TestWorkbookRules::unpackedSizeIsCapped() {
     QFETCH(int, parts);
     QFETCH(qint64, partSize);
+    QFETCH(int, number);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     const QString path = dir.filePath("crafted.exl");
     QVERIFY(WriteZipOfZeros(path, parts, static_cast<unsigned long long>(partSize)));
@@ -232,10 +248,19 @@ void TestWorkbookRules::unpackedSizeIsCapped() {
     const QByteArray before = FileBytes(path);
     OoxmlWorkbookEngine engine;
     const WorkbookFailure failure = engine.open(path);
-    QCOMPARE(failure.number, int(WorkbookError::DamagedWorkbook));
-    QVERIFY2(failure.description.startsWith("The file '" + path + "' is not a workbook that can be read"),
-             qPrintable(failure.description));
+    QCOMPARE(failure.number, number);
+    QVERIFY2(failure.description.endsWith("'" + path + "' " + message), qPrintable(failure.description));
     QCOMPARE(FileBytes(path), before);
+    if (number == WorkbookError::OutOfMemory) {
+        ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+        struct Silent : ExportObserver {
+            void progress(const QString&) override {}
+        } observer;
+        const ExportOutcome outcome = RunExport(engine, request, observer);
+        QVERIFY(!outcome.saved());
+        QCOMPARE(outcome.failure.number, number);
+        QCOMPARE(FileBytes(path), before);
+    }
 }
 
 void TestWorkbookRules::lockedWorkbookWaitsThenFails() {
@@ -443,6 +468,27 @@ void TestWorkbookRules::sheetsReadAsAStream_data() {
         << 4
         << QByteArray(
                R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Smith</t></is></c><c r="C4"><v>7</v></c></row>)");
+    QTest::newRow("rows and cells without numbers: the new row after them has its number")
+        << head +
+               R"(<dimension ref="A1:B4"/><sheetData><row><c t="inlineStr"><is><t>Title</t></is></c></row>)"
+               R"(<row/><row><c t="inlineStr"><is><t>Client</t></is></c><c t="inlineStr"><is><t>Score)"
+               R"(</t></is></c></row><row><c t="inlineStr"><is><t>Jones</t></is></c><c><v>5</v></c></row>)"
+               R"(</sheetData></worksheet>)"
+        << 5
+        << QByteArray(
+               R"(<dimension ref="A1:C5"/>)"
+               R"(<sheetData><row><c t="inlineStr"><is><t>Title</t></is></c></row><row/>)"
+               R"(<row><c t="inlineStr"><is><t>Client</t></is></c><c t="inlineStr"><is><t>Score</t></is>)"
+               R"(</c></row><row><c t="inlineStr"><is><t>Jones</t></is></c><c><v>5</v></c></row>)"
+               R"(<row r="5"><c r="A5" t="inlineStr"><is><t>Smith</t></is></c><c r="C5"><v>7</v></c>)"
+               R"(</row></sheetData>)");
+    QTest::newRow("a free row without numbers gets them as it is written")
+        << head + R"(<sheetData><row r="3"><c><v>1</v></c></row><row ht="15"><c s="2"/><c t="inlineStr"><is>)"
+                  R"(<t></t></is></c></row><row r="6"><c><v>2</v></c></row></sheetData></worksheet>)"
+        << 4
+        << QByteArray(R"(<sheetData><row r="3"><c><v>1</v></c></row><row r="4" ht="15"><c s="2" r="A4" )"
+                      R"(t="inlineStr"><is><t>Smith</t></is></c><c t="inlineStr" r="B4"><is><t/></is></c>)"
+                      R"(<c r="C4"><v>7</v></c></row><row r="6"><c><v>2</v></c></row></sheetData>)");
     QTest::newRow("a prefixed sheet")
         << QByteArray(R"(<x:worksheet xmlns:x=")" + Main +
                       R"("><x:sheetData><x:row r="3"><x:c r="A3"><x:v>1</x:v>)"
@@ -564,6 +610,136 @@ void TestWorkbookRules::appendsKeepTheSheetsStoredBlocks() {
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QCOMPARE(out.trimmed(), QStringLiteral("8008 Smith 4 Client 5000"));
     }
+}
+
+// Rows and cells without their numbers, as some writers leave them: the
+// appended row lands after them, and spreadsheet applications read it there.
+void TestWorkbookRules::rowsWithoutNumbersReadInSpreadsheetApps() {
+    const QString python = PythonWithOpenpyxl();
+    if (LibreOfficeProgram().isEmpty() || python.isEmpty()) {
+        QSKIP("Needs LibreOffice (soffice) and Python's openpyxl; scripts/install-deps --ci installs both");
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.xlsx");
+    QByteArray rows = R"(<row><c t="inlineStr"><is><t>Anxiety</t></is></c></row><row/>)"
+                      R"(<row><c t="inlineStr"><is><t>Client</t></is></c><c t="inlineStr"><is><t>Total)"
+                      R"( Score</t></is></c></row>)";
+    for (int i = 0; i < 2000; ++i) {
+        rows += R"(<row><c t="inlineStr"><is><t>Client )" + QByteArray::number(i) + R"(</t></is></c><c><v>)" +
+                QByteArray::number(i % 40) + "</v></c></row>";
+    }
+    QVERIFY(WriteZip(path, Book({{"Results", rows}}, 0)));
+    OoxmlWorkbookEngine engine;
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith"), CellValue::Number(17)}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.failure.description));
+    QCOMPARE(outcome.row, 2004);
+    engine.quit();
+    const QByteArray sheet = ZipEntries(path).value("xl/worksheets/sheet1.xml");
+    // Read as a stream: the rows are as they were, the new one has its number.
+    QVERIFY(sheet.contains(rows + R"(<row r="2004"><c r="A2004" t="inlineStr">)"));
+
+    QString error;
+    const QString out = RunPython("import sys, openpyxl\n"
+                                  "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                  "print(ws.max_row, ws['A3'].value, ws['A2003'].value, ws['B2003'].value,\n"
+                                  "      ws['A2004'].value, ws['B2004'].value)\n",
+                                  path, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(out.trimmed(), QStringLiteral("2004 Client Client 1999 39 Smith 17"));
+    QVERIFY(QDir(dir.path()).mkdir("converted"));
+    const QString csv = ConvertWithLibreOffice(path, "csv", dir.filePath("converted"), &error);
+    QVERIFY2(!csv.isEmpty(), qPrintable(error));
+    const QList<QByteArray> lines = FileBytes(csv).trimmed().split('\n');
+    QCOMPARE(lines.size(), 2004);
+    QCOMPARE(lines[2002].trimmed(), QByteArray("Client 1999,39"));
+    QCOMPARE(lines[2003].trimmed(), QByteArray("Smith,17"));
+}
+
+// A sheet that cannot be read row by row (it holds formulas) and whose
+// document would take more memory than the budget is refused with the
+// limit, before its document is made, and an export leaves it as it was.
+void TestWorkbookRules::aSheetTooLargeToReadWholeIsRefused() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QMap<QString, QByteArray> package = Book({{"Results", {}}}, 0);
+    package.remove("xl/worksheets/sheet1.xml");
+    const RepeatedPart sheet{R"(<?xml version="1.0"?><worksheet xmlns=")" + Main + R"("><sheetData>)",
+                             "<row><c><f>1+1</f><v>2</v></c></row>", 3000000, "</sheetData></worksheet>"};
+    QVERIFY(WriteZipWithRepeatedPart(path, package, "xl/worksheets/sheet1.xml", sheet));
+    QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
+    const QByteArray before = FileBytes(path);
+    OoxmlWorkbookEngine engine;
+    const WorkbookFailure failure = engine.open(path);
+    QCOMPARE(failure.number, int(WorkbookError::OutOfMemory));
+    QVERIFY2(failure.description.startsWith("The workbook '" + path +
+                                            "' is too large to read: its part xl/worksheets/sheet1.xml has "
+                                            "to be read whole, not row by row"),
+             qPrintable(failure.description));
+    QVERIFY2(failure.description.endsWith("more than the limit of 1024 MB"), qPrintable(failure.description));
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QVERIFY(!outcome.saved());
+    QCOMPARE(outcome.failure.number, int(WorkbookError::OutOfMemory));
+    QCOMPARE(FileBytes(path), before);
+}
+
+// A valid shared-strings part of 305 MB is too large, not damaged: the
+// message says so with the limit, as the results reader says it.
+void TestWorkbookRules::aTooLargeSharedStringsPartIsSaidToBeTooLarge() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QMap<QString, QByteArray> package =
+        Book({{"Results", R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)"}}, 0);
+    package["xl/_rels/workbook.xml.rels"].replace(
+        "</Relationships>", R"(<Relationship Id="ss" Type=")" + RelNs +
+                                R"(/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+    const QByteArray unit = "<si><t>Client</t></si>";
+    const RepeatedPart strings{R"(<?xml version="1.0"?><sst xmlns=")" + Main + R"(">)", unit,
+                               (305ull << 20) / unit.size(), "</sst>"};
+    QVERIFY(WriteZipWithRepeatedPart(path, package, "xl/sharedStrings.xml", strings));
+    QVERIFY(QFileInfo(path).size() < 4 * 1024 * 1024);
+    OoxmlWorkbookEngine engine;
+    const WorkbookFailure failure = engine.open(path);
+    QCOMPARE(failure.number, int(WorkbookError::OutOfMemory));
+    QCOMPARE(failure.description, "The workbook '" + path +
+                                      "' is too large to read: its part xl/sharedStrings.xml unpacks to 305 "
+                                      "MB, more than the limit of 256 MB for one part");
+}
+
+// The formulas of another sheet lose their results so that they count the
+// new row; one too large to read whole keeps them as they are stored, and
+// the workbook asks to be calculated anew when it is opened.
+void TestWorkbookRules::anotherSheetTooLargeToReadWholeKeepsItsResults() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QMap<QString, QByteArray> package = Book({{"Summary", {}}, {"Results", {}}}, 1);
+    package.remove("xl/worksheets/sheet1.xml");
+    const RepeatedPart summary{R"(<?xml version="1.0"?><worksheet xmlns=")" + Main + R"("><sheetData>)",
+                               "<row><c><f>COUNT(Results!A:A)</f><v>2</v></c></row>", 2500000,
+                               "</sheetData></worksheet>"};
+    QVERIFY(WriteZipWithRepeatedPart(path, package, "xl/worksheets/sheet1.xml", summary));
+    OoxmlWorkbookEngine engine;
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    QVERIFY2(outcome.saved(), qPrintable(outcome.failure.description));
+    QCOMPARE(outcome.row, 3);
+    engine.quit();
+    const QMap<QString, QByteArray> after = ZipEntries(path);
+    const QByteArray& sheet = after.value("xl/worksheets/sheet1.xml");
+    QCOMPARE(static_cast<unsigned long long>(sheet.size()), summary.size());
+    QVERIFY(sheet.endsWith(summary.unit + summary.tail));
+    QVERIFY(after.value("xl/workbook.xml").contains(R"(<calcPr fullCalcOnLoad="1"/>)"));
+    QVERIFY(after.value("xl/worksheets/sheet2.xml").contains("<t>Smith</t>"));
 }
 
 // A sheet made of reused blocks that does not unpack to what its plan says

@@ -467,7 +467,7 @@ void TestTool::memoryLimitEndsWithAMessage_data() {
     QTest::newRow("check of /dev/zero")
         << "check /dev/zero"
         << "quillet-tool check: cannot read /dev/zero: it is larger than 16 MB";
-    QTest::newRow("export into a crafted workbook") << "export sleep.qvr --workbook crafted.exl"
+    QTest::newRow("export into a crafted workbook") << "export study.qvr --workbook crafted.exl"
                                                     << "quillet-tool export: Error 58 : Failed to save Excel "
                                                        "File - The file 'crafted.exl' already exists";
 }
@@ -482,6 +482,9 @@ void TestTool::memoryLimitEndsWithAMessage() {
     QFETCH(QString, message);
     QTemporaryDir dir;
     QVERIFY(QFile::copy(fixtures + "/sleep.qvr", dir.filePath("sleep.qvr")));
+    // A test with columns to export (sleep.qvr has none).
+    QVERIFY(QFile::copy(QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/Study Skills Inventory.qvr"),
+                        dir.filePath("study.qvr")));
     // 3 x 200 MB of zeros: a few hundred kilobytes packed.
     QVERIFY(quillet::testing::WriteZipOfZeros(dir.filePath("crafted.exl"), 3, 200ull << 20));
     QProcess process;

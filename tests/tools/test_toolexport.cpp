@@ -46,6 +46,7 @@ private Q_SLOTS:
     void badArguments();
     void exportsAtOnceLoseNoRow_data();
     void exportsAtOnceLoseNoRow();
+    void aTestWithoutColumnsWritesNothing();
 };
 
 void TestToolExport::appendsTheSessionsRow() {
@@ -200,6 +201,38 @@ void TestToolExport::exportsAtOnceLoseNoRow() {
         names << QFileInfo(workbookOf(w)).fileName();
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), names);
+}
+
+// A test that chooses no columns to export (sleep.qvr) writes no row: the
+// tool says so and why, with status 1, and neither makes a workbook nor
+// touches one that is there.
+void TestToolExport::aTestWithoutColumnsWritesNothing() {
+    const QString sleep = QStringLiteral(QUILLET_FIXTURES "/document/sleep.qvr");
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("sleep.exl");
+    const QString message = "quillet-tool export: Nothing was written to the workbook '" + workbook +
+                            "': the test chooses no columns to export. Choose them under \"Include In "
+                            "Export\" on the Export page of the test editor.\n";
+    const Run none = Tool({"export", sleep, "--workbook", workbook, "--client", "Smith"});
+    QCOMPARE(none.status, 1);
+    QCOMPARE(none.out, QString());
+    QCOMPARE(none.err, message);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+
+    QCOMPARE(Tool({"export", StudySkills, "--workbook", workbook}).status, 0);
+    QFile file(workbook);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const Run existing = Tool({"export", sleep, "--workbook", workbook});
+    QCOMPARE(existing.status, 1);
+    QCOMPARE(existing.out, QString());
+    QCOMPARE(existing.err, message);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"sleep.exl"});
 }
 
 QTEST_GUILESS_MAIN(TestToolExport)
