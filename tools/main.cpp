@@ -26,6 +26,8 @@ const Command commands[] = {
     {"export", "append the results of a test given on paper to a workbook", RunExport},
     {"html", "write a test as a web page through an HTML template", RunHtml},
     {"summary", "print the count, mean, deviation and range of a results workbook's scores", RunSummary},
+    {"import", "append results files that a test's web page saved or sent to a workbook", RunImport},
+    {"serve", "serve a test's web page on the network and import the results it sends", RunServe},
 };
 
 QString usage() {

@@ -186,7 +186,6 @@ void WriteExportRow(WorkbookEngine& engine, int row, const QList<CellValue>& val
 
 ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer) {
     ExportOutcome outcome;
-    RememberedFailure failure;
     observer.progress(QStringLiteral("Opening Excel for Export"));
     // Another export's row must not be lost between this one's reading and
     // its saving: the whole read-modify-write runs under the workbook's lock.
@@ -195,9 +194,17 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
         outcome.failure = locked;
         return outcome;
     }
+    outcome = RunExportHoldingLock(engine, request, observer);
+    engine.unlock();
+    return outcome;
+}
+
+ExportOutcome RunExportHoldingLock(WorkbookEngine& engine, const ExportRequest& request,
+                                   ExportObserver& observer) {
+    ExportOutcome outcome;
+    RememberedFailure failure;
     outcome.opened = OpenWorkbookForExport(engine, request.path, failure);
     if (outcome.opened == OpenStatus::InUse) {
-        engine.unlock();
         outcome.failure = failure.last;
         return outcome;
     }
@@ -216,7 +223,6 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
     WriteExportRow(engine, outcome.row, request.values, failure);
     observer.progress(QStringLiteral("Saving ") + request.path);
     failure.remember(outcome.opened == OpenStatus::Opened ? engine.save() : engine.saveAs(request.path));
-    engine.unlock();
     outcome.failure = failure.last;
     return outcome;
 }

@@ -146,6 +146,8 @@ void ConvertTemplateText(const TestDocument& doc, const QString& templateText, c
     }
     replaceIn(t, QStringLiteral("[EMAIL]"), addresses.email);
     replaceIn(t, QStringLiteral("[NEXT PAGE]"), addresses.nextPage);
+    replaceIn(t, QStringLiteral("[RESULTS URL]"), addresses.resultsUrl);
+    replaceIn(t, QStringLiteral("[TEST FINGERPRINT]"), addresses.testFingerprint);
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF QUESTIONS]"), number(doc.QuestionCount));
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF SUBSCALES]"), number(doc.SubscaleCount));
     replaceIn(t, QStringLiteral("[TOTAL NUMBER OF ANALYSIS]"), number(doc.TotalAnalysisCount));

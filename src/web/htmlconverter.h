@@ -40,8 +40,10 @@ struct HtmlConverterState {
 
 // The two settings a template may ask for.
 struct HtmlAddresses {
-    QString email;    // DefaultEmail, for "[EMAIL]"
-    QString nextPage; // DefaultNextPage, for "[NEXT PAGE]"
+    QString email;             // DefaultEmail, for "[EMAIL]"
+    QString nextPage;          // DefaultNextPage, for "[NEXT PAGE]"
+    QString resultsUrl{};      // where the page sends its results, for "[RESULTS URL]" ("" = nowhere)
+    QString testFingerprint{}; // the test's fingerprint, for "[TEST FINGERPRINT]"
 };
 
 // The value made safe inside a script string literal in apostrophes: "'"
