@@ -300,7 +300,8 @@ ResultsReading ReadResultsText(const QByteArray& bytes) {
         return refusal(ResultsProblem::TooLarge,
                        QStringLiteral("it is larger than %1 bytes").arg(MaxResultsFileBytes));
     }
-    if (bytes.trimmed().startsWith('{')) {
+    const QByteArray trimmed = bytes.trimmed();
+    if (trimmed.startsWith('{') || trimmed.startsWith('[')) {
         return ParseResults(bytes);
     }
     QString reason;
