@@ -107,7 +107,8 @@ void TestResultsFile::readsWhatIsWritten() {
     QCOMPARE(reading.results->choices, results.choices);
     QCOMPARE(reading.results->texts, results.texts);
     // Scores the page computed and fields unknown to this version are passed over.
-    const QByteArray extra = Replaced(json, "\"choices\"", "\"scores\":{\"total\":99},\"later\":[1],\"choices\"");
+    const QByteArray extra =
+        Replaced(json, "\"choices\"", "\"scores\":{\"total\":99},\"later\":[1],\"choices\"");
     QVERIFY(ParseResults(extra).results);
 }
 
@@ -132,9 +133,11 @@ void TestResultsFile::refusals_data() {
                                  << "its \"version\" is not a whole number from 1";
     QTest::newRow("no submission") << Replaced(good, "\"submission\"", "\"submissions\"") << malformed
                                    << "its \"submission\" is missing or not a text";
-    QTest::newRow("upper-case id") << Replaced(good, "6f1c0c2e", "6F1C0C2E") << malformed
-                                   << "its submission id \"6F1C0C2E-1111-4222-8333-444455556666\" is not a lowercase UUID v4";
-    QTest::newRow("not version 4") << Replaced(good, "-4222-", "-1222-") << malformed << "is not a lowercase UUID v4";
+    QTest::newRow("upper-case id")
+        << Replaced(good, "6f1c0c2e", "6F1C0C2E") << malformed
+        << "its submission id \"6F1C0C2E-1111-4222-8333-444455556666\" is not a lowercase UUID v4";
+    QTest::newRow("not version 4") << Replaced(good, "-4222-", "-1222-") << malformed
+                                   << "is not a lowercase UUID v4";
     QTest::newRow("short id") << Replaced(good, "444455556666", "44445555666") << malformed
                               << "is not a lowercase UUID v4";
     QTest::newRow("no test") << Replaced(good, "\"test\"", "\"tests\"") << malformed
@@ -147,8 +150,9 @@ void TestResultsFile::refusals_data() {
                                      << "is not \"sha256:\" and 64 lowercase hex digits";
     QTest::newRow("no finished") << Replaced(good, "\"finished\"", "\"ended\"") << malformed
                                  << "its \"finished\" is missing or not a text";
-    QTest::newRow("no offset") << Replaced(good, "23:30:00-05:00", "23:30:00") << malformed
-                               << "its finishing time \"2026-03-14T23:30:00\" is not an ISO 8601 time with an offset";
+    QTest::newRow("no offset")
+        << Replaced(good, "23:30:00-05:00", "23:30:00") << malformed
+        << "its finishing time \"2026-03-14T23:30:00\" is not an ISO 8601 time with an offset";
     QTest::newRow("no such day") << Replaced(good, "2026-03-14", "2026-02-30") << malformed
                                  << "is not an ISO 8601 time with an offset";
     QTest::newRow("no such hour") << Replaced(good, "T23:", "T25:") << malformed
@@ -163,13 +167,15 @@ void TestResultsFile::refusals_data() {
                                   << malformed << "its \"texts\" is not an object";
     QTest::newRow("texts key 0") << Replaced(good, "\"10\":", "\"0\":") << malformed
                                  << "its \"texts\" has the key \"0\", which is no question number";
-    QTest::newRow("texts key a word") << Replaced(good, "\"10\":", "\"ten\":") << malformed
-                                      << "which is no question number";
+    QTest::newRow("texts key a word")
+        << Replaced(good, "\"10\":", "\"ten\":") << malformed << "which is no question number";
     QTest::newRow("text a number") << Replaced(good, "\"Maths\\nand Physics\"", "12") << malformed
                                    << "its typed answer to question 10 is not a text";
     QTest::newRow("text too large") << Replaced(good, "Maths", QByteArray(64 * 1024, 'x')) << large
                                     << "its typed answer to question 10 is larger than 65536 bytes";
-    QTest::newRow("file too large") << Replaced(good, "\"choices\"", "\"pad\":\"" + QByteArray(1024 * 1024, 'x') + "\",\"choices\"")
+    QTest::newRow("file too large") << Replaced(good, "\"choices\"",
+                                                "\"pad\":\"" + QByteArray(1024 * 1024, 'x') +
+                                                    "\",\"choices\"")
                                     << large << "it is larger than 1048576 bytes";
 }
 
@@ -180,7 +186,8 @@ void TestResultsFile::refusals() {
     for (const ResultsReading& reading : {ParseResults(json), ReadResultsText(json)}) {
         QVERIFY(!reading.results);
         QCOMPARE(static_cast<int>(reading.problem), problem);
-        QVERIFY2(reading.reason.startsWith(reason) || reading.reason.contains(reason), qPrintable(reading.reason));
+        QVERIFY2(reading.reason.startsWith(reason) || reading.reason.contains(reason),
+                 qPrintable(reading.reason));
     }
 }
 
@@ -188,8 +195,10 @@ void TestResultsFile::blockInAMail_data() {
     QTest::addColumn<QByteArray>("mail");
     QTest::addColumn<QString>("reason"); // empty: read
     const QByteArray json = WriteResults(Results(Load(StudySkills)));
-    const QByteArray block = "-----BEGIN QUILLET RESULTS-----\r\n" + json + "\r\n-----END QUILLET RESULTS-----\r\n";
-    const QByteArray head = "From: client@example.org\r\nSubject: Study Skills Inventory\r\n\r\nTotal score: 1\r\n\r\n";
+    const QByteArray block =
+        "-----BEGIN QUILLET RESULTS-----\r\n" + json + "\r\n-----END QUILLET RESULTS-----\r\n";
+    const QByteArray head =
+        "From: client@example.org\r\nSubject: Study Skills Inventory\r\n\r\nTotal score: 1\r\n\r\n";
     QTest::newRow("plain mail") << head + block << QString();
     // A mail program folds the long line.
     QByteArray folded = json;
@@ -203,7 +212,8 @@ void TestResultsFile::blockInAMail_data() {
     for (qsizetype at = 60; at < encoded.size(); at += 76) {
         encoded.insert(at, "=\r\n");
     }
-    const QByteArray qpBlock = "-----BEGIN QUILLET RESULTS-----\r\n" + encoded + "\r\n-----END QUILLET RESULTS-----\r\n";
+    const QByteArray qpBlock =
+        "-----BEGIN QUILLET RESULTS-----\r\n" + encoded + "\r\n-----END QUILLET RESULTS-----\r\n";
     QTest::newRow("quoted-printable, declared")
         << "Content-Transfer-Encoding: quoted-printable\r\n" + head + qpBlock << QString();
     QTest::newRow("quoted-printable, pasted without header") << head + qpBlock << QString();
@@ -213,8 +223,10 @@ void TestResultsFile::blockInAMail_data() {
     QTest::newRow("text after the block") << head + block + "-- \r\nsent from my phone\r\n" << QString();
     QTest::newRow("no block") << head << "it holds no results";
     QTest::newRow("two blocks") << head + block + block << "it holds more than one results block";
-    QTest::newRow("no end") << head + block.left(block.indexOf("-----END")) << "its results block has no end line";
-    QTest::newRow("cut block") << head + QByteArray(block).replace(json, json.left(50)) << "it is not valid JSON";
+    QTest::newRow("no end") << head + block.left(block.indexOf("-----END"))
+                            << "its results block has no end line";
+    QTest::newRow("cut block") << head + QByteArray(block).replace(json, json.left(50))
+                               << "it is not valid JSON";
 }
 
 void TestResultsFile::blockInAMail() {
@@ -242,23 +254,26 @@ void TestResultsFile::checkAgainstTest_data() {
     const int hold = static_cast<int>(ResultsProblem::CannotHold);
     QTest::newRow("accepted") << "54010000000" << 10 << false << none << "";
     QTest::newRow("nothing answered") << "00000000000" << 0 << false << none << "";
-    QTest::newRow("another test") << "54010000000" << 10 << true << static_cast<int>(ResultsProblem::AnotherTest)
-                                  << "the results are of another test (\"Study Skills Inventory\", or another version of it)";
+    QTest::newRow("another test")
+        << "54010000000" << 10 << true << static_cast<int>(ResultsProblem::AnotherTest)
+        << "the results are of another test (\"Study Skills Inventory\", or another version of it)";
     QTest::newRow("too few choices") << "5401000000" << 0 << false << hold
                                      << "the results hold choices for 10 questions; the test has 11";
     QTest::newRow("too many choices") << "540100000000" << 0 << false << hold
                                       << "the results hold choices for 12 questions; the test has 11";
     QTest::newRow("option 6 of 5") << "64010000000" << 0 << false << hold << "question 1 has no option 6";
     QTest::newRow("option 35") << "z4010000000" << 0 << false << hold << "question 1 has no option 35";
-    QTest::newRow("option without text") << "03000000000" << 0 << false << hold << "question 2 has no option 3";
-    QTest::newRow("choice for a short answer") << "00000000010" << 0 << false << hold
-                                               << "question 10 takes a typed answer, not the choice 1";
-    QTest::newRow("choice for a long answer") << "00000000002" << 0 << false << hold
-                                              << "question 11 takes a typed answer, not the choice 2";
-    QTest::newRow("text for multiple choice") << "00000000000" << 1 << false << hold
-                                              << "question 1 is a multiple-choice question, not one for a typed answer";
-    QTest::newRow("text for question 12") << "00000000000" << 12 << false << hold
-                                          << "the test has no question 12 (it has 11)";
+    QTest::newRow("option without text")
+        << "03000000000" << 0 << false << hold << "question 2 has no option 3";
+    QTest::newRow("choice for a short answer")
+        << "00000000010" << 0 << false << hold << "question 10 takes a typed answer, not the choice 1";
+    QTest::newRow("choice for a long answer")
+        << "00000000002" << 0 << false << hold << "question 11 takes a typed answer, not the choice 2";
+    QTest::newRow("text for multiple choice")
+        << "00000000000" << 1 << false << hold
+        << "question 1 is a multiple-choice question, not one for a typed answer";
+    QTest::newRow("text for question 12")
+        << "00000000000" << 12 << false << hold << "the test has no question 12 (it has 11)";
 }
 
 void TestResultsFile::checkAgainstTest() {
