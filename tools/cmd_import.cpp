@@ -6,8 +6,6 @@
 #include "core/resultsimport.h"
 #include "workbook/workbookooxml.h"
 
-#include <QFile>
-
 #include <csignal>
 
 namespace quillet::tool {
@@ -30,21 +28,6 @@ const QString importUsage =
                    "  --workbook PATH    the workbook (an .exl or .xlsx file; made when missing)\n\n"
                    "exit status: 0 every file imported, 1 a file refused or not written, 2 a\n"
                    "malformed test or bad arguments\n");
-
-// Reads at most one byte beyond the largest results file.
-bool readResultsBytes(const QString& path, QByteArray* bytes, QString* error) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("it cannot be read: ") + file.errorString();
-        return false;
-    }
-    *bytes = file.read(MaxResultsFileBytes + 1);
-    if (file.error() != QFileDevice::NoError) {
-        *error = QStringLiteral("it cannot be read: ") + file.errorString();
-        return false;
-    }
-    return true;
-}
 
 // Ctrl+C or a termination while a file is imported takes effect after it:
 // its row and its record are written whole or not at all.
@@ -101,24 +84,13 @@ int RunImport(const QStringList& args) {
     OoxmlWorkbookEngine engine;
     bool everyFile = true;
     for (const QString& file : files) {
-        QByteArray bytes;
-        QString error;
-        if (!readResultsBytes(file, &bytes, &error)) {
-            PrintOut(QStringLiteral("refused %1: %2\n").arg(file, error));
-            everyFile = false;
-            continue;
-        }
         ImportOutcome outcome;
         {
             const SignalsHeld held;
-            outcome = ImportResultsFile(engine, doc, settings, workbook, bytes);
+            outcome = ImportResultsFromPath(engine, doc, settings, workbook, file);
         }
-        if (!outcome.imported()) {
-            PrintOut(QStringLiteral("refused %1: %2\n").arg(file, outcome.reason));
-            everyFile = false;
-            continue;
-        }
-        PrintOut(QStringLiteral("imported %1: %2 %3\n").arg(file, outcome.client, outcome.finished));
+        PrintOut(ImportLine(file, outcome) + u'\n');
+        everyFile = everyFile && outcome.imported();
         if (!outcome.recordWarning.isEmpty()) {
             PrintErr(QStringLiteral("quillet-tool import: ") + outcome.recordWarning + u'\n');
             everyFile = false;

@@ -147,4 +147,28 @@ ImportOutcome ImportResultsFile(WorkbookEngine& engine, const TestDocument& doc,
     return ImportResults(engine, doc, settings, workbookPath, *reading.results);
 }
 
+ImportOutcome ImportResultsFromPath(WorkbookEngine& engine, const TestDocument& doc,
+                                    const ProgramSettings& settings, const QString& workbookPath,
+                                    const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return refused(ResultsProblem::NotWritten,
+                       QStringLiteral("it cannot be read: ") + file.errorString());
+    }
+    // One byte beyond the limit tells a file too large.
+    const QByteArray bytes = file.read(MaxResultsFileBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return refused(ResultsProblem::NotWritten,
+                       QStringLiteral("it cannot be read: ") + file.errorString());
+    }
+    return ImportResultsFile(engine, doc, settings, workbookPath, bytes);
+}
+
+QString ImportLine(const QString& file, const ImportOutcome& outcome) {
+    if (!outcome.imported()) {
+        return QStringLiteral("refused %1: %2").arg(file, outcome.reason);
+    }
+    return QStringLiteral("imported %1: %2 %3").arg(file, outcome.client, outcome.finished);
+}
+
 } // namespace quillet

@@ -48,4 +48,13 @@ ImportOutcome ImportResultsFile(WorkbookEngine& engine, const TestDocument& doc,
                                 const ProgramSettings& settings, const QString& workbookPath,
                                 const QByteArray& bytes);
 
+// The same for the file at path (refused when it cannot be read).
+ImportOutcome ImportResultsFromPath(WorkbookEngine& engine, const TestDocument& doc,
+                                    const ProgramSettings& settings, const QString& workbookPath,
+                                    const QString& path);
+
+// What the import of one file did, in one line: "imported FILE: CLIENT
+// FINISHED" or "refused FILE: REASON".
+QString ImportLine(const QString& file, const ImportOutcome& outcome);
+
 } // namespace quillet
