@@ -3,6 +3,7 @@
 #include "resultsfixtures.h"
 #include "workbook/workbookooxml.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -114,8 +115,8 @@ public:
         }
     }
     // Stops it as Ctrl+C does; its exit status, -1 when it did not stop in time.
-    int stop() {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    int stop(int signal = SIGTERM) {
+        ::kill(static_cast<pid_t>(process.processId()), signal);
         if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit) {
             return -1;
         }
@@ -144,6 +145,7 @@ private Q_SLOTS:
     void answersEachKindOfRequest();
     void accessCodeDiffersPerRun();
     void manyClientsAtOnce();
+    void ctrlCKeepsEveryRowWhole();
 };
 
 void TestToolServe::answersEachKindOfRequest() {
@@ -313,6 +315,64 @@ void TestToolServe::manyClientsAtOnce() {
     }
     QCOMPARE(clientsInRows.size(), 400);
     QCOMPARE(ReadBytes(dir.filePath(".study.exl.imported")).count('\n'), 400);
+}
+
+// Ctrl+C while clients send: the server stops taking requests, finishes
+// those under way, and every submission it said it took has its row and its
+// record, no other.
+void TestToolServe::ctrlCKeepsEveryRowWhole() {
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("study.exl");
+    Server server(workbook);
+    QVERIFY2(server.port > 0, qPrintable(server.address));
+    constexpr int Clients = 10;
+    constexpr int Each = 40;
+    std::vector<Response> responses(Clients * Each);
+    std::atomic<int> answered{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < Clients; ++c) {
+        clients.emplace_back([&, c] {
+            for (int k = 0; k < Each; ++k) {
+                const int n = c * Each + k;
+                responses[n] =
+                    Request(server.port, "POST", server.results(),
+                            WriteResults(StudyResults(n, QStringLiteral("Client %1").arg(n), "10000000000")));
+                if (responses[n].status == 0) {
+                    return; // the server has stopped
+                }
+                ++answered;
+            }
+        });
+    }
+    for (int wait = 0; wait < 600 && answered < 40; ++wait) {
+        QThread::msleep(10);
+    }
+    const int status = server.stop(SIGINT);
+    for (std::thread& t : clients) {
+        t.join();
+    }
+    QCOMPARE(status, 0);
+    QSet<QString> taken;
+    for (int n = 0; n < Clients * Each; ++n) {
+        if (responses[n].status == 200) {
+            taken.insert(SubmissionId(n));
+        } else {
+            QCOMPARE(responses[n].status, 0); // no answer: nothing said, nothing taken
+        }
+    }
+    QVERIFY(taken.size() >= 40);
+    QCOMPARE(Rows(workbook), taken.size());
+    const QList<QByteArray> recorded = ReadBytes(dir.filePath(".study.exl.imported")).split('\n');
+    QSet<QString> record;
+    for (const QByteArray& id : recorded) {
+        if (!id.isEmpty()) {
+            record.insert(QString::fromLatin1(id));
+        }
+    }
+    QCOMPARE(record, taken);
+    // No temporary file of a save is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList({".study.exl.imported", "study.exl", "study.exl.out"}));
 }
 
 QTEST_GUILESS_MAIN(TestToolServe)
