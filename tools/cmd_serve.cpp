@@ -36,7 +36,8 @@ const QString serveUsage =
                    "submission). The first line of output is the page's address with this run's\n"
                    "access code, which every request must carry: a request without it is refused\n"
                    "and writes nothing. One line follows per submission. Ctrl+C (or SIGTERM) stops\n"
-                   "the server once the submissions under way are written.\n\n"
+                   "the server once the submissions under way are written. The page and the\n"
+    "answers travel unencrypted: serve only on a network you trust.\n\n"
                    "  --workbook PATH    the workbook (an .exl or .xlsx file; made when missing)\n"
                    "  --template FILE    the HTML template (default: the shipped \"HTML Template.qvm\")\n"
                    "  --bind ADDR        the address to listen on (default: 127.0.0.1, this computer\n"
@@ -315,13 +316,28 @@ int RunServe(const QStringList& args) {
         }
     });
     // Everything else does not exist; a body too large is refused before it is read.
+    const auto nothingHere = [](const httplib::Request&, httplib::Response& response) {
+        Answer(response, 404, false, QStringLiteral("There is nothing here."));
+    };
+    server.Put(".*", nothingHere);
+    server.Patch(".*", nothingHere);
+    server.Delete(".*", nothingHere);
+    server.Options(".*", nothingHere);
+    // The answers the server makes itself (a path that does not exist, a
+    // body too large, a request it cannot read) say so in the same form; the
+    // handlers' own answers stay as they are.
     server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+        if (!response.body.empty()) {
+            return;
+        }
         if (response.status == 404 || response.status == 405) {
             Answer(response, 404, false, QStringLiteral("There is nothing here."));
         } else if (response.status == 413) {
             Answer(response, 413, false,
                    QStringLiteral("Your answers are larger than %1 bytes and were not taken.")
                        .arg(MaxResultsFileBytes));
+        } else {
+            Answer(response, response.status, false, QStringLiteral("The request could not be read."));
         }
     });
 

@@ -49,7 +49,7 @@ Response Request(int port, const QByteArray& method, const QByteArray& target, c
         return response;
     }
     QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-    if (method == "POST") {
+    if (method == "POST" || !body.isEmpty()) {
         request +=
             "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     }
@@ -168,6 +168,8 @@ void TestToolServe::answersEachKindOfRequest() {
     QCOMPARE(Request(port, "GET", "/favicon.ico").status, 404);
     QCOMPARE(Request(port, "POST", "/?access=" + server.code, "{}").status, 404);
     QCOMPARE(Request(port, "GET", "/../etc/passwd?access=" + server.code).status, 404);
+    QCOMPARE(Request(port, "PUT", "/results?access=" + server.code, "{}").status, 404);
+    QCOMPARE(Request(port, "DELETE", "/?access=" + server.code).status, 404);
 
     const QByteArray good = WriteResults(StudyResults(1, "Smith", "54010000000", {{10, "Maths"}}));
     // No code, a wrong one (in the address or in the results): refused before anything is read.
@@ -180,6 +182,12 @@ void TestToolServe::answersEachKindOfRequest() {
     QVERIFY(!QFile::exists(workbook));
 
     QCOMPARE(Request(port, "POST", server.results(), QByteArray(2 * 1024 * 1024, ' ')).status, 413);
+    const Response longText =
+        Request(port, "POST", server.results(),
+                WriteResults(StudyResults(5, "Long", "00000000000", {{10, QString(70000, u'x')}})));
+    QCOMPARE(longText.status, 413);
+    QCOMPARE(longText.json().value("message").toString(),
+             "Your answers could not be read: its typed answer to question 10 is larger than 65536 bytes.");
     const Response malformed = Request(port, "POST", server.results(), good.left(40));
     QCOMPARE(malformed.status, 400);
     QCOMPARE(malformed.json().value("ok").toBool(true), false);
