@@ -37,7 +37,7 @@ const QString serveUsage =
                    "access code, which every request must carry: a request without it is refused\n"
                    "and writes nothing. One line follows per submission. Ctrl+C (or SIGTERM) stops\n"
                    "the server once the submissions under way are written. The page and the\n"
-    "answers travel unencrypted: serve only on a network you trust.\n\n"
+                   "answers travel unencrypted: serve only on a network you trust.\n\n"
                    "  --workbook PATH    the workbook (an .exl or .xlsx file; made when missing)\n"
                    "  --template FILE    the HTML template (default: the shipped \"HTML Template.qvm\")\n"
                    "  --bind ADDR        the address to listen on (default: 127.0.0.1, this computer\n"

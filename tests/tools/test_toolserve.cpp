@@ -88,10 +88,11 @@ class Server {
 public:
     // Its output goes to a file: a pipe that nobody reads while the clients
     // run would fill up and hold the server.
-    explicit Server(const QString& workbook) : outputPath(workbook + ".out") {
+    explicit Server(const QString& workbook, const QStringList& more = {}) : outputPath(workbook + ".out") {
         process.setStandardOutputFile(outputPath);
-        process.start(QStringLiteral(QUILLET_TOOL),
-                      {"serve", StudySkills, "--workbook", workbook, "--bind", "127.0.0.1", "--port", "0"});
+        process.start(QStringLiteral(QUILLET_TOOL), QStringList{"serve", StudySkills, "--workbook", workbook,
+                                                                "--bind", "127.0.0.1", "--port", "0"} +
+                                                        more);
         if (!process.waitForStarted(10000)) {
             return;
         }
@@ -144,6 +145,7 @@ class TestToolServe : public QObject {
 private Q_SLOTS:
     void answersEachKindOfRequest();
     void accessCodeDiffersPerRun();
+    void pageSendsItsResultsBack();
     void manyClientsAtOnce();
     void ctrlCKeepsEveryRowWhole();
 };
@@ -242,6 +244,33 @@ void TestToolServe::accessCodeDiffersPerRun() {
     QCOMPARE(Request(second.port, "GET", "/?access=" + first.code).status, 403);
     QCOMPARE(first.stop(), 0);
     QCOMPARE(second.stop(), 0);
+}
+
+// The page is built from the template given, as `quillet-tool html` builds
+// it, and told where its results go and which test it is.
+void TestToolServe::pageSendsItsResultsBack() {
+    QTemporaryDir dir;
+    QByteArray shipped = ReadBytes(QStringLiteral(QUILLET_SOURCE_DATA_DIR "/samples/HTML Template.qvm"));
+    QVERIFY(shipped.contains("[HEADER]"));
+    const QString templatePath = dir.filePath("own.qvm");
+    QVERIFY(WriteBytes(templatePath, shipped.replace("[HEADER]", "[HEADER]<p data-results=\"[RESULTS URL]\" "
+                                                                 "data-test=\"[TEST FINGERPRINT]\"></p>")));
+    Server server(dir.filePath("study.exl"), {"--template", templatePath});
+    QVERIFY2(server.port > 0, qPrintable(server.address));
+    const Response page = Request(server.port, "GET", "/?access=" + server.code);
+    QCOMPARE(page.status, 200);
+    const QByteArray expected = "<p data-results=\"/results?access=" + server.code + "\" data-test=\"" +
+                                TestFingerprint(LoadTest(StudySkills)).toLatin1() + "\"></p>";
+    QVERIFY2(page.body.contains(expected), page.body.left(400).constData());
+    QCOMPARE(server.stop(), 0);
+
+    // A template that cannot be read: nothing is served.
+    QProcess missing;
+    missing.start(QStringLiteral(QUILLET_TOOL), {"serve", StudySkills, "--workbook", dir.filePath("x.exl"),
+                                                 "--template", dir.filePath("none.qvm"), "--port", "0"});
+    QVERIFY(missing.waitForFinished(30000));
+    QCOMPARE(missing.exitCode(), 1);
+    QVERIFY(missing.readAllStandardOutput().isEmpty());
 }
 
 // 20 clients send 1,000 submissions in all: a tenth with a wrong code, a
