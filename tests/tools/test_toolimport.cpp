@@ -59,6 +59,7 @@ private Q_SLOTS:
     void rowsAreTheExportsRows();
     void eachFileImportedOrRefused();
     void aRepeatWritesNothing();
+    void workbookInUseWritesNothing();
     void spreadsheetRoundTripKeepsTheRecord();
     void badArguments_data();
     void badArguments();
@@ -158,6 +159,30 @@ void TestToolImport::aRepeatWritesNothing() {
                           workbook + "\nrefused " + first + ": submission " + SubmissionId(7) +
                           " is already imported into " + workbook + "\n");
     QCOMPARE(ReadBytes(workbook), before);
+}
+
+void TestToolImport::workbookInUseWritesNothing() {
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("study.exl");
+    const QString first = dir.filePath("first.json");
+    const QString second = dir.filePath("second.json");
+    QVERIFY(WriteBytes(first, WriteResults(StudyResults(1, "Smith", "10000000000"))));
+    QVERIFY(WriteBytes(second, WriteResults(StudyResults(2, "Jones", "20000000000"))));
+    QCOMPARE(Tool({"import", first, "--test", StudySkills, "--workbook", workbook}).status, 0);
+    const QByteArray before = ReadBytes(workbook);
+    const QByteArray record = ReadBytes(dir.filePath(".study.exl.imported"));
+    // A spreadsheet application has it open.
+    QVERIFY(WriteBytes(dir.filePath("~$study.exl"), QByteArray()));
+    const Run run = Tool({"import", second, "--test", StudySkills, "--workbook", workbook});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.out, "refused " + second + ": Please close Excel. The file '" + workbook +
+                          "' cannot be appended whilst it is open\n");
+    QCOMPARE(ReadBytes(workbook), before);
+    QCOMPARE(ReadBytes(dir.filePath(".study.exl.imported")), record);
+    // Once it is closed, the same file goes in.
+    QVERIFY(QFile::remove(dir.filePath("~$study.exl")));
+    QCOMPARE(Tool({"import", second, "--test", StudySkills, "--workbook", workbook}).status, 0);
+    QCOMPARE(Rows(workbook), 2);
 }
 
 // The record of submissions lies beside the workbook, so a spreadsheet
