@@ -1,6 +1,7 @@
 // quillet-tool html TEST --template FILE ...: the web page the "Save As HTML
 // File" dialog writes for the same choices.
 #include "toolcommands.h"
+#include "core/resultsfile.h"
 
 #include "web/htmlconverter.h"
 #include "web/webpage.h"
@@ -150,7 +151,7 @@ int RunHtml(const QStringList& args) {
     values.email = arguments.email.value_or(values.email);
     values.nextPage = arguments.nextPage.value_or(values.nextPage);
     values.resultsUrl = arguments.resultsUrl.value_or(values.resultsUrl);
-    values.fingerprint = TestFingerprintForPage(doc);
+    values.fingerprint = TestFingerprint(doc);
 
     PageRequest request;
     request.language = arguments.language.value_or(QLocale::system().bcp47Name());

@@ -17,6 +17,8 @@ const ToolCommand commands[] = {
     {"html", "write a test as a web page through an HTML template", RunHtml},
     {"summary", "print a results workbook's score figures; --items: its scales' reliability", RunSummary},
     {"rows", "print a results workbook's sessions, filtered as the results overview filters", RunRows},
+    {"import", "append results files that a test's web page saved or sent to a workbook", RunImport},
+    {"serve", "serve a test's web page on the network and import the results it sends", RunServe},
 };
 
 const QString description =

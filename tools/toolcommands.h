@@ -28,6 +28,8 @@ int RunExport(const QStringList& args);  // cmd_export.cpp
 int RunHtml(const QStringList& args);    // cmd_html.cpp
 int RunSummary(const QStringList& args); // cmd_summary.cpp
 int RunRows(const QStringList& args);    // cmd_rows.cpp
+int RunImport(const QStringList& args);  // cmd_import.cpp
+int RunServe(const QStringList& args);   // cmd_serve.cpp
 
 // Exit statuses shared by the commands.
 constexpr int ExitOk = 0;

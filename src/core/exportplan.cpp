@@ -217,7 +217,6 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
         outcome.opened = OpenStatus::NoColumns;
         return outcome;
     }
-    RememberedFailure failure;
     observer.progress(QStringLiteral("Opening Excel for Export"));
     // Another export's row must not be lost between this one's reading and
     // its saving: the whole read-modify-write runs under the workbook's lock.
@@ -226,9 +225,21 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
         outcome.failure = locked;
         return outcome;
     }
+    outcome = RunExportHoldingLock(engine, request, observer);
+    engine.unlock();
+    return outcome;
+}
+
+ExportOutcome RunExportHoldingLock(WorkbookEngine& engine, const ExportRequest& request,
+                                   ExportObserver& observer) {
+    ExportOutcome outcome;
+    if (request.values.isEmpty()) {
+        outcome.opened = OpenStatus::NoColumns;
+        return outcome;
+    }
+    RememberedFailure failure;
     outcome.opened = OpenWorkbookForExport(engine, request.path, failure);
     if (outcome.opened == OpenStatus::InUse) {
-        engine.unlock();
         outcome.failure = failure.last;
         outcome.lockFile = InspectSpreadsheetLock(request.path);
         return outcome;
@@ -266,7 +277,6 @@ ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, Ex
     }
     observer.progress(QStringLiteral("Saving ") + request.path);
     failure.remember(outcome.opened == OpenStatus::Opened ? engine.save() : engine.saveAs(request.path));
-    engine.unlock();
     outcome.failure = failure.last;
     return outcome;
 }

@@ -148,4 +148,9 @@ QString SpreadsheetLockText(const SpreadsheetLock& lock);
 // afterwards (for the user to see it or to quit it).
 ExportOutcome RunExport(WorkbookEngine& engine, const ExportRequest& request, ExportObserver& observer);
 
+// RunExport's steps for a caller that holds the workbook's lock already (to
+// do more under the same lock, as the import of results does).
+ExportOutcome RunExportHoldingLock(WorkbookEngine& engine, const ExportRequest& request,
+                                   ExportObserver& observer);
+
 } // namespace quillet

@@ -64,6 +64,12 @@ public:
 
     // Choosers answer the chosen path, or nothing when cancelled.
     virtual std::optional<QString> chooseFileToOpen(const FileChooserRequest& request, QWidget* parent) = 0;
+    // Several files to open at once; none when cancelled. By default the
+    // single chooser's answer.
+    virtual QStringList chooseFilesToOpen(const FileChooserRequest& request, QWidget* parent) {
+        const std::optional<QString> chosen = chooseFileToOpen(request, parent);
+        return chosen ? QStringList{*chosen} : QStringList{};
+    }
     virtual std::optional<QString> chooseFileToSave(const FileChooserRequest& request, QWidget* parent) = 0;
     virtual std::optional<QString> chooseFolder(const QString& title, const QString& folder,
                                                 QWidget* parent) = 0;

@@ -4,6 +4,7 @@
 #include "core/pdfreport.h"
 #include "document/testreader.h"
 #include "platform/platform.h"
+#include "results/importresults.h"
 #include "ui/centre.h"
 #include "ui/help.h"
 #include "workbook/sheetreader.h"
@@ -205,6 +206,7 @@ frmResults::frmResults(AppState& app, QWidget* parent) : QMainWindow(parent), ap
     add(file, "mnuOpen", QStringLiteral("&Open Workbook…"), QKeySequence::Open, &frmResults::mnuOpen_Click);
     add(file, "mnuChooseTest", QStringLiteral("Choose &Test for Ranges…"), QKeySequence(Qt::CTRL | Qt::Key_T),
         &frmResults::mnuChooseTest_Click);
+    new ResultsImporter(app, *this, *file);
     file->addSeparator();
     add(file, "mnuExportCsv", QStringLiteral("&Export Table as CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E),
         &frmResults::mnuExportCsv_Click);

@@ -146,6 +146,16 @@ std::optional<QString> QtPlatform::chooseFileToOpen(const FileChooserRequest& re
     return runFileDialog(request, parent, false);
 }
 
+QStringList QtPlatform::chooseFilesToOpen(const FileChooserRequest& request, QWidget* parent) {
+    QFileDialog dialog(parent);
+    ConfigureFileDialog(dialog, request, false);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
 std::optional<QString> QtPlatform::chooseFileToSave(const FileChooserRequest& request, QWidget* parent) {
     return runFileDialog(request, parent, true);
 }

@@ -25,6 +25,7 @@ public:
     MessageAnswer message(const MessageRequest& request, QWidget* parent = nullptr) override;
     using Platform::message;
     std::optional<QString> chooseFileToOpen(const FileChooserRequest& request, QWidget* parent) override;
+    QStringList chooseFilesToOpen(const FileChooserRequest& request, QWidget* parent) override;
     std::optional<QString> chooseFileToSave(const FileChooserRequest& request, QWidget* parent) override;
     std::optional<QString> chooseFolder(const QString& title, const QString& folder,
                                         QWidget* parent) override;

@@ -1,4 +1,5 @@
 #include "web/dialoghtml.h"
+#include "core/resultsfile.h"
 
 #include "core/appstate.h"
 #include "core/registryandoffice.h"
@@ -307,7 +308,7 @@ void DialogHTML::OKButton_Click() {
     values.email = app.settings.DefaultEmail;
     values.nextPage = app.settings.DefaultNextPage;
     values.resultsUrl = app.settings.DefaultResultsUrl;
-    values.fingerprint = TestFingerprintForPage(app.document);
+    values.fingerprint = TestFingerprint(app.document);
     const std::optional<QString> content =
         MakePageContent(app.document, app.settings.DefaultHTMLTemplate, app.settings.DefaultDirectory, values,
                         *request, &message);

@@ -2,9 +2,7 @@
 
 #include "core/settings.h"
 #include "document/testreader.h"
-#include "document/testwriter.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,12 +186,6 @@ QString ResultsUrlForPage(const QString& setting) {
         }
     }
     return out;
-}
-
-QString TestFingerprintForPage(const TestDocument& doc) {
-    return QStringLiteral("sha256:") +
-           QString::fromLatin1(
-               QCryptographicHash::hash(TestFileBytes(doc), QCryptographicHash::Sha256).toHex());
 }
 
 void ConvertTemplateText(const TestDocument& doc, const QString& templateText, const HtmlPageValues& values,

@@ -47,7 +47,8 @@ struct HtmlPageValues {
     // the JSON), DefaultResultsUrl; "" sends nothing.
     QString resultsUrl{};
     // "[TEST FINGERPRINT]": the test's identity in the results file the page
-    // writes (TestFingerprintForPage); MakePageContent fills it when "".
+    // writes (TestFingerprint of core/resultsfile.h); MakePageContent fills it
+    // when "".
     QString fingerprint{};
     // "[TEST ID]": the prefix of every id, radio group and script object of
     // the test on its page, so that two tests inserted into one page keep
@@ -65,11 +66,6 @@ QString PageAddress(const QString& setting);
 // script string literal in apostrophes (&, <, >, " and ' as character
 // references, a backslash and every control character percent-encoded).
 QString ResultsUrlForPage(const QString& setting);
-
-// The identity of the test in a results file: "sha256:" and the lowercase hex
-// SHA-256 of the bytes a save of the test writes (TestFileBytes), so that
-// saving an unchanged test again keeps it.
-QString TestFingerprintForPage(const TestDocument& doc);
 
 // The value made safe inside a script string literal in apostrophes: "'"
 // becomes "\'", a backslash "\\", CR "\r", LF "\n", "</" "<\/", and the "<"

@@ -1,4 +1,5 @@
 #include "web/webpage.h"
+#include "core/resultsfile.h"
 
 #include "document/testdocument.h"
 #include "document/testreader.h"
@@ -222,7 +223,7 @@ std::optional<QString> MakePageContent(const TestDocument& doc, const QString& t
     }
     values.testId = FreeTestId(source);
     if (values.fingerprint.isEmpty()) {
-        values.fingerprint = TestFingerprintForPage(doc);
+        values.fingerprint = TestFingerprint(doc);
     }
     HtmlConverterState converted;
     if (!BuildHtmlPage(doc, templatePath, folder, values, converted, message)) {

@@ -1,5 +1,6 @@
 // "Save As HTML File" driven through the scripted platform.
 #include "core/appstate.h"
+#include "core/resultsfile.h"
 #include "core/settings.h"
 #include "document/testreader.h"
 #include "support/scriptedplatform.h"
@@ -568,7 +569,7 @@ void TestDialogHtml::resultsAddressGoesIntoThePage() {
     QCOMPARE(f.platform.messageTexts(), QStringList());
     const QByteArray page = readFile(f.path(u"r.html"_s));
     const QByteArray expected = "<p data-url=\"http://127.0.0.1:8080/results?a=1&amp;b=2\">" +
-                                TestFingerprintForPage(f.app.document).toLatin1() + "</p>";
+                                TestFingerprint(f.app.document).toLatin1() + "</p>";
     QVERIFY2(page.contains(expected), page.constData());
 
     // A new dialog shows the address the settings hold.

@@ -1,5 +1,6 @@
 // The HTML converter and the composing of page files.
 #include "document/testreader.h"
+#include "core/resultsfile.h"
 #include "document/testwriter.h"
 #include "web/htmlconverter.h"
 #include "web/webpage.h"
@@ -278,7 +279,7 @@ void TestHtmlConverter::fingerprint() {
     const TestDocument doc =
         parsedTest(u"[TITLE]Mood[/TITLE]\r\n[Q]How are you?[A]Well[V=1][/A][A]Not well[V=5][/A]"
                    "[SS=1][/Q][SUBSCALES][S]Mood[/S][/SUBSCALES][PROMPT CLIENT NAME]"_s);
-    const QString fingerprint = TestFingerprintForPage(doc);
+    const QString fingerprint = TestFingerprint(doc);
     QCOMPARE(fingerprint,
              u"sha256:"_s +
                  QString::fromLatin1(
@@ -287,18 +288,18 @@ void TestHtmlConverter::fingerprint() {
     QCOMPARE(fingerprint, fingerprint.toLower());
     // Saved and read again, twice.
     TestDocument saved = parsedTest(DecodeTestFileBytes(TestFileBytes(doc)));
-    QCOMPARE(TestFingerprintForPage(saved), fingerprint);
+    QCOMPARE(TestFingerprint(saved), fingerprint);
     saved = parsedTest(DecodeTestFileBytes(TestFileBytes(saved)));
-    QCOMPARE(TestFingerprintForPage(saved), fingerprint);
+    QCOMPARE(TestFingerprint(saved), fingerprint);
     // The file name and where it was read from are no part of the test.
     saved.TestFileName = u"/elsewhere/Copy.qvr"_s;
-    QCOMPARE(TestFingerprintForPage(saved), fingerprint);
+    QCOMPARE(TestFingerprint(saved), fingerprint);
     TestDocument changed = saved;
     changed.AnswerValue(1, 2) = 4;
-    QVERIFY(TestFingerprintForPage(changed) != fingerprint);
+    QVERIFY(TestFingerprint(changed) != fingerprint);
     changed = saved;
     changed.TestTitle = u"Mood "_s;
-    QVERIFY(TestFingerprintForPage(changed) != fingerprint);
+    QVERIFY(TestFingerprint(changed) != fingerprint);
 }
 
 // The page made for a test names it by its fingerprint, filled in when the
@@ -312,7 +313,7 @@ void TestHtmlConverter::pageCarriesTheFingerprint() {
     const std::optional<QString> page =
         MakePageContent(doc, templatePath, QString(), HtmlPageValues{}, PageRequest{}, &message);
     QVERIFY2(page, qPrintable(message));
-    QVERIFY2(page->contains(u"<p data-f=\""_s + TestFingerprintForPage(doc) + u"\">"_s), qPrintable(*page));
+    QVERIFY2(page->contains(u"<p data-f=\""_s + TestFingerprint(doc) + u"\">"_s), qPrintable(*page));
 }
 
 // Texts the reader cannot produce (a "[" inside a question text, a type
