@@ -1,7 +1,7 @@
 // quillet-tool html TEST --template FILE ...: the web page the "Save As HTML
 // File" dialog writes for the same choices.
-#include "toolcommands.h"
 #include "core/resultsfile.h"
+#include "toolcommands.h"
 
 #include "web/htmlconverter.h"
 #include "web/webpage.h"

@@ -11,8 +11,8 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
-#include <QLocale>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRandomGenerator>
 
 #include <httplib.h>

@@ -1,6 +1,6 @@
 // The HTML converter and the composing of page files.
-#include "document/testreader.h"
 #include "core/resultsfile.h"
+#include "document/testreader.h"
 #include "document/testwriter.h"
 #include "web/htmlconverter.h"
 #include "web/webpage.h"
