@@ -1,4 +1,4 @@
-#include "resultsfixtures.h"
+#include "resultsfilefixtures.h"
 #include "support/processes.h"
 #include "workbook/workbookooxml.h"
 

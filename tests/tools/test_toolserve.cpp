@@ -1,6 +1,6 @@
 // quillet-tool serve on 127.0.0.1: the page behind its access code, the
 // answers to every kind of submission, and many clients at once.
-#include "resultsfixtures.h"
+#include "resultsfilefixtures.h"
 #include "workbook/workbookooxml.h"
 
 #include <QDir>
