@@ -640,41 +640,8 @@ bool readsBack(const TestDocument& doc, bool title) {
     return true;
 }
 
-QString textOfField(const TestDocument& doc, const UnkeptText& t) {
-    switch (t.field) {
-    case TextField::Title:
-        return doc.TestTitle;
-    case TextField::Introduction:
-        return doc.TestIntroduction;
-    case TextField::Instructions:
-        return doc.TestInstructions;
-    case TextField::Completion:
-        return doc.TestCompletionMessage;
-    case TextField::SubscaleName:
-        return doc.SubscaleName(t.index);
-    case TextField::SubscaleRange:
-        return doc.SubscaleAnalysisText(t.index, t.sub);
-    case TextField::TotalRange:
-        return doc.TotalAnalysisText(t.index);
-    case TextField::TemplateAnswer:
-        return doc.TemplateAnswerText(t.index);
-    case TextField::Question:
-        return doc.QuestionText(t.index);
-    case TextField::Answer:
-        return doc.AnswerText(t.index, t.sub);
-    case TextField::ReportDirectory:
-        return doc.ReportDirectory;
-    case TextField::AutosaveFileName:
-        return doc.AutosaveFileName;
-    case TextField::ExcelDirectory:
-        return doc.ExcelDirectory;
-    case TextField::ExcelFileName:
-        return doc.ExcelFileName;
-    }
-    return {};
-}
-
-QString& fieldOf(TestDocument& doc, const UnkeptText& t) {
+// The field a text stands in, for reading (a const document) or writing.
+template <class Document> auto& fieldOf(Document& doc, const UnkeptText& t) {
     switch (t.field) {
     case TextField::Title:
         return doc.TestTitle;
@@ -706,6 +673,10 @@ QString& fieldOf(TestDocument& doc, const UnkeptText& t) {
         break;
     }
     return doc.ExcelFileName;
+}
+
+QString textOfField(const TestDocument& doc, const UnkeptText& t) {
+    return fieldOf(doc, t);
 }
 
 Number questionTypeOf(const TestDocument& doc, const UnkeptText& t) {
