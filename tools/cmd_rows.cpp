@@ -32,9 +32,7 @@ int RunRows(const QStringList& args) {
         return ExitOk;
     }
     CommandLine line(QStringLiteral("rows"), rowsUsage);
-    line.addValueOption(QStringLiteral("client"), QStringLiteral("--client needs a TEXT"));
-    line.addValueOption(QStringLiteral("from"), QStringLiteral("--from needs a day (YYYY-MM-DD)"));
-    line.addValueOption(QStringLiteral("to"), QStringLiteral("--to needs a day (YYYY-MM-DD)"));
+    AddResultsFilterOptions(line);
     line.addFlag(QStringLiteral("csv"));
     if (!line.parse(args)) {
         return ExitUsage;
@@ -44,17 +42,8 @@ int RunRows(const QStringList& args) {
         return line.usageError(QStringLiteral("expects exactly one WORKBOOK"));
     }
     ResultsFilter filter;
-    filter.client = line.parser.value(QStringLiteral("client"));
-    for (const auto& [name, day] :
-         {std::pair{QStringLiteral("from"), &filter.from}, std::pair{QStringLiteral("to"), &filter.to}}) {
-        if (!line.parser.isSet(name)) {
-            continue;
-        }
-        const QString text = line.parser.value(name);
-        *day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (!day->isValid()) {
-            return line.usageError(QStringLiteral("--%1 \"%2\" is not a day (YYYY-MM-DD)").arg(name, text));
-        }
+    if (int status = ExitOk; !ReadResultsFilter(line, filter, &status)) {
+        return status;
     }
     const QString& path = rest.first();
     const ResultsLoad load = ReadResultsWorkbook(path);

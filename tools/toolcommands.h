@@ -6,6 +6,7 @@
 // settings reads them with UserSettings(), which leaves the store as it is.
 #pragma once
 
+#include "core/resultstable.h"
 #include "core/settings.h"
 #include "document/testdocument.h"
 
@@ -87,6 +88,13 @@ public:
 private:
     QMap<QString, QString> missingValueTexts;
 };
+
+// The overview's filter options of a command that reads a results workbook:
+// --client TEXT, --from YYYY-MM-DD, --to YYYY-MM-DD. AddResultsFilterOptions
+// declares them; ReadResultsFilter reads them after parse(), false (with
+// *status the usage error's) for a day that is none.
+void AddResultsFilterOptions(CommandLine& line);
+bool ReadResultsFilter(const CommandLine& line, ResultsFilter& filter, int* status);
 
 // The largest test file the tool reads: real tests, at the format's
 // capacities, stay far below it. Larger inputs (or endless ones, such as

@@ -197,4 +197,28 @@ QString FatalMessageText(const QString& message, const QString& testFileName) {
     return message + QStringLiteral(" in the file: ") + testFileName;
 }
 
+void AddResultsFilterOptions(CommandLine& line) {
+    line.addValueOption(QStringLiteral("client"), QStringLiteral("--client needs a TEXT"));
+    line.addValueOption(QStringLiteral("from"), QStringLiteral("--from needs a day (YYYY-MM-DD)"));
+    line.addValueOption(QStringLiteral("to"), QStringLiteral("--to needs a day (YYYY-MM-DD)"));
+}
+
+bool ReadResultsFilter(const CommandLine& line, ResultsFilter& filter, int* status) {
+    filter.client = line.parser.value(QStringLiteral("client"));
+    for (const auto& [name, day] :
+         {std::pair{QStringLiteral("from"), &filter.from}, std::pair{QStringLiteral("to"), &filter.to}}) {
+        if (!line.parser.isSet(name)) {
+            continue;
+        }
+        const QString text = line.parser.value(name);
+        *day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (!day->isValid()) {
+            *status =
+                line.usageError(QStringLiteral("--%1 \"%2\" is not a day (YYYY-MM-DD)").arg(name, text));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace quillet::tool
