@@ -259,7 +259,21 @@ int RunServe(const QStringList& args) {
         response.set_header("Cache-Control", "no-store");
         response.set_content(page, "text/html; charset=utf-8");
     });
+    // A page opened from disk or hosted elsewhere posts here across origins:
+    // its JSON POST is preceded by a preflight, answered for /results alone.
+    // The preflight writes nothing and needs no access code (browsers send
+    // none with it); every POST is still refused without the code. The POST's
+    // answers may be read by such a page too.
+    server.Options("/results", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 204;
+        response.set_header("Access-Control-Allow-Origin", "*");
+        response.set_header("Access-Control-Allow-Methods", "POST");
+        response.set_header("Access-Control-Allow-Headers", "Content-Type");
+        response.set_header("Access-Control-Allow-Private-Network", "true");
+        response.set_header("Access-Control-Max-Age", "600");
+    });
     server.Post("/results", [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Access-Control-Allow-Origin", "*");
         // The code is in the address the page posts to, in the results, or in
         // both; whichever is there must be this run's.
         const QByteArray body = QByteArray::fromStdString(request.body);
@@ -326,9 +340,12 @@ int RunServe(const QStringList& args) {
     // The answers the server makes itself (a path that does not exist, a
     // body too large, a request it cannot read) say so in the same form; the
     // handlers' own answers stay as they are.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
         if (!response.body.empty()) {
             return;
+        }
+        if (request.method == "POST" && request.path == "/results") {
+            response.set_header("Access-Control-Allow-Origin", "*");
         }
         if (response.status == 404 || response.status == 405) {
             Answer(response, 404, false, QStringLiteral("There is nothing here."));
