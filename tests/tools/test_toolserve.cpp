@@ -273,7 +273,8 @@ void TestToolServe::answersCrossOriginPages() {
     const QByteArray asked = "Origin: null\r\nAccess-Control-Request-Method: POST\r\n"
                              "Access-Control-Request-Headers: content-type\r\n"
                              "Access-Control-Request-Private-Network: true\r\n";
-    for (const QByteArray& target : {server.results(), QByteArray("/results"), QByteArray("/results?access=x")}) {
+    for (const QByteArray& target :
+         {server.results(), QByteArray("/results"), QByteArray("/results?access=x")}) {
         const Response preflight = Request(port, "OPTIONS", target, {}, asked);
         QCOMPARE(preflight.status, 204);
         QCOMPARE(preflight.header("Access-Control-Allow-Origin"), "*");
