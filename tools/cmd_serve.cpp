@@ -35,10 +35,13 @@ const QString serveUsage =
                    "the results the page sends back into the workbook at PATH, each as\n"
                    "\"quillet-tool import\" does (scored again with the test, never twice the same\n"
                    "submission). The first line of output is the page's address with this run's\n"
-                   "access code, which every request must carry: a request without it is refused\n"
-                   "and writes nothing. One line follows per submission. Ctrl+C (or SIGTERM) stops\n"
-                   "the server once the submissions under way are written. The page and the\n"
-                   "answers travel unencrypted: serve only on a network you trust.\n\n"
+                   "access code, which the page's address and every submission must carry: a\n"
+                   "request without it is refused and writes nothing. One line follows per\n"
+                   "submission. A page opened from disk or put elsewhere can send here too when\n"
+                   "made with \"quillet-tool html --results-url\n"
+                   "http://ADDR:PORT/results?access=CODE\". Ctrl+C (or SIGTERM) stops the server\n"
+                   "once the submissions under way are written. The page and the answers travel\n"
+                   "unencrypted: serve only on a network you trust.\n\n"
                    "  --workbook PATH    the workbook (an .exl or .xlsx file; made when missing)\n"
                    "  --template FILE    the HTML template (default: the shipped \"HTML Template.qvm\")\n"
                    "  --bind ADDR        the address to listen on (default: 127.0.0.1, this computer\n"
@@ -259,7 +262,21 @@ int RunServe(const QStringList& args) {
         response.set_header("Cache-Control", "no-store");
         response.set_content(page, "text/html; charset=utf-8");
     });
+    // A page opened from disk or hosted elsewhere posts here across origins:
+    // its JSON POST is preceded by a preflight, answered for /results alone.
+    // The preflight writes nothing and needs no access code (browsers send
+    // none with it); every POST is still refused without the code. The POST's
+    // answers may be read by such a page too.
+    server.Options("/results", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 204;
+        response.set_header("Access-Control-Allow-Origin", "*");
+        response.set_header("Access-Control-Allow-Methods", "POST");
+        response.set_header("Access-Control-Allow-Headers", "Content-Type");
+        response.set_header("Access-Control-Allow-Private-Network", "true");
+        response.set_header("Access-Control-Max-Age", "600");
+    });
     server.Post("/results", [&](const httplib::Request& request, httplib::Response& response) {
+        response.set_header("Access-Control-Allow-Origin", "*");
         // The code is in the address the page posts to, in the results, or in
         // both; whichever is there must be this run's.
         const QByteArray body = QByteArray::fromStdString(request.body);
@@ -326,9 +343,12 @@ int RunServe(const QStringList& args) {
     // The answers the server makes itself (a path that does not exist, a
     // body too large, a request it cannot read) say so in the same form; the
     // handlers' own answers stay as they are.
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    server.set_error_handler([](const httplib::Request& request, httplib::Response& response) {
         if (!response.body.empty()) {
             return;
+        }
+        if (request.method == "POST" && request.path == "/results") {
+            response.set_header("Access-Control-Allow-Origin", "*");
         }
         if (response.status == 404 || response.status == 405) {
             Answer(response, 404, false, QStringLiteral("There is nothing here."));

@@ -1,7 +1,7 @@
 // quillet-tool summary --items: the reliability table of a workbook and its
 // test, as CSV and as text, the test found beside the workbook, the failures.
 #include "itemfixtures.h"
-#include "resultsfixtures.h"
+#include "results/resultsfixtures.h"
 #include "support/processes.h"
 
 #include "core/resultstable.h"

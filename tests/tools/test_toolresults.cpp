@@ -1,7 +1,7 @@
 // quillet-tool rows and summary on results workbooks, run as a script runs
 // them: what they print, the CSV the overview would export, and the exit
 // status of every failure.
-#include "resultsfixtures.h"
+#include "results/resultsfixtures.h"
 #include "spreadsheetapps.h"
 #include "support/processes.h"
 

@@ -26,12 +26,24 @@ namespace {
 
 struct Response {
     int status = 0; // 0: no answer
+    QByteArray head;
     QByteArray body;
     QJsonObject json() const { return QJsonDocument::fromJson(body).object(); }
+    // A header's value; empty when it is not there.
+    QByteArray header(const QByteArray& name) const {
+        for (const QByteArray& line : head.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower()) {
+                return line.mid(colon + 1).trimmed();
+            }
+        }
+        return {};
+    }
 };
 
 // One request on a connection of its own, to 127.0.0.1 only, with a bounded wait.
-Response Request(int port, const QByteArray& method, const QByteArray& target, const QByteArray& body = {}) {
+Response Request(int port, const QByteArray& method, const QByteArray& target, const QByteArray& body = {},
+                 const QByteArray& headers = {}) {
     Response response;
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
@@ -48,7 +60,8 @@ Response Request(int port, const QByteArray& method, const QByteArray& target, c
         ::close(fd);
         return response;
     }
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+    QByteArray request =
+        method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + headers;
     if (method == "POST" || !body.isEmpty()) {
         request +=
             "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
@@ -79,6 +92,7 @@ Response Request(int port, const QByteArray& method, const QByteArray& target, c
     }
     response.status = status.captured(1).toInt();
     const qsizetype end = received.indexOf("\r\n\r\n");
+    response.head = end < 0 ? received : received.left(end);
     response.body = end < 0 ? QByteArray() : received.mid(end + 4);
     return response;
 }
@@ -145,6 +159,7 @@ class TestToolServe : public QObject {
 private Q_SLOTS:
     void answersEachKindOfRequest();
     void accessCodeDiffersPerRun();
+    void answersCrossOriginPages();
     void pageSendsItsResultsBack();
     void manyClientsAtOnce();
     void ctrlCKeepsEveryRowWhole();
@@ -244,6 +259,58 @@ void TestToolServe::accessCodeDiffersPerRun() {
     QCOMPARE(Request(second.port, "GET", "/?access=" + first.code).status, 403);
     QCOMPARE(first.stop(), 0);
     QCOMPARE(second.stop(), 0);
+}
+
+// A page opened from disk or hosted elsewhere posts across origins: the
+// browser asks first (a preflight, without the access code), which writes
+// nothing; the POST itself still needs the code, and its answer may be read.
+void TestToolServe::answersCrossOriginPages() {
+    QTemporaryDir dir;
+    const QString workbook = dir.filePath("study.exl");
+    Server server(workbook);
+    QVERIFY2(server.port > 0, qPrintable(server.address));
+    const int port = server.port;
+    const QByteArray asked = "Origin: null\r\nAccess-Control-Request-Method: POST\r\n"
+                             "Access-Control-Request-Headers: content-type\r\n"
+                             "Access-Control-Request-Private-Network: true\r\n";
+    for (const QByteArray& target :
+         {server.results(), QByteArray("/results"), QByteArray("/results?access=x")}) {
+        const Response preflight = Request(port, "OPTIONS", target, {}, asked);
+        QCOMPARE(preflight.status, 204);
+        QCOMPARE(preflight.header("Access-Control-Allow-Origin"), "*");
+        QCOMPARE(preflight.header("Access-Control-Allow-Methods"), "POST");
+        QCOMPARE(preflight.header("Access-Control-Allow-Headers"), "Content-Type");
+        QCOMPARE(preflight.header("Access-Control-Allow-Private-Network"), "true");
+        QVERIFY(preflight.header("Access-Control-Max-Age").toInt() > 0);
+        QVERIFY(preflight.body.isEmpty());
+    }
+    // Only the results' path answers a preflight.
+    for (const QByteArray& target : {QByteArray("/?access=") + server.code, QByteArray("/result"),
+                                     QByteArray("/results/x"), QByteArray("/favicon.ico")}) {
+        const Response other = Request(port, "OPTIONS", target, {}, asked);
+        QCOMPARE(other.status, 404);
+        QVERIFY(other.header("Access-Control-Allow-Origin").isEmpty());
+    }
+    QVERIFY(!QFile::exists(workbook));
+
+    // Every answer to a POST may be read by the page, refusals too.
+    const QByteArray good = WriteResults(StudyResults(1, "Smith", "54010000000", {{10, "Maths"}}));
+    const Response noCode = Request(port, "POST", "/results", good, "Origin: null\r\n");
+    QCOMPARE(noCode.status, 403);
+    QCOMPARE(noCode.header("Access-Control-Allow-Origin"), "*");
+    const Response tooLarge =
+        Request(port, "POST", server.results(), QByteArray(2 * 1024 * 1024, ' '), "Origin: null\r\n");
+    QCOMPARE(tooLarge.status, 413);
+    QCOMPARE(tooLarge.header("Access-Control-Allow-Origin"), "*");
+    QVERIFY(!QFile::exists(workbook));
+    const Response taken = Request(port, "POST", server.results(), good, "Origin: null\r\n");
+    QCOMPARE(taken.status, 200);
+    QCOMPARE(taken.header("Access-Control-Allow-Origin"), "*");
+    QCOMPARE(Request(port, "POST", server.results(), good, "Origin: null\r\n").status, 409);
+    // The page itself is not offered to other origins.
+    QVERIFY(Request(port, "GET", "/?access=" + server.code).header("Access-Control-Allow-Origin").isEmpty());
+    QCOMPARE(server.stop(), 0);
+    QCOMPARE(Rows(workbook), 1);
 }
 
 // The page is built from the template given, as `quillet-tool html` builds
