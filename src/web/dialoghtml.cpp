@@ -139,9 +139,10 @@ DialogHTML::DialogHTML(AppState& app, QWidget* parent) : QDialog(parent), app(ap
     nextPageBox->setPlaceholderText(QStringLiteral("none: the page has no Continue link"));
     resultsUrlBox->setText(app.settings.DefaultResultsUrl);
     resultsUrlBox->setPlaceholderText(QStringLiteral("none: the page sends its results nowhere"));
-    resultsUrlBox->setToolTip(
-        QStringLiteral("The address the page sends its results to when the client finishes (an HTTP POST of "
-                       "the results file), such as the one quillet-tool serve prints"));
+    resultsUrlBox->setToolTip(QStringLiteral(
+        "The address the page sends its results to when the client finishes (an HTTP POST of "
+        "the results file), such as http://ADDRESS:PORT/results?access=CODE for quillet-tool serve "
+        "(the address it prints, with /results in place of /)"));
     gettempdesc();
     updateControls();
 
