@@ -74,4 +74,13 @@ WorkbookFailure TooLargeToReadWholeFailure(const QString& path, const QString& p
                 .arg(path, part, Megabytes(memory), Megabytes(limit))};
 }
 
+WorkbookFailure TooLargeSharedStringsFailure(const QString& path, const QString& part, quint64 memory,
+                                             quint64 limit) {
+    return {WorkbookError::OutOfMemory,
+            QStringLiteral("The workbook '%1' is too large to read: its part %2 (the shared strings) has to "
+                           "be read whole, and that would take about %3 MB of memory, more than the limit "
+                           "of %4 MB")
+                .arg(path, part, Megabytes(memory), Megabytes(limit))};
+}
+
 } // namespace quillet

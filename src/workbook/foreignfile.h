@@ -28,5 +28,9 @@ WorkbookFailure TooLargeFailure(const QString& path, const QString& part, quint6
 // would take about `memory` bytes, more than limit.
 WorkbookFailure TooLargeToReadWholeFailure(const QString& path, const QString& part, quint64 memory,
                                            quint64 limit);
+// The failure for a shared-strings part, read whole as a document, that
+// would take about `memory` bytes, more than limit.
+WorkbookFailure TooLargeSharedStringsFailure(const QString& path, const QString& part, quint64 memory,
+                                             quint64 limit);
 
 } // namespace quillet

@@ -258,6 +258,9 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
     stylesPart = styles.empty() ? std::string() : ResolvePart(workbookPart, styles);
     const std::string strings = RelationshipTarget(workbookRels, "/sharedStrings");
     sharedStringsPart = strings.empty() ? std::string() : ResolvePart(workbookPart, strings);
+    if (WorkbookFailure f = checkSharedStrings(where); f.failed()) {
+        return f;
+    }
 
     if (const Entry* sheetEntry = find(sheetPart); sheetEntry && !sheetEntry->loaded && scanSheet()) {
         streamed = true;
@@ -269,9 +272,9 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::load(const QString& where) {
     // that would take more memory than a set budget is refused as too large.
     if (Entry* sheetEntry = find(sheetPart)) {
         if (const QByteArray* data = content(*sheetEntry)) {
-            if (const quint64 memory = DocumentMemory(*data); memory > MaxDocumentMemory) {
+            if (const quint64 memory = DocumentMemory(*data); memory > documentBudget) {
                 return TooLargeToReadWholeFailure(where, QString::fromStdString(sheetPart), memory,
-                                                  MaxDocumentMemory);
+                                                  documentBudget);
             }
         }
     }
@@ -620,6 +623,45 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::makeCell(int row, int column) {
     return cell;
 }
 
+WorkbookFailure OoxmlWorkbookEngine::Workbook::checkSharedStrings(const QString& where) {
+    const Entry* entry = sharedStringsPart.empty() ? nullptr : find(sharedStringsPart);
+    if (!entry) {
+        return {};
+    }
+    DocumentMemoryCount count;
+    if (entry->loaded) {
+        count.feed(entry->data.constData(), entry->data.size());
+    } else {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (!source || entry->sourceIndex < 0 ||
+            zip_stat_index(source, static_cast<zip_uint64_t>(entry->sourceIndex), 0, &st) != 0 ||
+            !(st.valid & ZIP_STAT_SIZE) || DocumentMemoryCount::mostFor(st.size) <= documentBudget) {
+            return {}; // small enough whatever it holds, or not to be read at all
+        }
+        // Counted as it is unpacked, never held: only a part read to its end
+        // (its checksum met) is judged; a damaged one reads as before.
+        zip_file_t* f = zip_fopen_index(source, static_cast<zip_uint64_t>(entry->sourceIndex), 0);
+        if (!f) {
+            return {};
+        }
+        std::vector<char> buffer(1 << 16);
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buffer.data(), buffer.size())) > 0) {
+            count.feed(buffer.data(), n);
+        }
+        zip_fclose(f);
+        if (n < 0) {
+            return {};
+        }
+    }
+    if (const quint64 memory = count.memory(); memory > documentBudget) {
+        return TooLargeSharedStringsFailure(where, QString::fromStdString(sharedStringsPart), memory,
+                                            documentBudget);
+    }
+    return {};
+}
+
 void OoxmlWorkbookEngine::Workbook::readSharedStrings() const {
     if (sharedStringsRead) {
         return;
@@ -825,6 +867,7 @@ WorkbookFailure OoxmlWorkbookEngine::openFile(const QString& path) {
     auto workbook = std::make_unique<Workbook>();
     workbook->sourceFile = fd;
     workbook->sourceStat = st;
+    workbook->documentBudget = documentMemoryBudget;
     // The package is read from the file as its parts are needed; libzip
     // reads through a descriptor of its own.
     const int readFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);

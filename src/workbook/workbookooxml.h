@@ -51,6 +51,9 @@ public:
     // as a fault of its plan would give it, so that the check of the
     // written sheet before the rename is seen to catch it.
     bool misstatePlannedSheet = false;
+    // What a part read whole as a document may take (MaxDocumentMemory);
+    // tests lower it rather than make workbooks of gigabytes.
+    quint64 documentMemoryBudget = MaxDocumentMemory;
 
     // Excel's limits of a worksheet.
     static constexpr int MaxRows = 1048576;

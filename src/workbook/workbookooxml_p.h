@@ -63,7 +63,25 @@ constexpr unsigned ParseOptions =
 bool ParseEntry(pugi::xml_document& doc, const QByteArray& data);
 // About the memory that reading data as a document takes: its bytes held
 // twice (the part and the document's copy) and the document's nodes and
-// attributes, counted from the tags.
+// attributes, counted from the tags. The bytes may come in pieces, as a part
+// is unpacked: the count is the same however they are cut.
+class DocumentMemoryCount {
+public:
+    void feed(const char* data, qint64 size);
+    quint64 memory() const;
+    // The most that any size bytes can count to: every byte a tag or an
+    // attribute's '='.
+    static quint64 mostFor(quint64 size);
+
+private:
+    enum class State { Text, AfterTag, TagOpened, InTag };
+    State state = State::Text;
+    bool text = false; // between the last tag and this one
+    quint64 bytes = 0;
+    quint64 nodes = 0;
+    quint64 attributes = 0;
+    quint64 tagAttributes = 0; // in the tag not yet closed
+};
 quint64 DocumentMemory(const QByteArray& data);
 QByteArray XmlBytes(const pugi::xml_document& doc);
 QByteArray NodeBytes(pugi::xml_node node);
@@ -223,6 +241,12 @@ struct OoxmlWorkbookEngine::Workbook {
     int lastWrittenRow = 0;
     int lastWrittenColumn = 0;
 
+    // What a document read whole may take (the engine's budget).
+    quint64 documentBudget = OoxmlWorkbookEngine::MaxDocumentMemory;
+    // The shared strings are read whole when a cell needs them: a part whose
+    // document would take more than the budget refuses the workbook at its
+    // opening, before any cell is read or written.
+    WorkbookFailure checkSharedStrings(const QString& where);
     mutable bool sharedStringsRead = false;
     mutable std::vector<QString> sharedStrings;
 

@@ -182,27 +182,64 @@ bool ParseEntry(pugi::xml_document& doc, const QByteArray& data) {
     return doc.load_buffer(data.constData(), static_cast<size_t>(data.size()), ParseOptions);
 }
 
-quint64 DocumentMemory(const QByteArray& data) {
-    // pugixml's node and attribute records on a 64-bit machine.
-    constexpr quint64 NodeSize = 64;
-    constexpr quint64 AttributeSize = 40;
-    quint64 nodes = 0;
-    quint64 attributes = 0;
-    const char* p = data.constData();
-    const char* const end = p + data.size();
-    bool text = false; // between the last tag and this one
-    while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p))))) {
-        // An element is a node; text right before an end tag is one of its own.
-        nodes += p + 1 < end && p[1] == '/' ? (text ? 1 : 0) : 1;
-        const char* close = static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
-        if (!close) {
+// pugixml's node and attribute records on a 64-bit machine.
+constexpr quint64 NodeSize = 64;
+constexpr quint64 AttributeSize = 40;
+
+void DocumentMemoryCount::feed(const char* data, qint64 size) {
+    const char* p = data;
+    const char* const end = data + size;
+    bytes += static_cast<quint64>(size);
+    while (p < end) {
+        switch (state) {
+        case State::AfterTag:
+            text = *p != '<';
+            state = State::Text;
+            break;
+        case State::Text:
+            p = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+            if (!p) {
+                return;
+            }
+            ++p;
+            state = State::TagOpened;
+            break;
+        case State::TagOpened:
+            // An element is a node; text right before an end tag is one of its own.
+            nodes += *p == '/' ? (text ? 1 : 0) : 1;
+            state = State::InTag;
+            break;
+        case State::InTag: {
+            const char* close =
+                static_cast<const char*>(std::memchr(p, '>', static_cast<std::size_t>(end - p)));
+            tagAttributes += static_cast<quint64>(std::count(p, close ? close : end, '='));
+            if (!close) {
+                return;
+            }
+            attributes += tagAttributes;
+            tagAttributes = 0;
+            p = close + 1;
+            state = State::AfterTag;
             break;
         }
-        attributes += static_cast<quint64>(std::count(p, close, '='));
-        p = close + 1;
-        text = p < end && *p != '<';
+        }
     }
-    return 2 * static_cast<quint64>(data.size()) + nodes * NodeSize + attributes * AttributeSize;
+}
+
+quint64 DocumentMemoryCount::memory() const {
+    // A '<' that ends the bytes opens an element all the same.
+    const quint64 all = nodes + (state == State::TagOpened ? 1 : 0);
+    return 2 * bytes + all * NodeSize + attributes * AttributeSize;
+}
+
+quint64 DocumentMemoryCount::mostFor(quint64 size) {
+    return 2 * size + size * std::max(NodeSize, AttributeSize);
+}
+
+quint64 DocumentMemory(const QByteArray& data) {
+    DocumentMemoryCount count;
+    count.feed(data.constData(), data.size());
+    return count.memory();
 }
 
 // Reads a part of a package whole; the checksum is compared only when a read

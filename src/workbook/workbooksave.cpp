@@ -210,7 +210,7 @@ WorkbookFailure OoxmlWorkbookEngine::Workbook::prepareParts() {
         if (!data || !MayHoldFormulas(*data)) {
             continue;
         }
-        if (DocumentMemory(*data) > MaxDocumentMemory) {
+        if (DocumentMemory(*data) > documentBudget) {
             // Too large to read whole: its results stay, and the spreadsheet
             // application is asked to calculate them anew.
             formulas = true;

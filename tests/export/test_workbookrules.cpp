@@ -106,6 +106,8 @@ private Q_SLOTS:
     void rowsWithoutNumbersReadInSpreadsheetApps();
     void aSheetTooLargeToReadWholeIsRefused();
     void aTooLargeSharedStringsPartIsSaidToBeTooLarge();
+    void sharedStringsTooLargeToReadWholeAreRefused_data();
+    void sharedStringsTooLargeToReadWholeAreRefused();
     void anotherSheetTooLargeToReadWholeKeepsItsResults();
     void aPlannedSheetThatMissesItsChecksumIsPackedAnew();
     void workbookChangedWhileOpenIsNotOverwritten();
@@ -711,6 +713,82 @@ void TestWorkbookRules::aTooLargeSharedStringsPartIsSaidToBeTooLarge() {
     QCOMPARE(failure.description, "The workbook '" + path +
                                       "' is too large to read: its part xl/sharedStrings.xml unpacks to 305 "
                                       "MB, more than the limit of 256 MB for one part");
+}
+
+void TestWorkbookRules::sharedStringsTooLargeToReadWholeAreRefused_data() {
+    QTest::addColumn<unsigned long long>("count"); // of the repeated string item
+    QTest::addColumn<bool>("refused");
+    // About 236 bytes of document per item of 22 bytes, against a budget of
+    // 16 MB; both parts are too large to pass unread.
+    QTest::newRow("about 10 MB of document: read") << 45000ull << false;
+    QTest::newRow("about 47 MB of document: refused") << 200000ull << true;
+}
+
+// The shared strings are read whole, as a document, when a cell needs them:
+// a part whose document would take more than the budget refuses the workbook
+// when it is opened, with the limit, and an export leaves it as it was
+// rather than read its shared-string cells as empty ones. A part within the
+// budget is read and the row goes below its cells.
+void TestWorkbookRules::sharedStringsTooLargeToReadWholeAreRefused() {
+    QFETCH(unsigned long long, count);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("results.exl");
+    QMap<QString, QByteArray> package =
+        Book({{"Results", R"(<row r="3"><c r="A3" t="s"><v>0</v></c></row>)"
+                          R"(<row r="4"><c r="A4" t="s"><v>1</v></c></row>)"
+                          R"(<row r="5"><c r="A5" t="s"><v>2</v></c></row>)"}},
+             0);
+    package["xl/_rels/workbook.xml.rels"].replace(
+        "</Relationships>", R"(<Relationship Id="ss" Type=")" + RelNs +
+                                R"(/sharedStrings" Target="sharedStrings.xml"/></Relationships>)");
+    const RepeatedPart strings{R"(<?xml version="1.0"?><sst xmlns=")" + Main +
+                                   R"("><si><t>Client</t></si><si><t>Jones</t></si>)",
+                               "<si><t>Brown</t></si>", count, "</sst>"};
+    QVERIFY(WriteZipWithRepeatedPart(path, package, "xl/sharedStrings.xml", strings));
+    QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+    const QByteArray before = FileBytes(path);
+    constexpr quint64 Budget = quint64(16) << 20;
+
+    OoxmlWorkbookEngine engine;
+    engine.documentMemoryBudget = Budget;
+    ExportRequest request{path, "Anxiety", {}, {CellValue::Text("Smith")}};
+    struct Silent : ExportObserver {
+        void progress(const QString&) override {}
+    } observer;
+    const ExportOutcome outcome = RunExport(engine, request, observer);
+    engine.quit();
+    if (refused) {
+        QVERIFY(!outcome.saved());
+        QCOMPARE(outcome.failure.number, int(WorkbookError::OutOfMemory));
+        // Each item counts its 22 bytes twice and three nodes of 64 bytes:
+        // 200,000 of them about 45 MB, however the unpacked part is cut.
+        const QString message = "The workbook '" + path +
+                                "' is too large to read: its part xl/sharedStrings.xml (the shared strings) "
+                                "has to be read whole, and that would take about 45 MB of memory, more than "
+                                "the limit of 16 MB";
+        QVERIFY2(outcome.failure.description.startsWith(message), qPrintable(outcome.failure.description));
+        QCOMPARE(FileBytes(path), before);
+        // The engine refuses it at its opening, before any cell is read.
+        OoxmlWorkbookEngine again;
+        again.documentMemoryBudget = Budget;
+        const WorkbookFailure opened = again.open(path);
+        QCOMPARE(opened.number, int(WorkbookError::OutOfMemory));
+        QCOMPARE(opened.description, message);
+        // Within the engine's own budget it is read.
+        OoxmlWorkbookEngine full;
+        QCOMPARE(full.open(path).number, 0);
+        QCOMPARE(full.cell(5, 1).text, QStringLiteral("Brown"));
+        return;
+    }
+    QVERIFY2(outcome.saved(), qPrintable(outcome.failure.description));
+    QCOMPARE(outcome.row, 6);
+    OoxmlWorkbookEngine reread;
+    QCOMPARE(reread.open(path).number, 0);
+    QCOMPARE(reread.cell(4, 1).text, QStringLiteral("Jones"));
+    QCOMPARE(reread.cell(5, 1).text, QStringLiteral("Brown"));
+    QCOMPARE(reread.cell(6, 1).text, QStringLiteral("Smith"));
+    QCOMPARE(ZipEntries(path).value("xl/sharedStrings.xml").size(), qsizetype(strings.size()));
 }
 
 // The formulas of another sheet lose their results so that they count the
