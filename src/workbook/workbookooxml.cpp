@@ -623,6 +623,16 @@ pugi::xml_node OoxmlWorkbookEngine::Workbook::makeCell(int row, int column) {
     return cell;
 }
 
+bool OoxmlWorkbookEngine::Workbook::unreadSharedString(pugi::xml_node c) const {
+    const pugi::xml_node v = Child(c, "v");
+    if (std::string_view(c.attribute("t").value()) != "s" || !v) {
+        return false;
+    }
+    readSharedStrings();
+    const int index = v.text().as_int(-1);
+    return index < 0 || index >= static_cast<int>(sharedStrings.size());
+}
+
 WorkbookFailure OoxmlWorkbookEngine::Workbook::checkSharedStrings(const QString& where) {
     const Entry* entry = sharedStringsPart.empty() ? nullptr : find(sharedStringsPart);
     if (!entry) {
@@ -971,8 +981,10 @@ int OoxmlWorkbookEngine::firstEmptyRow(int from) const {
         if (const auto it = active->rows.find(row); it != active->rows.end()) {
             bool empty = true;
             for (pugi::xml_node c = it->second.first_child(); c && empty; c = c.next_sibling()) {
-                // A formula keeps its row even when its result shows nothing.
-                empty = LocalName(c.name()) != "c" || (!Child(c, "f") && valueOf(c).isEmpty());
+                // A formula keeps its row even when its result shows nothing;
+                // so does a shared string that cannot be read, as in a streamed row.
+                empty = LocalName(c.name()) != "c" ||
+                        (!Child(c, "f") && valueOf(c).isEmpty() && !active->unreadSharedString(c));
             }
             if (empty) {
                 return row;

@@ -247,6 +247,9 @@ struct OoxmlWorkbookEngine::Workbook {
     // document would take more than the budget refuses the workbook at its
     // opening, before any cell is read or written.
     WorkbookFailure checkSharedStrings(const QString& where);
+    // A shared-string cell whose string is not among those read (an index
+    // out of range, or a part that cannot be read): not an empty cell.
+    bool unreadSharedString(pugi::xml_node c) const;
     mutable bool sharedStringsRead = false;
     mutable std::vector<QString> sharedStrings;
 

@@ -127,6 +127,12 @@ void TestWorkbookRules::freeRow_data() {
     QTest::newRow("styled empty cells and empty texts leave it free")
         << QByteArray(R"(<row r="4"><c r="A4" s="1"/><c r="B4" t="inlineStr"><is><t></t></is></c></row>)")
         << 4;
+    QTest::newRow("a shared string that cannot be read keeps its row")
+        << QByteArray(R"(<row r="4"><c r="A4" t="s"><v>7</v></c></row>)") << 5;
+    QTest::newRow("the same in a sheet read whole")
+        << QByteArray(R"(<row r="4"><c r="A4" t="s"><v>7</v></c><c r="B4"><f>1+1</f></c></row>)"
+                      R"(<row r="5"><c r="A5" t="s"><v>7</v></c></row>)")
+        << 6;
     QTest::newRow("a gap between rows is free")
         << QByteArray(R"(<row r="4"><c r="A4"><v>1</v></c></row><row r="6"><c r="A6"><v>1</v></c></row>)")
         << 5;
