@@ -3,8 +3,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# apt-get runs as root: itself when we are root (a fresh container has no sudo), else through sudo.
+AS_ROOT := $(if $(filter 0,$(shell id -u)),,sudo)
 
-.PHONY: deps configure build run test bench package clean
+.PHONY: deps configure build run test bench package install-package uninstall-package clean
 
 deps:
 	@bash scripts/install-deps
@@ -29,6 +31,14 @@ bench: configure
 # quillet-creator_VERSION-1_ARCH.deb.
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB >/dev/null && ls -1 $(CURDIR)/$(BUILD_DIR)/quillet-creator_*.deb
+
+# Installs the package just built with apt-get, which also installs what it depends on;
+# uninstall-package purges it again (the tests in your own folder stay).
+install-package: package
+	@$(AS_ROOT) apt-get install -y "$(CURDIR)/$(BUILD_DIR)/$$(cd $(BUILD_DIR) && ls -t quillet-creator_*.deb | head -n 1)"
+
+uninstall-package:
+	@$(AS_ROOT) apt-get purge -y quillet-creator
 
 clean:
 	@rm -rf $(BUILD_DIR)
