@@ -594,19 +594,23 @@ void frmResults::loadDone(int loadNumber, std::shared_ptr<ResultsLoad> load, QSt
     Q_EMIT loadFinished();
 }
 
+bool LoadResultsTest(const QString& path, TestDocument& doc, QString* problem) {
+    if (!LoadTestFile(doc, path)) {
+        *problem = QStringLiteral("it cannot be read");
+        return false;
+    }
+    try {
+        ParseTest(doc);
+    } catch (const FileFormatError& fatal) {
+        *problem = fatal.message();
+        return false;
+    }
+    return true;
+}
+
 bool frmResults::useTest(const QString& testFile) {
     TestDocument doc;
-    QString problem;
-    if (!LoadTestFile(doc, testFile)) {
-        problem = QStringLiteral("it cannot be read");
-    } else {
-        try {
-            ParseTest(doc);
-        } catch (const FileFormatError& fatal) {
-            problem = fatal.message();
-        }
-    }
-    if (!problem.isEmpty()) {
+    if (QString problem; !LoadResultsTest(testFile, doc, &problem)) {
         showFailure(
             QStringLiteral("The test %1 cannot be used for the score ranges: %2").arg(testFile, problem));
         return false;

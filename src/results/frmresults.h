@@ -79,6 +79,10 @@ private:
     HistogramChart shown;
 };
 
+// Reads and parses the test whose answers or ranges the overview uses; false,
+// with *problem the reason in words, when it cannot be read or is malformed.
+bool LoadResultsTest(const QString& path, TestDocument& doc, QString* problem);
+
 class frmResults : public QMainWindow {
     Q_OBJECT
 public:

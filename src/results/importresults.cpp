@@ -77,17 +77,7 @@ void ResultsImporter::importFiles(const QStringList& files) {
     }
     const QString testPath = window.testPath();
     TestDocument doc;
-    QString problem;
-    if (!LoadTestFile(doc, testPath)) {
-        problem = QStringLiteral("it cannot be read");
-    } else {
-        try {
-            ParseTest(doc);
-        } catch (const FileFormatError& fatal) {
-            problem = fatal.message();
-        }
-    }
-    if (!problem.isEmpty()) {
+    if (QString problem; !LoadResultsTest(testPath, doc, &problem)) {
         say(QStringLiteral("The test %1 cannot be used to import results: %2").arg(testPath, problem),
             MessageIcon::Exclamation);
         return;

@@ -6,6 +6,7 @@
 #include "platform/savefile.h"
 #include "workbook/deflateedit.h"
 #include "workbook/foreignfile.h"
+#include "workbook/numberformats.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,36 +118,6 @@ QString StringItemText(pugi::xml_node item) {
 
 std::string NumberText(double value) {
     return QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString();
-}
-
-bool IsDateFormatCode(const std::string& code) {
-    std::string plain;
-    bool quoted = false;
-    bool bracket = false;
-    for (std::size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (quoted) {
-            quoted = c != '"';
-        } else if (bracket) {
-            bracket = c != ']';
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '[') {
-            bracket = true;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else {
-            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-    }
-    if (plain == "general") {
-        return false;
-    }
-    return plain.find_first_of("dmy") != std::string::npos;
-}
-
-bool IsBuiltInDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
 }
 
 const char* const NewContentTypes =
